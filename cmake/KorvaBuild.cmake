@@ -15,15 +15,15 @@ add_link_options(-Wl,--enable-new-dtags)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/korvalab;$ORIGIN")
 set(KORVA_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvalab)
 
-# korva_add_gtest(NAME SOURCES ... [LIBS ...] [ENV K=V ...])
+# korva_add_gtest(NAME SOURCES ... [LIBS ...])
 # One GoogleTest executable; each test case becomes its own CTest test, so cases run
 # in parallel under `ctest -j` and each gets a fresh process.
 include(GoogleTest)
 function(korva_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main korva_warnings)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" TIMEOUT 300)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
 endfunction()
