@@ -1,0 +1,79 @@
+// The virtual Korvalab board: port registers, the I2C bus and two PCF8591
+// converters, kept in memory shared by every program of the user that attaches
+// to the same port address, as a real board is shared by whoever drives the port.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace korva::sim {
+
+// The eight analog inputs, in the board's order: chip 0 inputs 0..3, chip 1 inputs 0..3.
+enum class Input : int { Temp = 0, Light, R, V, Ext1, Ext2, Ext3, Ext4 };
+inline constexpr int kInputCount = 8;
+
+enum class WaveKind : int { Constant = 0, Sine, Ramp, Noise };
+
+// A waveform moving an input around its set count: count + amplitude * shape(t / period).
+struct Waveform {
+  WaveKind kind = WaveKind::Constant;
+  double period_s = 10.0;
+  double amplitude = 0.0;  // in counts
+};
+
+struct BoardState;  // lives in shared memory
+
+class Board {
+ public:
+  // Attaches to the board at port base address `port`, creating it at power-on
+  // state if no program has used it yet. The board is per user and per port; the
+  // environment variable KORVASIM_INSTANCE, when set, names a separate set of
+  // boards (each test uses its own).
+  static Board attach(std::uint16_t port = 888);
+  ~Board();
+  Board(Board&&) noexcept;
+  Board& operator=(Board&&) noexcept;
+
+  std::uint16_t port() const;
+
+  // Port registers: `address` relative to nothing, i.e. base, base+1, base+2.
+  void port_out(std::uint16_t address, std::uint8_t value);
+  std::uint8_t port_in(std::uint16_t address);
+
+  // Inputs.
+  void set_input(Input input, std::uint8_t count);  // also makes the input constant
+  std::uint8_t input_setting(Input input) const;    // the set count
+  std::uint8_t input_now(Input input) const;        // what a conversion would read now
+  void set_waveform(Input input, Waveform wave);
+  Waveform waveform(Input input) const;
+
+  // Outputs of chip 0 (out1) and chip 1 (out2).
+  std::uint8_t output(int chip) const;
+  bool output_enabled(int chip) const;
+
+  // Faults.
+  void set_absent(int chip, bool absent);
+  bool absent(int chip) const;
+  void set_sda_held_low(bool held);
+  bool sda_held_low() const;
+
+  // Bus lines as they are now (after the wired-AND), and a count of completed
+  // start conditions addressed to anyone (a "transaction").
+  bool sda() const;
+  bool scl() const;
+  std::uint64_t transactions() const;
+
+  // Back to power-on state (inputs at their defaults, outputs 0 and off, faults off).
+  void reset();
+
+ private:
+  explicit Board(std::uint16_t port);
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The shared-memory name of a board ("/korvasim-<uid>-<instance>-<port>").
+std::string board_name(std::uint16_t port);
+
+}  // namespace korva::sim
