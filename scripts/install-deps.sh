@@ -3,7 +3,7 @@
 # Runs apt-get directly as root, through sudo otherwise; does nothing when all are there.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
   sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
