@@ -2,6 +2,7 @@
 // (888, the first parallel port, unless given; decimal or 0x hex).
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 #include <cstdio>
 
 #include "panel_window.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("korvasim-panel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvalab virtual board"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvalab")));
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The virtual Korvalab board's panel."));
