@@ -22,12 +22,16 @@ inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
 inline constexpr int InvalidUseOfNull = 94;
+inline constexpr int DataValueNotFound = 327;
 inline constexpr int InvalidPropertyValue = 380;
+inline constexpr int ReadOnlyProperty = 383;
+inline constexpr int WriteOnlyProperty = 394;
 inline constexpr int CantCreateObject = 429;
 inline constexpr int EntryPointNotFound = 453;
 inline constexpr int DeviceUnavailable = 68;
 inline constexpr int DiskNotReady = 71;
 inline constexpr int ObjectDoesNotSupport = 438;
+inline constexpr int WrongNumberOfArguments = 450;
 }  // namespace err
 
 // The standard description of a run-time error number ("Overflow" for 6, ...);
