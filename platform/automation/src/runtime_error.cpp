@@ -25,9 +25,13 @@ constexpr std::array kStandardTexts{
     Entry{err::PathFileAccessError, "Path/File access error"},
     Entry{err::PathNotFound, "Path not found"},
     Entry{err::InvalidUseOfNull, "Invalid use of Null"},
+    Entry{err::DataValueNotFound, "Data value named not found"},
     Entry{err::InvalidPropertyValue, "Invalid property value"},
+    Entry{err::ReadOnlyProperty, "Set not supported (read-only property)"},
+    Entry{err::WriteOnlyProperty, "Get not supported (write-only property)"},
     Entry{err::CantCreateObject, "ActiveX component can't create object"},
     Entry{err::ObjectDoesNotSupport, "Object doesn't support this property or method"},
+    Entry{err::WrongNumberOfArguments, "Wrong number of arguments or invalid property assignment"},
     Entry{err::EntryPointNotFound, "Can't find DLL entry point"},
 };
 }  // namespace
@@ -46,5 +50,7 @@ RuntimeError::RuntimeError(int number, std::string description, std::string sour
       number_(number),
       description_(std::move(description)),
       source_(std::move(source)) {}
+
+RuntimeError::~RuntimeError() = default;
 
 }  // namespace korva::automation

@@ -22,12 +22,16 @@ inline constexpr int PermissionDenied = 70;
 inline constexpr int PathFileAccessError = 75;
 inline constexpr int PathNotFound = 76;
 inline constexpr int InvalidUseOfNull = 94;
+inline constexpr int DataValueNotFound = 327;
 inline constexpr int InvalidPropertyValue = 380;
+inline constexpr int ReadOnlyProperty = 383;
+inline constexpr int WriteOnlyProperty = 394;
 inline constexpr int CantCreateObject = 429;
 inline constexpr int EntryPointNotFound = 453;
 inline constexpr int DeviceUnavailable = 68;
 inline constexpr int DiskNotReady = 71;
 inline constexpr int ObjectDoesNotSupport = 438;
+inline constexpr int WrongNumberOfArguments = 450;
 }  // namespace err
 
 // The standard description of a run-time error number ("Overflow" for 6, ...);
@@ -39,6 +43,7 @@ class RuntimeError : public std::runtime_error {
   // An error with the standard description of its number.
   explicit RuntimeError(int number, std::string source = {});
   RuntimeError(int number, std::string description, std::string source);
+  ~RuntimeError() override;  // out of line: one type identity for every library
 
   int number() const noexcept { return number_; }
   const std::string& description() const noexcept { return description_; }

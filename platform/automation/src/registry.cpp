@@ -1,0 +1,192 @@
+#include "korva/automation/registry.h"
+
+#include <dlfcn.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+#include "korva/automation/runtime_error.h"
+#include "text_util.h"
+
+namespace korva::automation {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Record = std::map<std::string, std::string>;
+
+const char* const kFolders[] = {"CLSID", "ProgID", "TypeLib", "Interface"};
+
+fs::path class_file(const Guid& clsid) { return registry_root() / "CLSID" / (to_string(clsid) + ".class"); }
+fs::path progid_file(std::string_view progid) {
+  return registry_root() / "ProgID" / (std::string(progid) + ".progid");
+}
+fs::path typelib_file(const TypeLibrary& lib) {
+  return registry_root() / "TypeLib" /
+         (to_string(lib.guid) + "-" + std::to_string(lib.major) + "." + std::to_string(lib.minor) +
+          ".typelib");
+}
+fs::path interface_file(const Guid& iid) {
+  return registry_root() / "Interface" / (to_string(iid) + ".interface");
+}
+
+[[noreturn]] void access_error(const fs::path& file, const std::string& what) {
+  throw RuntimeError(err::PathFileAccessError,
+                     std::string(standard_description(err::PathFileAccessError)) + ": " + what +
+                         " " + file.string(),
+                     "Registry");
+}
+
+// Writes a record as "key=value" lines, through a temporary file and a rename,
+// so a reader never sees half a record.
+void write_record(const fs::path& file, std::string_view comment, const Record& record) {
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (ec) access_error(file.parent_path(), "cannot create folder (" + ec.message() + ")");
+  const fs::path temp = file.string() + ".new";
+  {
+    std::ofstream out(temp, std::ios::trunc);
+    if (!out) access_error(temp, std::string("cannot write (") + std::strerror(errno) + ")");
+    out << "# " << comment << "\n";
+    for (const auto& [k, v] : record) out << k << "=" << v << "\n";
+    out.close();
+    if (!out) access_error(temp, "cannot write");
+  }
+  fs::rename(temp, file, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    access_error(file, "cannot write");
+  }
+}
+
+std::optional<Record> read_record(const fs::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  Record r;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const auto eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    r[line.substr(0, eq)] = line.substr(eq + 1);
+  }
+  return r;
+}
+
+std::string value_of(const Record& r, const std::string& key) {
+  const auto it = r.find(key);
+  return it == r.end() ? std::string() : it->second;
+}
+
+std::string version_text(const TypeLibrary& lib) {
+  return std::to_string(lib.major) + "." + std::to_string(lib.minor);
+}
+
+void remove_file(const fs::path& file) {
+  std::error_code ec;
+  fs::remove(file, ec);
+  if (ec) access_error(file, "cannot remove (" + ec.message() + ")");
+}
+
+thread_local std::string g_last_error;
+
+}  // namespace
+
+fs::path registry_root() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && *data == '/') return fs::path(data) / "korvalab";
+  const char* home = std::getenv("HOME");
+  return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "korvalab";
+}
+
+std::optional<ClassRecord> find_class(const Guid& clsid) {
+  const auto r = read_record(class_file(clsid));
+  if (!r) return std::nullopt;
+  ClassRecord c;
+  c.clsid = clsid;
+  c.name = value_of(*r, "Name");
+  c.progid = value_of(*r, "ProgID");
+  c.library = value_of(*r, "InprocServer");
+  c.threading_model = value_of(*r, "ThreadingModel");
+  c.control = value_of(*r, "Control") == "1";
+  c.misc_status = static_cast<std::uint32_t>(std::strtoul(value_of(*r, "MiscStatus").c_str(), nullptr, 10));
+  const std::string toolbox = value_of(*r, "ToolboxBitmap");
+  const auto comma = toolbox.rfind(',');
+  if (comma != std::string::npos) c.toolbox_bitmap = std::atoi(toolbox.c_str() + comma + 1);
+  if (auto lib = parse_guid(value_of(*r, "TypeLib"))) c.type_library = *lib;
+  c.type_library_version = value_of(*r, "Version");
+  return c;
+}
+
+std::optional<ClassRecord> find_class(std::string_view progid) {
+  if (progid.empty() || progid.find('/') != std::string_view::npos) return std::nullopt;
+  auto r = read_record(progid_file(progid));
+  if (!r) {
+    // ProgIDs are matched without regard to letter case.
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(registry_root() / "ProgID", ec)) {
+      const fs::path& p = entry.path();
+      if (p.extension() == ".progid" && detail::equals_ignoring_case(p.stem().string(), progid)) {
+        r = read_record(p);
+        break;
+      }
+    }
+  }
+  if (!r) return std::nullopt;
+  const auto clsid = parse_guid(value_of(*r, "CLSID"));
+  if (!clsid) return std::nullopt;
+  return find_class(*clsid);
+}
+
+void register_server(const ServerInfo& info, const fs::path& library) {
+  const std::string comment = "written by DllRegisterServer of " + library.string();
+  const TypeLibrary& lib = *info.type_library;
+  for (const auto& c : info.classes) {
+    if (c.progid.find('/') != std::string_view::npos)
+      throw RuntimeError(err::InvalidProcedureCall, "ProgID contains '/': " + std::string(c.progid), "Registry");
+    write_record(class_file(c.clsid), comment,
+                 {{"Name", std::string(c.name)},
+                  {"ProgID", std::string(c.progid)},
+                  {"InprocServer", library.string()},
+                  {"ThreadingModel", std::string(c.threading_model)},
+                  {"Control", c.control ? "1" : "0"},
+                  {"MiscStatus", std::to_string(c.misc_status)},
+                  {"ToolboxBitmap", library.string() + "," + std::to_string(c.toolbox_bitmap)},
+                  {"TypeLib", to_string(lib.guid)},
+                  {"Version", version_text(lib)}});
+    write_record(progid_file(c.progid), comment, {{"CLSID", to_string(c.clsid)}, {"Name", std::string(c.name)}});
+  }
+  write_record(typelib_file(lib), comment,
+               {{"Name", std::string(lib.name)}, {"Path", library.string()}, {"Resource", "TYPELIB,1"}});
+  for (const auto& t : lib.types) {
+    if (t.kind == TypeKind::CoClass) continue;
+    write_record(interface_file(t.guid), comment,
+                 {{"Name", std::string(t.name)}, {"TypeLib", to_string(lib.guid)}, {"Version", version_text(lib)}});
+  }
+}
+
+void unregister_server(const ServerInfo& info) {
+  const TypeLibrary& lib = *info.type_library;
+  for (const auto& c : info.classes) {
+    remove_file(class_file(c.clsid));
+    remove_file(progid_file(c.progid));
+  }
+  remove_file(typelib_file(lib));
+  for (const auto& t : lib.types)
+    if (t.kind != TypeKind::CoClass) remove_file(interface_file(t.guid));
+  // Folders the registration created and nothing else uses now.
+  std::error_code ec;
+  for (const char* folder : kFolders) fs::remove(registry_root() / folder, ec);  // only if empty
+  fs::remove(registry_root(), ec);
+}
+
+const std::string& last_registration_error() { return g_last_error; }
+void set_last_registration_error(std::string text) { g_last_error = std::move(text); }
+
+}  // namespace korva::automation

@@ -1,0 +1,95 @@
+// The message box and the unhandled-error box: modal boxes on QMessageBox.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace korva::forms {
+
+// Message box styles, added together: the buttons, an icon and the default button
+// (the same values the control site passes).
+namespace box {
+inline constexpr int OkOnly = 0;
+inline constexpr int OkCancel = 1;
+inline constexpr int AbortRetryIgnore = 2;
+inline constexpr int YesNoCancel = 3;
+inline constexpr int YesNo = 4;
+inline constexpr int RetryCancel = 5;
+inline constexpr int Critical = 16;
+inline constexpr int Question = 32;
+inline constexpr int Exclamation = 48;
+inline constexpr int Information = 64;
+inline constexpr int DefaultButton1 = 0;
+inline constexpr int DefaultButton2 = 256;
+inline constexpr int DefaultButton3 = 512;
+
+// The button that closed the box.
+inline constexpr int Ok = 1;
+inline constexpr int Cancel = 2;
+inline constexpr int Abort = 3;
+inline constexpr int Retry = 4;
+inline constexpr int Ignore = 5;
+inline constexpr int Yes = 6;
+inline constexpr int No = 7;
+}  // namespace box
+
+// The program's title: the caption of its boxes when none is given (the application
+// name, which the program's start sets).
+QString program_title();
+
+// Shows a modal box with `text`, the buttons, icon and default button of `style`,
+// titled `caption` (the program's title when empty), and returns the button that
+// closed it (box::Ok, ...). Escape and the close box answer Cancel where the box has
+// one, its only button otherwise.
+int message_box(const QString& text, int style = box::OkOnly, const QString& caption = {});
+
+// The box for an error no handler caught: titled with the program's title,
+// "Run-time error 'N':", a blank line, the description, and OK. Also written to
+// standard error. When it is closed the program ends with exit status 1 (see
+// end_program). Returns only when a BoxWatcher keeps the program alive.
+void unhandled_error(int number, const QString& description);
+
+// Ends the program with `status`: leaves the event loop (exec() returns `status`),
+// or exits at once when no event loop runs yet. From then on program_ending() is
+// true and no further handler runs.
+void end_program(int status);
+bool program_ending();
+
+// Test hook. While a BoxWatcher lives, boxes are built as usual but not shown: each
+// is recorded and answered by `answer` (default: its default button), and the
+// unhandled-error box records the error and the exit status instead of ending the
+// process. Only one watcher at a time.
+//
+// A second hook for whole programs run by a test: when the environment variable
+// KORVA_ANSWER_BOXES is set, every box writes its caption and text to standard error
+// and is answered with its default button without waiting; the program still ends.
+class BoxWatcher {
+ public:
+  struct Seen {
+    QString caption;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    bool unhandled_error = false;
+  };
+
+  explicit BoxWatcher(std::function<int(const Seen&)> answer = {});
+  ~BoxWatcher();
+  BoxWatcher(const BoxWatcher&) = delete;
+  BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+  const std::vector<Seen>& seen() const { return seen_; }
+  // The exit status end_program() was asked for, or -1.
+  int exit_status() const { return exit_status_; }
+
+ private:
+  friend int answer_box(QMessageBox& box, bool unhandled);
+  friend void end_program(int status);
+  std::function<int(const Seen&)> answer_;
+  std::vector<Seen> seen_;
+  int exit_status_ = -1;
+};
+
+}  // namespace korva::forms

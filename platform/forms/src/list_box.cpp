@@ -1,0 +1,18 @@
+#include "korva/forms/list_box.h"
+
+namespace korva::forms {
+
+ListBox::ListBox(Container& container, const ListBoxSpec& spec) : list_(new QListWidget) {
+  list_->setSortingEnabled(false);
+  list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  Form::place(container, list_, spec.name, spec.place, spec.tab);
+}
+
+void ListBox::add_item(const QString& item) { list_->addItem(item); }
+
+QString ListBox::list(int index) const {
+  const QListWidgetItem* item = list_->item(index);
+  return item ? item->text() : QString();
+}
+
+}  // namespace korva::forms

@@ -1,0 +1,156 @@
+#include "korva/forms/text_box.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <algorithm>
+
+#include "korva/automation/runtime_error.h"
+
+namespace korva::forms {
+
+namespace {
+constexpr QLatin1String kLineBreak("\r\n");
+
+Qt::ScrollBarPolicy policy(bool shown) {
+  return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+}
+}  // namespace
+
+TextBox::TextBox(Container& container, const TextBoxSpec& spec) {
+  if (spec.multi_line) {
+    edit_ = new QPlainTextEdit;
+    const bool horizontal = spec.scroll_bars == ScrollBars::Horizontal ||
+                            spec.scroll_bars == ScrollBars::Both;
+    const bool vertical =
+        spec.scroll_bars == ScrollBars::Vertical || spec.scroll_bars == ScrollBars::Both;
+    edit_->setHorizontalScrollBarPolicy(policy(horizontal));
+    edit_->setVerticalScrollBarPolicy(policy(vertical));
+    edit_->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+    edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    edit_->setTabChangesFocus(true);
+    QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
+      if (!updating_) stale_ = true;
+    });
+    Form::place(container, edit_, spec.name, spec.place, spec.tab);
+  } else {
+    line_ = new QLineEdit;
+    line_->setMaxLength(static_cast<int>(kCapacity));
+    Form::place(container, line_, spec.name, spec.place, spec.tab);
+  }
+  set_text(spec.text);
+}
+
+QWidget* TextBox::widget() const {
+  if (edit_) return edit_;
+  return line_;
+}
+
+QString TextBox::text() const {
+  if (line_) return line_->text();
+  if (stale_) {
+    text_ = edit_->document()->toPlainText();
+    text_.replace(u'\n', kLineBreak);
+    stale_ = false;
+  }
+  return text_;
+}
+
+void TextBox::set_text(const QString& text) {
+  if (text.size() > kCapacity)
+    throw automation::RuntimeError(automation::err::OutOfMemory, "TextBox");
+  if (edit_) {
+    set_multi_line_text(text);
+    return;
+  }
+  const QString old = line_->text();
+  if (text.size() > old.size() && text.startsWith(old)) {
+    line_->deselect();
+    line_->end(false);
+    line_->insert(text.sliced(old.size()));
+  } else if (text != old) {
+    line_->setText(text);
+  }
+  line_->setCursorPosition(0);
+}
+
+void TextBox::set_multi_line_text(const QString& text) {
+  const QString old = this->text();
+  QTextDocument* document = edit_->document();
+  updating_ = true;
+  // What the program sets is not undone by the user's Undo.
+  document->setUndoRedoEnabled(false);
+  // An "\r" at the end of the old text and an "\n" starting the suffix are one line
+  // break in the text but would make two in the document: set the whole text then.
+  const bool appends = text.size() > old.size() && text.startsWith(old) &&
+                       !(old.endsWith(u'\r') && text.at(old.size()) == u'\n');
+  if (appends) {
+    QTextCursor end(document);
+    end.movePosition(QTextCursor::End);
+    end.insertText(text.sliced(old.size()));
+  } else if (text != old) {
+    edit_->setPlainText(text);
+  }
+  document->setUndoRedoEnabled(true);
+  text_ = text;
+  stale_ = false;
+  updating_ = false;
+  QTextCursor start(document);
+  start.setPosition(0);
+  edit_->setTextCursor(start);
+}
+
+int TextBox::document_end() const { return edit_->document()->characterCount() - 1; }
+
+// The document holds one position per character of the text, except that an
+// "\r\n" pair is one line break. Positions at the end map directly.
+int TextBox::document_position(qsizetype text_position) const {
+  const QString& s = text_;
+  if (text_position >= s.size()) return document_end();
+  qsizetype pairs = 0;
+  for (qsizetype i = 0; i + 1 < text_position; ++i)
+    if (s[i] == u'\r' && s[i + 1] == u'\n') ++pairs, ++i;
+  return static_cast<int>(text_position - pairs);
+}
+
+qsizetype TextBox::text_position(int document_position) const {
+  if (document_position <= 0) return 0;
+  if (document_position >= document_end()) return text_.size();
+  const QString& s = text_;
+  qsizetype i = 0;
+  for (int d = 0; d < document_position && i < s.size(); ++d)
+    i += (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+  return i;
+}
+
+qsizetype TextBox::sel_start() const {
+  if (line_) return line_->hasSelectedText() ? line_->selectionStart() : line_->cursorPosition();
+  text();
+  return text_position(edit_->textCursor().selectionStart());
+}
+
+qsizetype TextBox::sel_length() const {
+  if (line_) return line_->selectedText().size();
+  text();
+  const QTextCursor cursor = edit_->textCursor();
+  return text_position(cursor.selectionEnd()) - text_position(cursor.selectionStart());
+}
+
+void TextBox::set_sel_length(qsizetype length) {
+  if (length < 0)
+    throw automation::RuntimeError(automation::err::InvalidPropertyValue, "TextBox");
+  const qsizetype start = sel_start();
+  const qsizetype end = std::min(start + length, text().size());
+  if (line_) {
+    line_->setSelection(static_cast<int>(start), static_cast<int>(end - start));
+    return;
+  }
+  QTextCursor cursor(edit_->document());
+  cursor.setPosition(document_position(start));
+  cursor.setPosition(document_position(end), QTextCursor::KeepAnchor);
+  edit_->setTextCursor(cursor);
+  edit_->ensureCursorVisible();
+}
+
+}  // namespace korva::forms

@@ -1,0 +1,122 @@
+#include "korva/forms/slider.h"
+
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "korva/automation/runtime_error.h"
+
+using korva::forms::Form;
+using korva::forms::Slider;
+
+namespace {
+
+// A slider 0..255 on a shown form, whose Scroll handler records each value it
+// sees and sets the text from it, as a program's handler does.
+struct Shown {
+  Form form{{"Slider", 6615, 2070}};
+  Slider slider{form, {"sldOut", {120, 120, 6375, 615}, 0, 0, 255}};
+  QSlider& track = *slider.widget();
+  std::vector<int> seen;
+
+  Shown() {
+    slider.on_scroll([this] {
+      seen.push_back(slider.value());
+      slider.set_text(QString::number(slider.value()) + " V");
+    });
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+  }
+
+  QPoint thumb() const {
+    QStyleOptionSlider option;
+    option.initFrom(&track);
+    option.orientation = track.orientation();
+    option.minimum = track.minimum();
+    option.maximum = track.maximum();
+    option.sliderPosition = track.sliderPosition();
+    option.sliderValue = track.value();
+    option.tickPosition = track.tickPosition();
+    option.subControls = QStyle::SC_SliderHandle;
+    return track.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &track)
+        .center();
+  }
+};
+
+TEST(Slider, DesignSettings) {
+  Shown s;
+  EXPECT_EQ(s.track.orientation(), Qt::Horizontal);
+  EXPECT_EQ(s.slider.min(), 0);
+  EXPECT_EQ(s.slider.max(), 255);
+  EXPECT_EQ(s.track.singleStep(), 1);
+  EXPECT_EQ(s.track.pageStep(), 5);
+  EXPECT_EQ(s.track.tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(s.track.tickInterval(), 1);
+  EXPECT_EQ(s.track.objectName(), "sldOut");
+}
+
+TEST(Slider, AValueOutsideTheRangeIsAnInvalidPropertyValue) {
+  Shown s;
+  s.slider.set_value(7);
+  for (int bad : {-1, 256}) {
+    try {
+      s.slider.set_value(bad);
+      ADD_FAILURE() << bad;
+    } catch (const korva::automation::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 380);
+    }
+  }
+  EXPECT_EQ(s.slider.value(), 7);
+}
+
+TEST(Slider, EachKeyStepRaisesScrollWithTheNewValue) {
+  Shown s;
+  QTest::keyClick(&s.track, Qt::Key_Right);
+  QTest::keyClick(&s.track, Qt::Key_PageUp);
+  QTest::keyClick(&s.track, Qt::Key_End);
+  QTest::keyClick(&s.track, Qt::Key_Left);
+  QTest::keyClick(&s.track, Qt::Key_Home);
+  EXPECT_EQ(s.seen, (std::vector<int>{1, 6, 255, 254, 0}));
+}
+
+TEST(Slider, AValueSetByTheProgramRaisesNoScroll) {
+  Shown s;
+  s.slider.set_value(40);
+  // A key that cannot move the thumb further must not leave a Scroll pending for
+  // the program's next value.
+  s.slider.set_value(255);
+  QTest::keyClick(&s.track, Qt::Key_Right);
+  s.slider.set_value(3);
+  EXPECT_TRUE(s.seen.empty());
+  EXPECT_EQ(s.slider.value(), 3);
+}
+
+TEST(Slider, AClickOnTheTrackRaisesScroll) {
+  Shown s;
+  const QPoint right_of_thumb = s.thumb() + QPoint(200, 0);
+  QTest::mouseClick(&s.track, Qt::LeftButton, {}, right_of_thumb);
+  ASSERT_FALSE(s.seen.empty());
+  EXPECT_GT(s.slider.value(), 0);
+  EXPECT_EQ(s.seen.back(), s.slider.value());
+}
+
+TEST(Slider, DraggingRaisesScrollAtEveryStepAndShowsTheTextAsATip) {
+  Shown s;
+  const QPoint start = s.thumb();
+  QTest::mousePress(&s.track, Qt::LeftButton, {}, start);
+  EXPECT_FALSE(s.slider.tip_visible()) << "no text yet, nothing to show";
+  for (int dx = 10; dx <= 60; dx += 10) QTest::mouseMove(&s.track, start + QPoint(dx, 0));
+
+  ASSERT_GE(s.seen.size(), 5u);
+  EXPECT_TRUE(std::is_sorted(s.seen.begin(), s.seen.end()));
+  EXPECT_EQ(s.seen.back(), s.slider.value());
+  EXPECT_TRUE(s.slider.tip_visible());
+  EXPECT_EQ(s.slider.tip_text(), QString::number(s.slider.value()) + " V");
+
+  QTest::mouseRelease(&s.track, Qt::LeftButton, {}, start + QPoint(60, 0));
+  EXPECT_FALSE(s.slider.tip_visible());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The port-I/O service, libio.so: one byte in or out of an I/O port, at once and
+// unbuffered. The driver libKorva_i2c.so imports these two functions; whichever
+// libio.so the dynamic loader finds first (the hardware one built here, or the
+// virtual board's) serves them.
+//
+// The hardware libio.so reaches the port through Linux ppdev. An I/O address
+// belongs to the parallel port whose base address it is, or base + 1 (status) or
+// base + 2 (control); base addresses come from
+// /proc/sys/dev/parport/parportN/base-addr, and port N is /dev/parportN, opened
+// and claimed exclusively at its first use and held until the process ends.
+// A write to the status register is ignored, as the hardware ignores it.
+//
+// Every failure (no parallel port at the address, no device node, no permission,
+// the port held by another program) throws an exception derived from
+// std::exception whose what() names the I/O address, the device and what to do.
+// The functions have C linkage but are not noexcept: C++ callers catch the error;
+// a caller written in C cannot, and its process ends if a failure reaches it.
+//
+// Two environment variables move the lookup elsewhere (the tests use them to run
+// against a fake tree; nothing else needs them):
+//   KORVA_PARPORT_PROC  the folder that holds parportN/base-addr
+//                       (default /proc/sys/dev/parport)
+//   KORVA_PARPORT_DEV   the folder that holds the parportN device nodes
+//                       (default /dev)
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+void PortOut(uint16_t address, uint8_t value);
+uint8_t PortIn(uint16_t address);
+
+#ifdef __cplusplus
+}
+#endif

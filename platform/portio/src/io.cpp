@@ -1,0 +1,19 @@
+// The two exported functions of libio.so.
+#include <korva/portio.h>
+
+#include "parport.h"
+
+namespace {
+
+// Made on first use and never destroyed: the claimed ports stay claimed until the
+// process ends, when closing its files releases them. No code runs at load or exit.
+korva::portio::PortService& service() {
+  static auto* instance = new korva::portio::PortService;
+  return *instance;
+}
+
+}  // namespace
+
+extern "C" void PortOut(uint16_t address, uint8_t value) { service().out(address, value); }
+
+extern "C" uint8_t PortIn(uint16_t address) { return service().in(address); }
