@@ -9,4 +9,7 @@ target_link_libraries(labs_bench PRIVATE korva_labs benchmark::benchmark Qt6::Wi
 if(TARGET light_meter_form AND TARGET korva_testing AND TARGET korva_sim_io)
   target_link_libraries(labs_bench PRIVATE light_meter_form korva_testing korva_sim korva_sim_io)
   target_compile_definitions(labs_bench PRIVATE KORVA_BENCH_LIGHT_METER=1)
+  # The driver binds to the virtual board's libio.so, which nothing here calls itself.
+  target_link_options(labs_bench PRIVATE -Wl,--no-as-needed)
+  add_dependencies(labs_bench Korvalab Korva_i2c)
 endif()

@@ -1,6 +1,7 @@
 #include "korva/labs/lab_test.h"
 
 #include <QProcess>
+#include <cstdlib>
 #include <filesystem>
 
 #include "korva/labs/korva.h"
@@ -11,6 +12,9 @@ namespace korva::labs::test {
 namespace fs = std::filesystem;
 
 void LabTest::SetUp() {
+  // A box that no BoxWatcher expects is answered at once and written to standard
+  // error, and an unhandled error then ends the test program: it fails, never hangs.
+  setenv("KORVA_ANSWER_BOXES", "1", 1);
   korva::testing::isolate();
   korva::testing::register_control();
   board_.emplace(sim::Board::attach(static_cast<std::uint16_t>(kLptAddress)));
