@@ -227,6 +227,7 @@ int cmd_show(const Options& o) {
   }
   if (board.sda_held_low()) faults += (faults.empty() ? "" : ", ") + std::string("SDA held low");
   std::printf("\nfaults: %s\n", faults.empty() ? "none" : faults.c_str());
+  std::printf("transactions %llu\n", static_cast<unsigned long long>(board.transactions()));
   return 0;
 }
 
