@@ -31,7 +31,10 @@ class ToolsTest : public OwnBoard {
   void SetUp() override {
     OwnBoard::SetUp();
     dir_ = fs::temp_directory_path() / instance_;
-    fs::create_directories(dir_);
+    fs::create_directories(dir_ / "home");
+    // korvasim run registers the board control for the user: keep that private.
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -181,6 +184,30 @@ TEST_F(ToolsTest, RunPutsTheVirtualLibioFirstAndPassesThePort) {
   const std::string io_dir = fs::canonical(fs::path(KORVASIM_EXE).parent_path() / "io").string();
   EXPECT_EQ(r.out, "956|" + io_dir + ":/some/where|" + instance_ + "\n");
   EXPECT_TRUE(fs::exists(io_dir + "/libio.so"));
+}
+
+TEST_F(ToolsTest, RunRegistersTheBoardControlOnFirstUseOnly) {
+  const fs::path progid = dir_ / "data/korvalab/ProgID/KorvalabOCX.Korva.progid";
+  ASSERT_FALSE(fs::exists(progid));
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  ASSERT_TRUE(fs::exists(progid));
+  const std::string clsid = slurp(progid).substr(slurp(progid).find("CLSID=") + 6, 38);
+  const fs::path record = dir_ / "data/korvalab/CLSID" / (clsid + ".class");
+  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
+            std::string::npos) << slurp(record);
+
+  // A registration of another copy is the user's choice and stays.
+  const fs::path copy = dir_ / "libKorvalab.so";
+  fs::copy_file(CONTROL_LIBRARY, copy);
+  ASSERT_EQ(run({REGSVR_EXE, copy.string()}).status, 0);
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  EXPECT_NE(slurp(record).find("InprocServer=" + copy.string() + "\n"), std::string::npos) << slurp(record);
+
+  // One whose library has gone is made again.
+  fs::remove(copy);
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
+            std::string::npos) << slurp(record);
 }
 
 TEST_F(ToolsTest, RunReportsWhatItCannotDo) {
