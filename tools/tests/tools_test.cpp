@@ -4,11 +4,15 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <regex>
 
 #include "korva/automation/registry.h"
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
 #include "run_program.h"
+#ifdef KORVA_KORVASIM
+#include "korva/sim/board.h"
+#endif
 
 namespace fs = std::filesystem;
 namespace ka = korva::automation;
@@ -90,6 +94,32 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
   }
 }
+
+#ifdef KORVA_KORVASIM
+TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  const fs::path korvasim = KORVA_KORVASIM;
+  ASSERT_EQ(run_program(korvasim, {"set", "light", "200"}).status, 0);
+  auto read = run_program(korvasim, {"run", "--", kKorvactl.string(), "read", "light"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "light 200\n");
+
+  auto write = run_program(korvasim, {"run", "--", kKorvactl.string(), "write", "out2", "77"});
+  EXPECT_EQ(write.status, 0) << write.err;
+  EXPECT_EQ(korva::sim::Board::attach(888).output(1), 77);
+
+  ASSERT_EQ(run_program(korvasim, {"set", "temp", "31"}).status, 0);
+  auto watch = run_program(korvasim, {"run", "--", kKorvactl.string(), "watch", "--interval", "0", "--count", "2",
+                                      "temp", "light"});
+  EXPECT_EQ(watch.status, 0) << watch.err;
+  const std::regex two_samples(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},31,200\n){2})");
+  EXPECT_TRUE(std::regex_match(watch.out, two_samples)) << watch.out;
+
+  auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
+  EXPECT_EQ(online.out, "true\n");
+}
+#endif
 
 TEST(KorvaRegsvr, RegistersAndUnregisters) {
   const fs::path data = korva::testing::isolate() / "data";
