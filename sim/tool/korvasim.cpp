@@ -55,6 +55,8 @@ Commands:
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
   reset                  back to power-on state
+  panel                  the board's window: inputs, outputs, converters and
+                         bus traffic, live while programs run on the board
 
 Inputs: temp light r v (chip 0), ext1 ext2 ext3 ext4 (chip 1).
 Outputs: out1 (chip 0), out2 (chip 1).
@@ -383,6 +385,19 @@ int cmd_run(const Options& o) {
   return 127;
 }
 
+// The panel is a Qt program of its own, installed beside korvasim.
+int cmd_panel(const Options& o) {
+  expect_words(o, 1, "panel");
+  no_wave_options(o);
+  const std::string panel = (executable_dir() / "korvasim-panel").string();
+  const std::string port = std::to_string(o.port);
+  char* args[] = {const_cast<char*>(panel.c_str()), const_cast<char*>("--port"), const_cast<char*>(port.c_str()),
+                  nullptr};
+  execv(args[0], args);
+  std::fprintf(stderr, "korvasim: cannot run the panel %s: %s\n", args[0], std::strerror(errno));
+  return 127;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +414,7 @@ int main(int argc, char** argv) {
     if (cmd == "absent") return cmd_absent(o);
     if (cmd == "sda-low") return cmd_sda_low(o);
     if (cmd == "reset") return cmd_reset(o);
+    if (cmd == "panel") return cmd_panel(o);
     usage_error("no command '" + cmd + "'");
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvasim: %s\nTry 'korvasim --help'.\n", e.message.c_str());
