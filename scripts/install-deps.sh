@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
   sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
+  libx11-dev desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-14-dev valgrind
 )
 missing=()

@@ -1,9 +1,7 @@
 #include "korva/forms/file_lists.h"
 
 #include <dirent.h>
-#include <sys/stat.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -108,24 +106,25 @@ bool drive_ready(const QString& root) {
 
 // ---- DriveList ---------------------------------------------------------------
 
-DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
+DriveList::DriveList(Container& container, const PathListSpec& spec) : box_(new QComboBox) {
   QStringList roots = drive_roots();
-  drive_ = drive_of(QDir::currentPath());
+  drive_ = previous_ = drive_of(QDir::currentPath());
   if (!roots.contains(drive_)) roots << drive_;
-  const QIcon icon = style()->standardIcon(QStyle::SP_DriveHDIcon);
-  for (const QString& root : roots) addItem(icon, root, root);
-  previous_ = drive_;
+  const QIcon icon = box_->style()->standardIcon(QStyle::SP_DriveHDIcon);
+  for (const QString& root : roots) box_->addItem(icon, root, root);
   select(drive_);
-  connect(this, &QComboBox::activated, this, &DriveList::user_chose);
+  Form::place(container, box_, spec.name, spec.place, spec.tab);
+  QObject::connect(box_, &QComboBox::activated, box_, [this](int index) { user_chose(index); });
 }
 
 void DriveList::set_drive(const QString& root) {
   const QString wanted = absolute_clean(root);
-  if (findData(wanted) < 0 || !drive_ready(wanted)) throw RuntimeError(err::DeviceUnavailable);
+  if (box_->findData(wanted) < 0 || !drive_ready(wanted))
+    throw RuntimeError(err::DeviceUnavailable);
   if (wanted == drive_) return;
   previous_ = std::exchange(drive_, wanted);
   select(drive_);
-  emit change();
+  change_();
 }
 
 void DriveList::restore() {
@@ -134,31 +133,32 @@ void DriveList::restore() {
 }
 
 void DriveList::select(const QString& root) {
-  const QSignalBlocker quiet(this);
-  setCurrentIndex(findData(root));
+  const QSignalBlocker quiet(box_);
+  box_->setCurrentIndex(box_->findData(root));
 }
 
 void DriveList::user_chose(int index) {
-  const QString root = itemData(index).toString();
+  const QString root = box_->itemData(index).toString();
   if (root == drive_) return;
   previous_ = std::exchange(drive_, root);
-  emit change();
+  change_();
 }
 
 // ---- DirList -----------------------------------------------------------------
 
-DirList::DirList(QWidget* parent) : QTreeWidget(parent) {
-  setHeaderHidden(true);
-  setColumnCount(1);
-  setRootIsDecorated(false);
-  setItemsExpandable(false);
-  setUniformRowHeights(true);
-  setIndentation(12);
+DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new QTreeWidget) {
+  tree_->setHeaderHidden(true);
+  tree_->setColumnCount(1);
+  tree_->setRootIsDecorated(false);
+  tree_->setItemsExpandable(false);
+  tree_->setUniformRowHeights(true);
+  tree_->setIndentation(12);
   path_ = previous_ = absolute_clean(QDir::currentPath());
   drive_folders_[drive_of(path_)] = path_;
   rebuild();
+  Form::place(container, tree_, spec.name, spec.place, spec.tab);
   // A double click (or Enter) opens a folder; a single click only selects it.
-  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) {
+  QObject::connect(tree_, &QTreeWidget::itemActivated, tree_, [this](QTreeWidgetItem* item) {
     if (item) open(item->data(0, kPathRole).toString());
   });
 }
@@ -191,23 +191,22 @@ void DirList::open(const QString& path) {
   previous_ = std::exchange(path_, path);
   drive_folders_[drive_of(path_)] = path_;
   rebuild();
-  emit change();
+  change_();
 }
 
 // The drive root, each folder on the way down to the open one, then the open
 // folder's subfolders one step further in.
 void DirList::rebuild() {
-  const QIcon open_icon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-  const QIcon closed_icon = style()->standardIcon(QStyle::SP_DirClosedIcon);
-  clear();
+  const QIcon open_icon = tree_->style()->standardIcon(QStyle::SP_DirOpenIcon);
+  const QIcon closed_icon = tree_->style()->standardIcon(QStyle::SP_DirClosedIcon);
+  tree_->clear();
 
   const QString root = drive_of(path_);
-  auto* item = new QTreeWidgetItem(this, QStringList{root});
+  auto* item = new QTreeWidgetItem(tree_, QStringList{root});
   item->setData(0, kPathRole, root);
   item->setIcon(0, open_icon);
-  const QString below = path_.mid(root.size());
   QString walked = root;
-  for (const QString& part : below.split(u'/', Qt::SkipEmptyParts)) {
+  for (const QString& part : path_.mid(root.size()).split(u'/', Qt::SkipEmptyParts)) {
     walked = QDir(walked).filePath(part);
     item = new QTreeWidgetItem(item, QStringList{part});
     item->setData(0, kPathRole, walked);
@@ -227,21 +226,38 @@ void DirList::rebuild() {
     sub->setData(0, kPathRole, QDir(path_).filePath(name));
     sub->setIcon(0, closed_icon);
   }
-  expandAll();
-  setCurrentItem(current);
-  scrollToItem(current);
+  tree_->expandAll();
+  tree_->setCurrentItem(current);
+  tree_->scrollToItem(current);
 }
 
 // ---- FileList ----------------------------------------------------------------
 
-FileList::FileList(QWidget* parent) : QListWidget(parent) {
-  setSortingEnabled(false);
+// The list widget; moving to a file with the keys counts as clicking it.
+class FileList::Files : public QListWidget {
+ public:
+  explicit Files(FileList& owner) : owner_(owner) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    QListWidgetItem* before = currentItem();
+    QListWidget::keyPressEvent(event);
+    if (currentItem() && currentItem() != before) owner_.take(currentItem());
+  }
+
+ private:
+  FileList& owner_;
+};
+
+FileList::FileList(Container& container, const PathListSpec& spec) : list_(new Files(*this)) {
   try {
     set_path(QDir::currentPath());
   } catch (const RuntimeError&) {
     path_ = absolute_clean(QDir::currentPath());  // an unreadable current folder lists nothing
   }
-  connect(this, &QListWidget::itemClicked, this, &FileList::take);
+  Form::place(container, list_, spec.name, spec.place, spec.tab);
+  QObject::connect(list_, &QListWidget::itemClicked, list_,
+                   [this](QListWidgetItem* item) { take(item); });
 }
 
 void FileList::set_path(const QString& path) {
@@ -249,20 +265,16 @@ void FileList::set_path(const QString& path) {
   const QStringList files = read_folder(wanted, Entries::Files);
   path_ = wanted;
   file_name_.clear();
-  clear();
-  addItems(files);
+  list_->clear();
+  list_->addItems(files);
 }
 
-void FileList::keyPressEvent(QKeyEvent* event) {
-  QListWidgetItem* before = currentItem();
-  QListWidget::keyPressEvent(event);
-  if (currentItem() && currentItem() != before) take(currentItem());
-}
+QListWidget* FileList::widget() const { return list_; }
 
 void FileList::take(QListWidgetItem* item) {
   if (!item) return;
   file_name_ = item->text();
-  emit click();
+  click_();
 }
 
 }  // namespace korva::forms

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -47,6 +46,22 @@ struct Drives {
   QString work() const { return a + "/work"; }
 };
 
+// The three lists on a form, as temp_logger_files places them, with a count of
+// each list's events.
+struct Lists {
+  Form form{{"Lists", 3135, 4935}};
+  DriveList drive{form, {"Drive1", {120, 360, 2895, 330}, 4}};
+  DirList dir{form, {"Dir1", {120, 840, 2895, 1530}, 5}};
+  FileList file{form, {"File1", {120, 2520, 2895, 1140}, 3}};
+  int drive_changes = 0, dir_changes = 0, clicks = 0;
+
+  Lists() {
+    drive.on_change([this] { ++drive_changes; });
+    dir.on_change([this] { ++dir_changes; });
+    file.on_click([this] { ++clicks; });
+  }
+};
+
 QStringList texts(const QListWidget& list) {
   QStringList out;
   for (int i = 0; i < list.count(); ++i) out << list.item(i)->text();
@@ -56,7 +71,7 @@ QStringList texts(const QListWidget& list) {
 // The folder list's rows from top to bottom, each indented by its depth.
 QStringList rows(const DirList& list) {
   QStringList out;
-  for (QTreeWidgetItemIterator it(const_cast<DirList*>(&list)); *it; ++it) {
+  for (QTreeWidgetItemIterator it(list.widget()); *it; ++it) {
     int depth = 0;
     for (auto* p = (*it)->parent(); p; p = p->parent()) ++depth;
     out << QString(depth, u' ') + (*it)->text(0);
@@ -64,8 +79,8 @@ QStringList rows(const DirList& list) {
   return out;
 }
 
-QTreeWidgetItem* row_named(DirList& list, const QString& name) {
-  const auto found = list.findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+QTreeWidgetItem* row_named(const DirList& list, const QString& name) {
+  const auto found = list.widget()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
   return found.isEmpty() ? nullptr : found.first();
 }
 
@@ -80,157 +95,147 @@ int error_of(const std::function<void()>& action) {
 
 TEST(FileLists, AtStartAllThreeShowTheCurrentFolder) {
   Drives d;
-  DriveList drive;
-  DirList dir;
-  FileList file;
-  EXPECT_EQ(drive.drive(), d.a);
-  EXPECT_EQ(drive.currentText(), d.a);
-  EXPECT_EQ(drive.count(), 3);
-  EXPECT_EQ(dir.path(), d.work());
-  EXPECT_EQ(file.path(), d.work());
+  Lists l;
+  EXPECT_EQ(l.drive.drive(), d.a);
+  EXPECT_EQ(l.drive.widget()->currentText(), d.a);
+  EXPECT_EQ(l.drive.widget()->count(), 3);
+  EXPECT_EQ(l.dir.path(), d.work());
+  EXPECT_EQ(l.file.path(), d.work());
 }
 
 TEST(FileLists, FolderListShowsTheWayDownThenTheSubfolders) {
   Drives d;
-  DirList dir;
-  EXPECT_EQ(rows(dir), (QStringList{d.a, " work", "  sub1", "  Sub2"}));
-  EXPECT_EQ(dir.currentItem()->text(0), "work");
+  Lists l;
+  EXPECT_EQ(rows(l.dir), (QStringList{d.a, " work", "  sub1", "  Sub2"}));
+  EXPECT_EQ(l.dir.widget()->currentItem()->text(0), "work");
 }
 
 TEST(FileLists, FileListShowsEveryVisibleFileSortedWithoutRegardToCase) {
   Drives d;
-  FileList file;
-  EXPECT_EQ(texts(file), (QStringList{"alpha.txt", "Beta.txt", "notes.txt"}));
+  Lists l;
+  EXPECT_EQ(texts(*l.file.widget()), (QStringList{"alpha.txt", "Beta.txt", "notes.txt"}));
 }
 
 TEST(FileLists, SettingThePathRaisesChangeOnlyWhenItDiffers) {
   Drives d;
-  DirList dir;
-  QSignalSpy change(&dir, &DirList::change);
-  dir.set_path(d.work() + "/./sub1/");
-  EXPECT_EQ(dir.path(), d.work() + "/sub1");
-  dir.set_path(d.work() + "/sub1");
-  EXPECT_EQ(change.count(), 1);
-  EXPECT_EQ(rows(dir), (QStringList{d.a, " work", "  sub1"}));
+  Lists l;
+  l.dir.set_path(d.work() + "/./sub1/");
+  EXPECT_EQ(l.dir.path(), d.work() + "/sub1");
+  l.dir.set_path(d.work() + "/sub1");
+  EXPECT_EQ(l.dir_changes, 1);
+  EXPECT_EQ(rows(l.dir), (QStringList{d.a, " work", "  sub1"}));
 }
 
 TEST(FileLists, APathThatCannotBeShownRaisesAndLeavesTheListsAsTheyWere) {
   Drives d;
-  DirList dir;
-  FileList file;
-  QSignalSpy change(&dir, &DirList::change);
-  EXPECT_EQ(error_of([&] { dir.set_path(d.work() + "/nowhere"); }), 76);
-  EXPECT_EQ(error_of([&] { dir.set_path(d.work() + "/notes.txt"); }), 76);
-  EXPECT_EQ(error_of([&] { file.set_path(d.work() + "/nowhere"); }), 76);
-  EXPECT_EQ(dir.path(), d.work());
-  EXPECT_EQ(rows(dir).size(), 4);
-  EXPECT_EQ(file.path(), d.work());
-  EXPECT_EQ(file.count(), 3);
-  EXPECT_EQ(change.count(), 0);
+  Lists l;
+  EXPECT_EQ(error_of([&] { l.dir.set_path(d.work() + "/nowhere"); }), 76);
+  EXPECT_EQ(error_of([&] { l.dir.set_path(d.work() + "/notes.txt"); }), 76);
+  EXPECT_EQ(error_of([&] { l.file.set_path(d.work() + "/nowhere"); }), 76);
+  EXPECT_EQ(l.dir.path(), d.work());
+  EXPECT_EQ(rows(l.dir).size(), 4);
+  EXPECT_EQ(l.file.path(), d.work());
+  EXPECT_EQ(l.file.widget()->count(), 3);
+  EXPECT_EQ(l.dir_changes, 0);
 }
 
 TEST(FileLists, AnUnreadableFolderIsRefusedByCodeButOpenedForTheUser) {
   korva::testing_support::obey_file_permissions();
   Drives d;
   ASSERT_EQ(::chmod(QFile::encodeName(d.work() + "/sub1").constData(), 0), 0);
-  DirList dir;
-  FileList file;
-  QSignalSpy change(&dir, &DirList::change);
+  Lists l;
 
-  EXPECT_EQ(error_of([&] { dir.set_path(d.work() + "/sub1"); }), 70);
-  EXPECT_EQ(error_of([&] { file.set_path(d.work() + "/sub1"); }), 70);
-  EXPECT_EQ(change.count(), 0);
+  EXPECT_EQ(error_of([&] { l.dir.set_path(d.work() + "/sub1"); }), 70);
+  EXPECT_EQ(error_of([&] { l.file.set_path(d.work() + "/sub1"); }), 70);
+  EXPECT_EQ(l.dir_changes, 0);
 
-  // The user double-clicks it: the list goes there and tells the program, whose
-  // file list then cannot read it; restore() takes the list back quietly.
-  QTreeWidgetItem* sub1 = row_named(dir, "sub1");
+  // The user opens it: the list goes there and tells the program, whose file
+  // list then cannot read it; restore() takes the list back quietly.
+  QTreeWidgetItem* sub1 = row_named(l.dir, "sub1");
   ASSERT_NE(sub1, nullptr);
-  emit dir.itemActivated(sub1, 0);
-  EXPECT_EQ(change.count(), 1);
-  EXPECT_EQ(dir.path(), d.work() + "/sub1");
-  EXPECT_EQ(rows(dir), (QStringList{d.a, " work", "  sub1"}));
-  dir.restore();
-  EXPECT_EQ(dir.path(), d.work());
-  EXPECT_EQ(rows(dir).size(), 4);
-  EXPECT_EQ(change.count(), 1);
+  emit l.dir.widget()->itemActivated(sub1, 0);
+  EXPECT_EQ(l.dir_changes, 1);
+  EXPECT_EQ(l.dir.path(), d.work() + "/sub1");
+  EXPECT_EQ(rows(l.dir), (QStringList{d.a, " work", "  sub1"}));
+  l.dir.restore();
+  EXPECT_EQ(l.dir.path(), d.work());
+  EXPECT_EQ(rows(l.dir).size(), 4);
+  EXPECT_EQ(l.dir_changes, 1);
 }
 
 TEST(FileLists, OpeningAFolderByDoubleClickRaisesChange) {
   Drives d;
-  DirList dir;
-  dir.show();
-  QSignalSpy change(&dir, &DirList::change);
-  QTreeWidgetItem* sub2 = row_named(dir, "Sub2");
+  Lists l;
+  l.form.show();
+  QTreeWidget& tree = *l.dir.widget();
+  QTreeWidgetItem* sub2 = row_named(l.dir, "Sub2");
   ASSERT_NE(sub2, nullptr);
-  const QPoint at = dir.visualItemRect(sub2).center();
-  QTest::mouseClick(dir.viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(change.count(), 0) << "a single click only selects";
-  QTest::mouseDClick(dir.viewport(), Qt::LeftButton, {}, at);
-  EXPECT_EQ(change.count(), 1);
-  EXPECT_EQ(dir.path(), d.work() + "/Sub2");
+  const QPoint at = tree.visualItemRect(sub2).center();
+  QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(l.dir_changes, 0) << "a single click only selects";
+  QTest::mouseDClick(tree.viewport(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(l.dir_changes, 1);
+  EXPECT_EQ(l.dir.path(), d.work() + "/Sub2");
 
   // Up again through an ancestor.
-  emit dir.itemActivated(row_named(dir, d.a), 0);
-  EXPECT_EQ(dir.path(), d.a);
-  EXPECT_EQ(rows(dir), (QStringList{d.a, " work"}));
+  emit tree.itemActivated(row_named(l.dir, d.a), 0);
+  EXPECT_EQ(l.dir.path(), d.a);
+  EXPECT_EQ(rows(l.dir), (QStringList{d.a, " work"}));
 }
 
 TEST(FileLists, EachDriveKeepsTheFolderLastShownOnIt) {
   Drives d;
-  DirList dir;
-  dir.set_drive(d.b);
-  EXPECT_EQ(dir.path(), d.b) << "the current folder is not on B: its root";
-  dir.set_path(d.b + "/logs");
-  dir.set_drive(d.a);
-  EXPECT_EQ(dir.path(), d.work()) << "the current folder, on A";
-  dir.set_drive(d.b);
-  EXPECT_EQ(dir.path(), d.b + "/logs");
+  Lists l;
+  l.dir.set_drive(d.b);
+  EXPECT_EQ(l.dir.path(), d.b) << "the current folder is not on B: its root";
+  l.dir.set_path(d.b + "/logs");
+  l.dir.set_drive(d.a);
+  EXPECT_EQ(l.dir.path(), d.work()) << "the current folder, on A";
+  l.dir.set_drive(d.b);
+  EXPECT_EQ(l.dir.path(), d.b + "/logs");
 }
 
 TEST(FileLists, ADriveThatIsNotReadyIsDeviceUnavailable) {
   Drives d;
-  DriveList drive;
-  DirList dir;
-  QSignalSpy drive_change(&drive, &DriveList::change);
-  QSignalSpy dir_change(&dir, &DirList::change);
-  EXPECT_EQ(error_of([&] { dir.set_drive(d.gone); }), 68);
-  EXPECT_EQ(error_of([&] { drive.set_drive(d.gone); }), 68);
-  EXPECT_EQ(dir.path(), d.work());
-  EXPECT_EQ(drive.drive(), d.a);
-  EXPECT_EQ(drive_change.count() + dir_change.count(), 0);
+  Lists l;
+  EXPECT_EQ(error_of([&] { l.dir.set_drive(d.gone); }), 68);
+  EXPECT_EQ(error_of([&] { l.drive.set_drive(d.gone); }), 68);
+  EXPECT_EQ(l.dir.path(), d.work());
+  EXPECT_EQ(l.drive.drive(), d.a);
+  EXPECT_EQ(l.drive_changes + l.dir_changes, 0);
 }
 
 TEST(FileLists, TheUsersDriveChoiceRaisesChangeAndRestoreGoesBack) {
   Drives d;
-  DriveList drive;
-  QSignalSpy change(&drive, &DriveList::change);
-  const int gone = drive.findText(d.gone);
-  drive.setCurrentIndex(gone);
-  emit drive.activated(gone);
-  EXPECT_EQ(change.count(), 1);
-  EXPECT_EQ(drive.drive(), d.gone);
-  drive.restore();
-  EXPECT_EQ(drive.drive(), d.a);
-  EXPECT_EQ(drive.currentText(), d.a);
-  EXPECT_EQ(change.count(), 1);
+  Lists l;
+  QComboBox& box = *l.drive.widget();
+  const int gone = box.findText(d.gone);
+  box.setCurrentIndex(gone);
+  emit box.activated(gone);
+  EXPECT_EQ(l.drive_changes, 1);
+  EXPECT_EQ(l.drive.drive(), d.gone);
+  l.drive.restore();
+  EXPECT_EQ(l.drive.drive(), d.a);
+  EXPECT_EQ(box.currentText(), d.a);
+  EXPECT_EQ(l.drive_changes, 1);
 }
 
 TEST(FileLists, AClickOrAnArrowKeyTakesTheFileNameAndRaisesClick) {
   Drives d;
-  FileList file;
-  file.show();
-  QSignalSpy click(&file, &FileList::click);
-  EXPECT_EQ(file.file_name(), "");
-  QTest::mouseClick(file.viewport(), Qt::LeftButton, {}, file.visualItemRect(file.item(1)).center());
-  EXPECT_EQ(file.file_name(), "Beta.txt");
-  EXPECT_EQ(click.count(), 1);
-  QTest::keyClick(&file, Qt::Key_Down);
-  EXPECT_EQ(file.file_name(), "notes.txt");
-  EXPECT_EQ(click.count(), 2);
+  Lists l;
+  l.form.show();
+  QListWidget& list = *l.file.widget();
+  EXPECT_EQ(l.file.file_name(), "");
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(list.item(1)).center());
+  EXPECT_EQ(l.file.file_name(), "Beta.txt");
+  EXPECT_EQ(l.clicks, 1);
+  QTest::keyClick(&list, Qt::Key_Down);
+  EXPECT_EQ(l.file.file_name(), "notes.txt");
+  EXPECT_EQ(l.clicks, 2);
 
-  file.set_path(d.b + "/logs");
-  EXPECT_EQ(file.file_name(), "");
-  EXPECT_EQ(file.count(), 0);
+  l.file.set_path(d.b + "/logs");
+  EXPECT_EQ(l.file.file_name(), "");
+  EXPECT_EQ(list.count(), 0);
 }
 
 TEST(FileLists, DriveOfAPathIsTheLongestRootItLiesIn) {

@@ -1,76 +1,94 @@
 #include "korva/forms/slider.h"
 
-#include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "korva/automation/runtime_error.h"
+
+using korva::forms::Form;
 using korva::forms::Slider;
 
 namespace {
 
-// A slider 0..255 on screen, whose Scroll handler records each value it sees
-// and sets the text from it, as a program's handler does.
+// A slider 0..255 on a shown form, whose Scroll handler records each value it
+// sees and sets the text from it, as a program's handler does.
 struct Shown {
-  Slider slider;
+  Form form{{"Slider", 6615, 2070}};
+  Slider slider{form, {"sldOut", {120, 120, 6375, 615}, 0, 0, 255}};
+  QSlider& track = *slider.widget();
   std::vector<int> seen;
 
   Shown() {
-    slider.set_min(0);
-    slider.set_max(255);
-    slider.resize(425, 41);
-    QObject::connect(&slider, &Slider::scroll, [this] {
+    slider.on_scroll([this] {
       seen.push_back(slider.value());
       slider.set_text(QString::number(slider.value()) + " V");
     });
-    slider.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&slider));
+    form.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
 
   QPoint thumb() const {
     QStyleOptionSlider option;
-    option.initFrom(&slider);
-    option.orientation = slider.orientation();
-    option.minimum = slider.minimum();
-    option.maximum = slider.maximum();
-    option.sliderPosition = slider.sliderPosition();
-    option.sliderValue = slider.value();
-    option.tickPosition = slider.tickPosition();
+    option.initFrom(&track);
+    option.orientation = track.orientation();
+    option.minimum = track.minimum();
+    option.maximum = track.maximum();
+    option.sliderPosition = track.sliderPosition();
+    option.sliderValue = track.value();
+    option.tickPosition = track.tickPosition();
     option.subControls = QStyle::SC_SliderHandle;
-    return slider.style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider)
+    return track.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &track)
         .center();
   }
 };
 
 TEST(Slider, DesignSettings) {
-  Slider slider;
-  EXPECT_EQ(slider.orientation(), Qt::Horizontal);
-  EXPECT_EQ(slider.singleStep(), 1);
-  EXPECT_EQ(slider.pageStep(), 5);
-  EXPECT_EQ(slider.tickPosition(), QSlider::TicksBelow);
-  EXPECT_EQ(slider.tickInterval(), 1);
+  Shown s;
+  EXPECT_EQ(s.track.orientation(), Qt::Horizontal);
+  EXPECT_EQ(s.slider.min(), 0);
+  EXPECT_EQ(s.slider.max(), 255);
+  EXPECT_EQ(s.track.singleStep(), 1);
+  EXPECT_EQ(s.track.pageStep(), 5);
+  EXPECT_EQ(s.track.tickPosition(), QSlider::TicksBelow);
+  EXPECT_EQ(s.track.tickInterval(), 1);
+  EXPECT_EQ(s.track.objectName(), "sldOut");
+}
+
+TEST(Slider, AValueOutsideTheRangeIsAnInvalidPropertyValue) {
+  Shown s;
+  s.slider.set_value(7);
+  for (int bad : {-1, 256}) {
+    try {
+      s.slider.set_value(bad);
+      ADD_FAILURE() << bad;
+    } catch (const korva::automation::RuntimeError& e) {
+      EXPECT_EQ(e.number(), 380);
+    }
+  }
+  EXPECT_EQ(s.slider.value(), 7);
 }
 
 TEST(Slider, EachKeyStepRaisesScrollWithTheNewValue) {
   Shown s;
-  QTest::keyClick(&s.slider, Qt::Key_Right);
-  QTest::keyClick(&s.slider, Qt::Key_PageUp);
-  QTest::keyClick(&s.slider, Qt::Key_End);
-  QTest::keyClick(&s.slider, Qt::Key_Left);
-  QTest::keyClick(&s.slider, Qt::Key_Home);
+  QTest::keyClick(&s.track, Qt::Key_Right);
+  QTest::keyClick(&s.track, Qt::Key_PageUp);
+  QTest::keyClick(&s.track, Qt::Key_End);
+  QTest::keyClick(&s.track, Qt::Key_Left);
+  QTest::keyClick(&s.track, Qt::Key_Home);
   EXPECT_EQ(s.seen, (std::vector<int>{1, 6, 255, 254, 0}));
 }
 
 TEST(Slider, AValueSetByTheProgramRaisesNoScroll) {
   Shown s;
-  s.slider.setValue(40);
+  s.slider.set_value(40);
   // A key that cannot move the thumb further must not leave a Scroll pending for
   // the program's next value.
-  s.slider.setValue(255);
-  QTest::keyClick(&s.slider, Qt::Key_Right);
-  s.slider.setValue(3);
+  s.slider.set_value(255);
+  QTest::keyClick(&s.track, Qt::Key_Right);
+  s.slider.set_value(3);
   EXPECT_TRUE(s.seen.empty());
   EXPECT_EQ(s.slider.value(), 3);
 }
@@ -78,7 +96,7 @@ TEST(Slider, AValueSetByTheProgramRaisesNoScroll) {
 TEST(Slider, AClickOnTheTrackRaisesScroll) {
   Shown s;
   const QPoint right_of_thumb = s.thumb() + QPoint(200, 0);
-  QTest::mouseClick(&s.slider, Qt::LeftButton, {}, right_of_thumb);
+  QTest::mouseClick(&s.track, Qt::LeftButton, {}, right_of_thumb);
   ASSERT_FALSE(s.seen.empty());
   EXPECT_GT(s.slider.value(), 0);
   EXPECT_EQ(s.seen.back(), s.slider.value());
@@ -87,9 +105,9 @@ TEST(Slider, AClickOnTheTrackRaisesScroll) {
 TEST(Slider, DraggingRaisesScrollAtEveryStepAndShowsTheTextAsATip) {
   Shown s;
   const QPoint start = s.thumb();
-  QTest::mousePress(&s.slider, Qt::LeftButton, {}, start);
+  QTest::mousePress(&s.track, Qt::LeftButton, {}, start);
   EXPECT_FALSE(s.slider.tip_visible()) << "no text yet, nothing to show";
-  for (int dx = 10; dx <= 60; dx += 10) QTest::mouseMove(&s.slider, start + QPoint(dx, 0));
+  for (int dx = 10; dx <= 60; dx += 10) QTest::mouseMove(&s.track, start + QPoint(dx, 0));
 
   ASSERT_GE(s.seen.size(), 5u);
   EXPECT_TRUE(std::is_sorted(s.seen.begin(), s.seen.end()));
@@ -97,7 +115,7 @@ TEST(Slider, DraggingRaisesScrollAtEveryStepAndShowsTheTextAsATip) {
   EXPECT_TRUE(s.slider.tip_visible());
   EXPECT_EQ(s.slider.tip_text(), QString::number(s.slider.value()) + " V");
 
-  QTest::mouseRelease(&s.slider, Qt::LeftButton, {}, start + QPoint(60, 0));
+  QTest::mouseRelease(&s.track, Qt::LeftButton, {}, start + QPoint(60, 0));
   EXPECT_FALSE(s.slider.tip_visible());
 }
 

@@ -5,9 +5,9 @@
 // Setting a drive or path from the program checks it first and raises a
 // RuntimeError when it cannot be shown (68 Device unavailable for a drive that is
 // not ready, 76 Path not found, 70 Permission denied for a folder that cannot be
-// read), leaving the list as it was. A user who opens a folder in the folder list
-// always gets there; whatever then fails to read it raises the error in the
-// program's Change handler, and restore() takes the list back.
+// read), leaving the list as it was. The user's own choice is always taken and
+// raises the list's event; whatever then fails to follow it raises its error in
+// the program's handler, and restore() takes the list back to what it showed.
 #pragma once
 
 #include <QComboBox>
@@ -17,6 +17,9 @@
 #include <QStringList>
 #include <QTreeWidget>
 #include <functional>
+
+#include "korva/forms/form.h"
+#include "korva/forms/handler.h"
 
 namespace korva::forms {
 
@@ -34,35 +37,41 @@ QString drive_of(const QString& path);
 // A drive is ready when its root is a folder of a mounted file system that answers.
 bool drive_ready(const QString& root);
 
-class DriveList : public QComboBox {
-  Q_OBJECT
+struct PathListSpec {
+  QString name;
+  Place place;
+  int tab = 0;
+};
 
+class DriveList {
  public:
-  explicit DriveList(QWidget* parent = nullptr);
+  DriveList(Container& container, const PathListSpec& spec);
 
   // The root path of the selected drive.
   const QString& drive() const { return drive_; }
-  // Selects `root`; raises 68 when it is not a ready drive. Change if it differs.
+  // Selects `root`; raises 68 when it is not a ready drive of the list. Change if
+  // it differs.
   void set_drive(const QString& root);
   // Back to the drive shown before the last change, without raising Change.
   void restore();
 
- signals:
-  void change();
+  void on_change(std::function<void()> handler) { change_.set(std::move(handler)); }
+
+  QComboBox* widget() const { return box_; }
 
  private:
   void select(const QString& root);
   void user_chose(int index);
 
+  QComboBox* box_;
   QString drive_;
   QString previous_;
+  Handler change_;
 };
 
-class DirList : public QTreeWidget {
-  Q_OBJECT
-
+class DirList {
  public:
-  explicit DirList(QWidget* parent = nullptr);
+  DirList(Container& container, const PathListSpec& spec);
 
   // The folder shown as open, as an absolute clean path ("/" for the root).
   const QString& path() const { return path_; }
@@ -76,23 +85,24 @@ class DirList : public QTreeWidget {
   // Back to the folder shown before the last change, without raising Change.
   void restore();
 
- signals:
-  void change();
+  void on_change(std::function<void()> handler) { change_.set(std::move(handler)); }
+
+  QTreeWidget* widget() const { return tree_; }
 
  private:
   void open(const QString& path);
   void rebuild();
 
+  QTreeWidget* tree_;
   QString path_;
   QString previous_;
   QMap<QString, QString> drive_folders_;  // drive root -> the folder last shown there
+  Handler change_;
 };
 
-class FileList : public QListWidget {
-  Q_OBJECT
-
+class FileList {
  public:
-  explicit FileList(QWidget* parent = nullptr);
+  FileList(Container& container, const PathListSpec& spec);
 
   // The folder whose files are listed.
   const QString& path() const { return path_; }
@@ -103,17 +113,19 @@ class FileList : public QListWidget {
   // after the path changes.
   const QString& file_name() const { return file_name_; }
 
- signals:
-  void click();
+  // Raised by a click on a file or by moving to one with the keys.
+  void on_click(std::function<void()> handler) { click_.set(std::move(handler)); }
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  QListWidget* widget() const;
 
  private:
+  class Files;
   void take(QListWidgetItem* item);
 
+  Files* list_;
   QString path_;
   QString file_name_;
+  Handler click_;
 };
 
 }  // namespace korva::forms

@@ -1,0 +1,62 @@
+#include "fake_port.h"
+
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <map>
+
+#include <korva/portio.h>
+
+namespace korva::fakeio {
+
+namespace {
+
+struct Port {
+  std::array<std::uint8_t, 0x10000> registers{};
+  std::map<std::uint16_t, std::deque<std::uint8_t>> scripts;
+  std::vector<Access> log;
+};
+
+Port& port() {
+  static Port instance;
+  return instance;
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Access& access) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%s 0x%04X 0x%02X", access.write ? "write" : "read ", access.address,
+                access.value);
+  return out << text;
+}
+
+void reset() { port() = Port{}; }
+
+void set_register(std::uint16_t address, std::uint8_t value) { port().registers[address] = value; }
+
+void script_reads(std::uint16_t address, const std::vector<std::uint8_t>& values) {
+  auto& script = port().scripts[address];
+  script.insert(script.end(), values.begin(), values.end());
+}
+
+const std::vector<Access>& log() { return port().log; }
+
+}  // namespace korva::fakeio
+
+extern "C" void PortOut(uint16_t address, uint8_t value) {
+  auto& p = korva::fakeio::port();
+  p.registers[address] = value;
+  p.log.push_back(korva::fakeio::Write(address, value));
+}
+
+extern "C" uint8_t PortIn(uint16_t address) {
+  auto& p = korva::fakeio::port();
+  std::uint8_t value = p.registers[address];
+  if (auto it = p.scripts.find(address); it != p.scripts.end() && !it->second.empty()) {
+    value = it->second.front();
+    it->second.pop_front();
+  }
+  p.log.push_back(korva::fakeio::Read(address, value));
+  return value;
+}

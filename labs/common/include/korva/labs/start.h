@@ -1,0 +1,25 @@
+// The start of every lab program: the application, then Form1, then the event loop.
+#pragma once
+
+#include <QApplication>
+#include <memory>
+
+#include "korva/forms/handler.h"
+
+namespace korva::labs {
+
+// Makes the application named after the program, creates Form1 (an error on the
+// way shows the unhandled-error box and ends the program with status 1), shows it
+// and runs until the window closes. Form1::kProgram names the program.
+template <class Form1>
+int run_program(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QString::fromUtf8(Form1::kProgram));
+  std::unique_ptr<Form1> form;
+  forms::run_handler([&] { form = std::make_unique<Form1>(); });
+  if (!form) return 1;
+  form->show();
+  return app.exec();
+}
+
+}  // namespace korva::labs

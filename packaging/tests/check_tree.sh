@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# check_tree.sh ROOT PREFIX BUILD SOURCE PROGRAMS TOOLS: checks an installed tree as
+# a user's machine would meet it. ROOT holds the files that run from PREFIX (the
+# same folder after `cmake --install --prefix`, /usr for an unpacked package).
+# PROGRAMS and TOOLS are ';'-separated names expected in bin/.
+#  - every expected program, library, desktop entry and icon is there;
+#  - every ELF file finds its libraries through RUNPATH ($ORIGIN, never RPATH,
+#    never a folder of the build or the source tree), with LD_LIBRARY_PATH unset;
+#  - every desktop entry is valid and starts a program of the tree.
+set -uo pipefail
+root=$1 prefix=$2 build=$3 source=$4
+IFS=';' read -ra programs <<<"$5"
+IFS=';' read -ra tools <<<"$6"
+failures=0
+bad() { echo "check_tree: $*" >&2; failures=$((failures + 1)); }
+
+for p in "${programs[@]}" "${tools[@]}"; do
+  [ -x "$root/bin/$p" ] || bad "bin/$p is missing"
+done
+for lib in libKorvalab.so libKorva_i2c.so libio.so; do
+  [ -e "$root/lib/korvalab/$lib" ] || bad "lib/korvalab/$lib is missing"
+done
+for p in "${programs[@]}"; do
+  [ -f "$root/share/applications/korvalab-$p.desktop" ] || bad "no desktop entry for $p"
+done
+for size in 16 32 48 64; do
+  icon=$root/share/icons/hicolor/${size}x${size}/apps/korvalab.png
+  if [ ! -f "$icon" ]; then
+    bad "icon ${size}x${size} is missing"
+  elif [ "$(identify -format '%wx%h' "$icon")" != "${size}x${size}" ]; then
+    bad "$icon is $(identify -format '%wx%h' "$icon"), not ${size}x${size}"
+  fi
+done
+
+elves=0
+while IFS= read -r -d '' f; do
+  [ "$(head -c4 "$f" | od -An -c | tr -d ' ')" = "177ELF" ] || continue
+  elves=$((elves + 1))
+  dyn=$(readelf -d "$f" 2>/dev/null)
+  grep -q '(RPATH)' <<<"$dyn" && bad "$f has an RPATH (LD_LIBRARY_PATH could not put the virtual board first)"
+  runpath=$(sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p' <<<"$dyn")
+  if [ -n "$runpath" ]; then
+    IFS=':' read -ra dirs <<<"$runpath"
+    for d in "${dirs[@]}"; do
+      case $d in
+        '$ORIGIN'*) ;;
+        *) bad "$f: RUNPATH entry $d is not relative to the file" ;;
+      esac
+    done
+  fi
+  grep -q -F -e "$build" -e "$source" <<<"$runpath" && bad "$f: RUNPATH points into the build or source tree"
+  missing=$(env -i PATH=/usr/bin:/bin ldd "$f" 2>&1 | grep 'not found')
+  [ -n "$missing" ] && bad "$f: $(echo $missing)"
+done < <(find "$root" -type f -print0)
+[ "$elves" -gt 0 ] || bad "no programs or libraries under $root"
+
+for entry in "$root"/share/applications/*.desktop; do
+  [ -f "$entry" ] || continue
+  if command -v desktop-file-validate >/dev/null; then
+    out=$(desktop-file-validate "$entry" 2>&1) || bad "$entry: $out"
+  fi
+  grep -qx 'Categories=Education;Science;' "$entry" || bad "$entry: not in Education and Science"
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  eval "command=($exec_line)"
+  for arg in "${command[@]}"; do
+    case $arg in
+      /*)
+        [[ $arg == "$prefix"/* ]] || bad "$entry: $arg is outside $prefix"
+        [ -x "$root${arg#"$prefix"}" ] || bad "$entry: $arg is not a program of the tree"
+        ;;
+    esac
+  done
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "check_tree: $failures problem(s) in $root" >&2
+  exit 1
+fi
+echo "check_tree: $root is complete ($elves ELF files, RUNPATHs and desktop entries fine)"

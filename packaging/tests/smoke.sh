@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# smoke.sh PREFIX PROGRAM OUTDIR: runs one lab program of the installed tree PREFIX
+# the way its desktop entry starts it (on the virtual board), on a display of its
+# own; clicks its Start button (or its one button), lets it run a few seconds,
+# keeps a screenshot in OUTDIR, closes it with the window's close box, and fails
+# on an error box, an early end, a non-zero exit or a program that never reached
+# the board. PROGRAM "panel" runs the virtual board's panel.
+set -uo pipefail
+prefix=$1 program=$2 out=$3
+here=$(cd "$(dirname "$0")" && pwd)
+closer=${KORVA_WM_CLOSE:?the path of wm_close}
+source "$here/xsession.sh"
+
+fail() {
+  echo "smoke $program: $*" >&2
+  [ -f "$KORVA_WORK/program.log" ] && sed 's/^/  | /' "$KORVA_WORK/program.log" >&2
+  exit 1
+}
+trap korva_session_end EXIT
+
+entry=$prefix/share/applications/korvalab-$program.desktop
+[ -f "$entry" ] || fail "no desktop entry $entry"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+eval "command=($exec_line)"
+[ -x "${command[0]}" ] || fail "the entry's command ${command[0]} is not a program"
+
+korva_session_start || fail "no X display"
+mkdir -p "$out"
+before=$("$prefix/bin/korvasim" show 2>/dev/null | sed -n 's/^transactions *//p')
+
+"${command[@]}" >"$KORVA_WORK/program.log" 2>&1 &
+pid=$!
+window=$(korva_wait_window "$pid") || fail "ended (or showed no window in 30 s) before any click"
+sleep 1  # the window's first paint
+while read -r x y; do
+  [ -n "$x" ] && korva_click "$window" "$x" "$y"
+done < <(korva_buttons "$program")
+sleep 3  # a few seconds of running: timers tick, readings show
+
+kill -0 "$pid" 2>/dev/null || fail "ended while running (exit status $(wait "$pid"; echo $?))"
+korva_shot "$window" "$out/$program.png" || fail "no screenshot"
+mapfile -t windows < <(korva_windows)
+if [ "${#windows[@]}" -gt 1 ]; then
+  import -window root "$out/$program-error.png"
+  titles=$(for w in "${windows[@]}"; do xdotool getwindowname "$w"; done | paste -sd '|')
+  fail "a second window showed up (an error box?): $titles; see $out/$program-error.png"
+fi
+if korva_reads_soon "$program"; then
+  after=$("$prefix/bin/korvasim" show 2>/dev/null | sed -n 's/^transactions *//p')
+  [ "${after:-0}" -gt "${before:-0}" ] || fail "no bus transaction on the board after the click"
+fi
+
+"$closer" "$window" || fail "could not close the window"
+for ((i = 0; i < 100; i++)); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "still running 10 s after its window was closed"; }
+wait "$pid"
+status=$?
+[ "$status" -eq 0 ] || fail "exit status $status after closing"
+echo "smoke $program: started, clicked, ran, closed; screenshot $out/$program.png"

@@ -1,0 +1,325 @@
+#include "panel_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "trace_recorder.h"
+
+namespace korva::panel {
+
+using korva::sim::Input;
+using korva::sim::WaveKind;
+using korva::sim::Waveform;
+
+namespace {
+
+constexpr double kCountsPerVolt = 51.2;  // 256 steps over the converters' 5 V span
+constexpr int kPollMs = 100;
+
+// The inputs as the board names them, with the converter and input they sit on.
+struct InputInfo {
+  const char* name;
+  const char* where;
+};
+constexpr std::array<InputInfo, korva::sim::kInputCount> kInputs{{
+    {"Temp", "chip 0, input 0"},
+    {"Light", "chip 0, input 1"},
+    {"R", "chip 0, input 2"},
+    {"V", "chip 0, input 3"},
+    {"Ext1", "chip 1, input 0"},
+    {"Ext2", "chip 1, input 1"},
+    {"Ext3", "chip 1, input 2"},
+    {"Ext4", "chip 1, input 3"},
+}};
+
+// Waveform choices in the order of WaveKind.
+constexpr std::array<const char*, 4> kWaveNames{"Constant", "Sine", "Ramp", "Noise"};
+
+constexpr std::array<const char*, 2> kChipAddresses{"0x90", "0x92"};
+
+QString hex_port(std::uint16_t port) {
+  return QStringLiteral("0x%1").arg(port, 3, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
+}
+
+}  // namespace
+
+QString volts_text(int count) {
+  return QStringLiteral("%1 V").arg(count / kCountsPerVolt, 0, 'f', 2);
+}
+
+PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
+    : QWidget(parent), board_(std::move(board)) {
+  setWindowTitle(QStringLiteral("Korvalab virtual board (port %1)").arg(hex_port(board_.port())));
+
+  auto* left = new QVBoxLayout;
+  left->addWidget(make_inputs());
+  left->addStretch(1);
+  auto* right = new QVBoxLayout;
+  right->addWidget(make_outputs());
+  right->addWidget(make_converters());
+  right->addWidget(make_bus());
+  right->addStretch(1);
+  auto* top = new QHBoxLayout(this);
+  top->addLayout(left, 3);
+  top->addLayout(right, 2);
+
+  poll_timer_ = new QTimer(this);
+  poll_timer_->setInterval(kPollMs);
+  connect(poll_timer_, &QTimer::timeout, this, &PanelWindow::refresh);
+  poll_timer_->start();
+  refresh();
+}
+
+PanelWindow::~PanelWindow() = default;
+
+QWidget* PanelWindow::make_inputs() {
+  auto* box = new QGroupBox(tr("Inputs"));
+  auto* grid = new QGridLayout(box);
+  const QStringList heads{tr("Input"), QString(), tr("Count"), tr("Volts"), tr("Waveform"),
+                          tr("Period (s)"), tr("Amplitude")};
+  for (int c = 0; c < heads.size(); ++c) grid->addWidget(new QLabel(heads[c]), 0, c);
+
+  for (int i = 0; i < korva::sim::kInputCount; ++i) {
+    InputRow& row = inputs_[i];
+    auto* name = new QLabel(QString::fromLatin1(kInputs[i].name));
+    name->setToolTip(QString::fromLatin1(kInputs[i].where));
+
+    row.slider = new QSlider(Qt::Horizontal);
+    row.slider->setRange(0, 255);
+    row.slider->setPageStep(16);
+    row.slider->setMinimumWidth(160);
+    row.slider->setAccessibleName(QString::fromLatin1(kInputs[i].name));
+    row.count = new QLabel;
+    row.count->setMinimumWidth(30);
+    row.count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row.volts = new QLabel;
+    row.volts->setMinimumWidth(50);
+    row.volts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    row.wave = new QComboBox;
+    for (const char* w : kWaveNames) row.wave->addItem(tr(w));
+    row.period = new QDoubleSpinBox;
+    row.period->setRange(0.1, 3600.0);
+    row.period->setDecimals(1);
+    row.period->setKeyboardTracking(false);
+    row.amplitude = new QSpinBox;
+    row.amplitude->setRange(0, 255);
+    row.amplitude->setKeyboardTracking(false);
+
+    const int r = i + 1;
+    grid->addWidget(name, r, 0);
+    grid->addWidget(row.slider, r, 1);
+    grid->addWidget(row.count, r, 2);
+    grid->addWidget(row.volts, r, 3);
+    grid->addWidget(row.wave, r, 4);
+    grid->addWidget(row.period, r, 5);
+    grid->addWidget(row.amplitude, r, 6);
+
+    const auto input = static_cast<Input>(i);
+    // Moving the slider sets the input's count; a waveform keeps moving around it.
+    // (set_input makes the input constant, so a running waveform is put back).
+    connect(row.slider, &QSlider::valueChanged, this, [this, input](int value) {
+      const Waveform wave = board_.waveform(input);
+      board_.set_input(input, static_cast<std::uint8_t>(value));
+      if (wave.kind != WaveKind::Constant) board_.set_waveform(input, wave);
+      refresh();
+    });
+    connect(row.wave, &QComboBox::currentIndexChanged, this, [this, i] { apply_waveform(i); });
+    connect(row.period, &QDoubleSpinBox::valueChanged, this, [this, i] { apply_waveform(i); });
+    connect(row.amplitude, &QSpinBox::valueChanged, this, [this, i] { apply_waveform(i); });
+  }
+  grid->setColumnStretch(1, 1);
+  return box;
+}
+
+QWidget* PanelWindow::make_outputs() {
+  auto* box = new QGroupBox(tr("Outputs"));
+  auto* grid = new QGridLayout(box);
+  for (int chip = 0; chip < 2; ++chip) {
+    OutputMeter& m = outputs_[chip];
+    m.bar = new QProgressBar;
+    m.bar->setRange(0, 255);
+    m.bar->setTextVisible(false);
+    m.count = new QLabel;
+    m.count->setMinimumWidth(30);
+    m.count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.volts = new QLabel;
+    m.volts->setMinimumWidth(50);
+    m.volts->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m.state = new QLabel;
+    auto* name = new QLabel(tr("Out%1").arg(chip + 1));
+    name->setToolTip(tr("analog output of chip %1").arg(chip));
+    grid->addWidget(name, chip, 0);
+    grid->addWidget(m.bar, chip, 1);
+    grid->addWidget(m.count, chip, 2);
+    grid->addWidget(m.volts, chip, 3);
+    grid->addWidget(m.state, chip, 4);
+  }
+  grid->setColumnStretch(1, 1);
+  return box;
+}
+
+QWidget* PanelWindow::make_converters() {
+  auto* box = new QGroupBox(tr("Converters"));
+  auto* column = new QVBoxLayout(box);
+  for (int chip = 0; chip < 2; ++chip) {
+    present_[chip] = new QCheckBox(tr("Chip %1 (%2) present").arg(chip).arg(kChipAddresses[chip]));
+    connect(present_[chip], &QCheckBox::toggled, this, [this, chip](bool on) {
+      board_.set_absent(chip, !on);
+      refresh();
+    });
+    column->addWidget(present_[chip]);
+  }
+  sda_hold_ = new QCheckBox(tr("SDA held low (bus fault)"));
+  connect(sda_hold_, &QCheckBox::toggled, this, [this](bool on) {
+    board_.set_sda_held_low(on);
+    refresh();
+  });
+  column->addWidget(sda_hold_);
+  return box;
+}
+
+QWidget* PanelWindow::make_bus() {
+  auto* box = new QGroupBox(tr("Bus"));
+  auto* grid = new QGridLayout(box);
+  transactions_ = new QLabel;
+  lines_ = new QLabel;
+  trace_status_ = new QLabel;
+  trace_status_->setWordWrap(true);
+  record_ = new QPushButton(tr("Record trace"));
+  reset_ = new QPushButton(tr("Power-on reset"));
+  grid->addWidget(new QLabel(tr("Transactions")), 0, 0);
+  grid->addWidget(transactions_, 0, 1);
+  grid->addWidget(new QLabel(tr("Lines")), 1, 0);
+  grid->addWidget(lines_, 1, 1);
+  grid->addWidget(record_, 2, 0);
+  grid->addWidget(reset_, 2, 1);
+  grid->addWidget(trace_status_, 3, 0, 1, 2);
+  connect(record_, &QPushButton::clicked, this, &PanelWindow::on_record_clicked);
+  connect(reset_, &QPushButton::clicked, this, &PanelWindow::on_reset_clicked);
+  return box;
+}
+
+void PanelWindow::apply_waveform(int i) {
+  const InputRow& row = inputs_[i];
+  Waveform wave;
+  wave.kind = static_cast<WaveKind>(row.wave->currentIndex());
+  wave.period_s = row.period->value();
+  wave.amplitude = row.amplitude->value();
+  board_.set_waveform(static_cast<Input>(i), wave);
+  refresh();
+}
+
+void PanelWindow::refresh() {
+  for (int i = 0; i < korva::sim::kInputCount; ++i) {
+    const auto input = static_cast<Input>(i);
+    InputRow& row = inputs_[i];
+    // Another program may have moved the input: follow it, unless the user holds
+    // the slider or is typing into a box.
+    if (!row.slider->isSliderDown()) {
+      const QSignalBlocker block(row.slider);
+      row.slider->setValue(board_.input_setting(input));
+    }
+    const Waveform wave = board_.waveform(input);
+    {
+      const QSignalBlocker block(row.wave);
+      row.wave->setCurrentIndex(static_cast<int>(wave.kind));
+    }
+    if (!row.period->hasFocus()) {
+      const QSignalBlocker block(row.period);
+      row.period->setValue(wave.period_s);
+    }
+    if (!row.amplitude->hasFocus()) {
+      const QSignalBlocker block(row.amplitude);
+      row.amplitude->setValue(static_cast<int>(wave.amplitude));
+    }
+    const bool moving = wave.kind != WaveKind::Constant;
+    row.period->setEnabled(moving);
+    row.amplitude->setEnabled(moving);
+    const int now = board_.input_now(input);
+    row.count->setText(QString::number(now));
+    row.volts->setText(volts_text(now));
+  }
+
+  for (int chip = 0; chip < 2; ++chip) {
+    OutputMeter& m = outputs_[chip];
+    const int count = board_.output(chip);
+    const bool on = board_.output_enabled(chip);
+    m.bar->setValue(count);
+    m.bar->setEnabled(on);
+    m.count->setText(QString::number(count));
+    m.volts->setText(volts_text(count));
+    m.state->setText(on ? tr("on") : tr("off"));
+
+    const QSignalBlocker block(present_[chip]);
+    present_[chip]->setChecked(!board_.absent(chip));
+  }
+  {
+    const QSignalBlocker block(sda_hold_);
+    sda_hold_->setChecked(board_.sda_held_low());
+  }
+
+  transactions_->setText(QString::number(board_.transactions()));
+  lines_->setText(tr("SDA %1  SCL %2").arg(board_.sda() ? 1 : 0).arg(board_.scl() ? 1 : 0));
+  if (recorder_) {
+    recorder_->poll();
+    trace_status_->setText(tr("Recording to %1 (%2 line changes)")
+                               .arg(recorder_->path())
+                               .arg(recorder_->changes()));
+  }
+}
+
+bool PanelWindow::start_recording(const QString& path, QString* error) {
+  stop_recording();
+  auto recorder = std::make_unique<TraceRecorder>(board_);
+  if (!recorder->start(path, error)) return false;
+  recorder_ = std::move(recorder);
+  record_->setText(tr("Stop recording"));
+  refresh();
+  return true;
+}
+
+void PanelWindow::stop_recording() {
+  if (!recorder_) return;
+  recorder_->stop();
+  trace_status_->setText(tr("Trace saved to %1 (%2 line changes); open it in PulseView.")
+                             .arg(recorder_->path())
+                             .arg(recorder_->changes()));
+  recorder_.reset();
+  record_->setText(tr("Record trace"));
+}
+
+bool PanelWindow::recording() const { return recorder_ != nullptr; }
+
+void PanelWindow::on_record_clicked() {
+  if (recorder_) {
+    stop_recording();
+    return;
+  }
+  const QString path = QFileDialog::getSaveFileName(this, tr("Record trace"), QStringLiteral("trace.vcd"),
+                                                    tr("Value change dump (*.vcd)"));
+  if (path.isEmpty()) return;
+  QString error;
+  if (!start_recording(path, &error)) QMessageBox::warning(this, tr("Record trace"), error);
+}
+
+void PanelWindow::on_reset_clicked() {
+  board_.reset();
+  refresh();
+}
+
+}  // namespace korva::panel

@@ -1,0 +1,98 @@
+// The virtual board as a student sees it: the eight inputs with their sliders and
+// waveforms, the two outputs as meters, a presence switch per converter and the bus
+// activity. The window holds its own handle on the shared board and reads it ten
+// times a second, so what lab programs do to the same board shows up live.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "korva/sim/board.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QTimer;
+
+namespace korva::panel {
+
+class TraceRecorder;
+
+// The text a count shows as volts: 51.2 counts per volt, two decimals ("2.50 V").
+QString volts_text(int count);
+
+class PanelWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit PanelWindow(korva::sim::Board board, QWidget* parent = nullptr);
+  ~PanelWindow() override;
+
+  korva::sim::Board& board() { return board_; }
+  QTimer* poll_timer() const { return poll_timer_; }
+
+  // One input row's widgets, by the board's input order.
+  struct InputRow {
+    QSlider* slider = nullptr;
+    QLabel* count = nullptr;
+    QLabel* volts = nullptr;
+    QComboBox* wave = nullptr;
+    QDoubleSpinBox* period = nullptr;
+    QSpinBox* amplitude = nullptr;
+  };
+  struct OutputMeter {
+    QProgressBar* bar = nullptr;
+    QLabel* count = nullptr;
+    QLabel* volts = nullptr;
+    QLabel* state = nullptr;
+  };
+  const InputRow& input_row(int input) const { return inputs_[input]; }
+  const OutputMeter& output_meter(int chip) const { return outputs_[chip]; }
+  QCheckBox* presence_switch(int chip) const { return present_[chip]; }
+  QCheckBox* sda_hold_switch() const { return sda_hold_; }
+  QLabel* transactions_label() const { return transactions_; }
+  QLabel* lines_label() const { return lines_; }
+  QPushButton* record_button() const { return record_; }
+  QPushButton* reset_button() const { return reset_; }
+
+  // Starts writing the bus lines to a VCD file at `path`; false (with the reason in
+  // `error`) when the file cannot be written. Stops any recording already running.
+  bool start_recording(const QString& path, QString* error);
+  void stop_recording();
+  bool recording() const;
+
+ public slots:
+  // Reads the whole board and brings every widget up to date (the poll tick).
+  void refresh();
+
+ private:
+  QWidget* make_inputs();
+  QWidget* make_outputs();
+  QWidget* make_converters();
+  QWidget* make_bus();
+
+  void apply_waveform(int input);
+  void on_record_clicked();
+  void on_reset_clicked();
+
+  korva::sim::Board board_;
+  std::array<InputRow, korva::sim::kInputCount> inputs_{};
+  std::array<OutputMeter, 2> outputs_{};
+  std::array<QCheckBox*, 2> present_{};
+  QCheckBox* sda_hold_ = nullptr;
+  QLabel* transactions_ = nullptr;
+  QLabel* lines_ = nullptr;
+  QLabel* trace_status_ = nullptr;
+  QPushButton* record_ = nullptr;
+  QPushButton* reset_ = nullptr;
+  QTimer* poll_timer_ = nullptr;
+  std::unique_ptr<TraceRecorder> recorder_;
+};
+
+}  // namespace korva::panel
