@@ -51,4 +51,6 @@ RuntimeError::RuntimeError(int number, std::string description, std::string sour
       description_(std::move(description)),
       source_(std::move(source)) {}
 
+RuntimeError::~RuntimeError() = default;
+
 }  // namespace korva::automation

@@ -43,6 +43,7 @@ class RuntimeError : public std::runtime_error {
   // An error with the standard description of its number.
   explicit RuntimeError(int number, std::string source = {});
   RuntimeError(int number, std::string description, std::string source);
+  ~RuntimeError() override;  // out of line: one type identity for every library
 
   int number() const noexcept { return number_; }
   const std::string& description() const noexcept { return description_; }

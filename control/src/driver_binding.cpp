@@ -1,0 +1,67 @@
+#include "driver_binding.h"
+
+#include <dlfcn.h>
+
+#include <string>
+#include <string_view>
+
+#include "korva/automation/runtime_error.h"
+
+namespace korva::control {
+
+namespace ka = korva::automation;
+
+namespace {
+
+// The binding table: every export by name, with its address once bound.
+struct Binding {
+  const char* name;
+  void* address;
+};
+Binding g_table[kDriverFunctionCount] = {
+    {"KORVA_Version", nullptr}, {"AD_Last", nullptr},      {"AD_Next", nullptr},
+    {"AD_Read", nullptr},       {"DA_Next", nullptr},      {"DA_Write", nullptr},
+    {"KORVA_Read", nullptr},    {"KORVA_Write", nullptr},  {"KORVA_Check", nullptr},
+    {"SLAVE_ACK", nullptr},     {"I2C_Stop", nullptr},     {"I2C_Start", nullptr},
+    {"I2C_WriteByte", nullptr}, {"I2C_ReadByte", nullptr}, {"I2C_MACK", nullptr},
+    {"I2C_ACK", nullptr},       {"Inp32", nullptr},        {"Out32", nullptr},
+};
+
+void* g_library = nullptr;  // loaded once, never unloaded
+
+void* load_library() {
+  if (g_library != nullptr) return g_library;
+  // dlopen searches the RUNPATH of this library: the copy of the driver installed
+  // beside it is the one found.
+  g_library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (g_library == nullptr) {
+    std::string reason = dlerror();
+    const std::string prefix = std::string(kDriverLibrary) + ": ";
+    if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+    throw ka::RuntimeError(ka::err::FileNotFound,
+                           "File not found: " + std::string(kDriverLibrary) + " (" + reason +
+                               "); the bus driver belongs in the folder of libKorvalab.so",
+                           "Korvalab");
+  }
+  return g_library;
+}
+
+}  // namespace
+
+void* bind(DriverFunction f) {
+  Binding& b = g_table[static_cast<int>(f)];
+  if (b.address != nullptr) return b.address;
+  void* library = load_library();
+  dlerror();
+  void* address = dlsym(library, b.name);
+  if (address == nullptr) {
+    throw ka::RuntimeError(ka::err::EntryPointNotFound,
+                           std::string(ka::standard_description(ka::err::EntryPointNotFound)) + " " +
+                               b.name + " in " + kDriverLibrary,
+                           "Korvalab");
+  }
+  b.address = address;
+  return address;
+}
+
+}  // namespace korva::control

@@ -1,0 +1,137 @@
+#include "korva.h"
+
+#include <cstdio>
+#include <string>
+
+#include "driver_binding.h"
+#include "identity.h"
+#include "korva/automation/number_reader.h"
+#include "korva/control/korva_members.h"
+
+namespace korva::control {
+
+namespace ka = korva::automation;
+using ka::Access;
+using ka::Variant;
+using ka::VarType;
+
+namespace {
+
+// The ports a board can hang on: the three conventional parallel-port bases.
+constexpr double kAcceptedPorts[] = {888, 956, 632};
+constexpr std::int16_t kDefaultPort = 888;
+constexpr std::uint8_t kControlByte = 0x44;  // output on, auto-increment, input 0
+constexpr int kSizeTwips = 720;              // 48 pixels at 96 dpi
+constexpr const char* kSavedPortName = "LPT_Address";
+constexpr const char* kTitle = "Korvalab";
+constexpr const char* kBadPortMessage = "Error Parallel Port Address";
+
+int g_live_instances = 0;
+
+template <int Channel>
+Variant channel(Korva& k) { return Variant(k.read_channel(Channel)); }
+
+template <int Chip>
+void analog_out(Korva& k, const Variant& v) { k.write_analog_out(Chip, v.byte()); }
+
+// The dispatch interface _Korva, in interface order. Put arguments arrive
+// already coerced to the member's type.
+constexpr ka::Member<Korva> kMembers[] = {
+    {{dispid::ParallelPortAddress, "ParallelPortAddress", Access::GetPut, VarType::Variant},
+     [](Korva& k) { return k.get_parallel_port_address(); },
+     [](Korva& k, const Variant& v) { k.set_parallel_port_address(v); }},
+    {{dispid::Ch_Temp, "Ch_Temp", Access::Get, VarType::Byte}, channel<1>, nullptr},
+    {{dispid::Ch_Light, "Ch_Light", Access::Get, VarType::Byte}, channel<2>, nullptr},
+    {{dispid::Ch_R, "Ch_R", Access::Get, VarType::Byte}, channel<3>, nullptr},
+    {{dispid::Ch_V, "Ch_V", Access::Get, VarType::Byte}, channel<4>, nullptr},
+    {{dispid::Ch_Ext1, "Ch_Ext1", Access::Get, VarType::Byte}, channel<5>, nullptr},
+    {{dispid::Ch_Ext2, "Ch_Ext2", Access::Get, VarType::Byte}, channel<6>, nullptr},
+    {{dispid::Ch_Ext3, "Ch_Ext3", Access::Get, VarType::Byte}, channel<7>, nullptr},
+    {{dispid::Ch_Ext4, "Ch_Ext4", Access::Get, VarType::Byte}, channel<8>, nullptr},
+    {{dispid::AnalogOutCh1, "AnalogOutCh1", Access::Put, VarType::Byte}, nullptr, analog_out<0>},
+    {{dispid::AnalogOutCh2, "AnalogOutCh2", Access::Put, VarType::Byte}, nullptr, analog_out<1>},
+    {{dispid::Online, "Online", Access::Get, VarType::Boolean}, [](Korva& k) { return Variant(k.online()); },
+     nullptr},
+};
+
+}  // namespace
+
+constexpr auto kMemberInfos = ka::member_infos(kMembers);
+const std::span<const ka::MemberInfo> korva_members{kMemberInfos};
+
+Korva::Korva() { ++g_live_instances; }
+Korva::~Korva() { --g_live_instances; }
+int Korva::live_instances() { return g_live_instances; }
+
+const ka::TypeInfo& Korva::interface_info() const { return korva_interface(); }
+
+Variant Korva::invoke(ka::DispId id, ka::InvokeKind kind, std::span<const Variant> args) {
+  return ka::invoke_member(kMembers, korva_interface(), *this, id, kind, args);
+}
+
+Variant Korva::get_parallel_port_address() const {
+  char text[8];
+  std::snprintf(text, sizeof text, "&H%X", static_cast<unsigned>(static_cast<std::uint16_t>(PortAddress)));
+  return Variant(text);
+}
+
+void Korva::set_parallel_port_address(const Variant& value) {
+  // Null cannot become text: Invalid use of Null reaches the caller.
+  const double address = ka::read_lenient_number(ka::to_text(value));
+  for (double accepted : kAcceptedPorts) {
+    if (address == accepted) {  // exact: 888.5 is no port
+      PortAddress = static_cast<std::int16_t>(address);
+      return;
+    }
+  }
+  if (site_ != nullptr) {
+    site_->message_box(kBadPortMessage, ka::mb::OK | ka::mb::Exclamation, kTitle);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", kTitle, kBadPortMessage);
+  }
+}
+
+void Korva::init_properties() {
+  if (PortAddress == 0) PortAddress = kDefaultPort;
+}
+
+void Korva::read_properties(const ka::PropertyBag& bag) {
+  // Saved state is taken as stored; a missing or unusable value leaves the
+  // address as it is, without a message.
+  try {
+    PortAddress = ka::to_integer(bag.read(kSavedPortName));
+  } catch (const std::exception&) {
+  }
+}
+
+void Korva::write_properties(ka::PropertyBag& bag) { bag.write(kSavedPortName, Variant(PortAddress)); }
+
+void Korva::resize() {
+  if (site_ == nullptr) return;
+  site_->set_width(kSizeTwips);
+  site_->set_height(kSizeTwips);
+}
+
+const ka::Bitmap& Korva::face() const { return face_picture(); }
+
+std::uint8_t Korva::read_channel(std::uint8_t channel) {
+  const std::uint8_t chip = channel <= 4 ? 0 : 1;
+  const int first = 4 * chip + 1;
+  driver::korva_write(PortAddress, chip, kControlByte);
+  driver::ad_read(PortAddress, chip);  // the previous conversion: not wanted
+  for (int e = first; e < first + 3; ++e) ChannelCache[e] = driver::ad_next(PortAddress, chip);
+  ChannelCache[first + 3] = driver::ad_last(PortAddress, chip);
+  return ChannelCache[channel];
+}
+
+bool Korva::online() {
+  const std::uint32_t a = driver::korva_check(PortAddress, 0);
+  const std::uint32_t b = driver::korva_check(PortAddress, 1);  // always asked, too
+  return a != 0 || b != 0;
+}
+
+void Korva::write_analog_out(std::uint8_t chip, std::uint8_t value) {
+  driver::da_write(PortAddress, chip, kControlByte, value);
+}
+
+}  // namespace korva::control

@@ -1,0 +1,36 @@
+#include "control_fixture.h"
+
+#include "korva/testing/environment.h"
+
+namespace korva::control::test {
+
+namespace fs = std::filesystem;
+
+void ResizingSite::set_width(int twips) {
+  const bool changed = extent().width != twips;
+  PlainSite::set_width(twips);
+  if (changed && control_ != nullptr) control_->resize();
+}
+
+void ResizingSite::set_height(int twips) {
+  const bool changed = extent().height != twips;
+  PlainSite::set_height(twips);
+  if (changed && control_ != nullptr) control_->resize();
+}
+
+fs::path control_folder(const std::string& name, const fs::path& driver) {
+  const fs::path folder = korva::testing::make_temp_folder(name);
+  fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so", fs::copy_options::overwrite_existing);
+  if (!driver.empty()) install_driver(folder, driver);
+  korva::testing::register_control(folder / "libKorvalab.so");
+  return folder;
+}
+
+void install_driver(const fs::path& folder, const fs::path& driver) {
+  fs::copy_file(driver, folder / "libKorva_i2c.so", fs::copy_options::overwrite_existing);
+}
+
+fs::path fake_driver() { return KORVA_FAKE_DRIVER; }
+fs::path fake_driver_without_ad_read() { return KORVA_FAKE_DRIVER_NO_AD_READ; }
+
+}  // namespace korva::control::test

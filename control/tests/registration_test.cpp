@@ -1,0 +1,70 @@
+// Registration round trip of the real control library in a private registry.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "control_fixture.h"
+#include "korva/automation/registry.h"
+#include "korva/control/korva_members.h"
+#include "korva/testing/environment.h"
+
+namespace ka = korva::automation;
+namespace kc = korva::control;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::set<std::string> tree(const fs::path& root) {
+  std::set<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) out.insert(e.path().string());
+  return out;
+}
+
+TEST(Registration, RegisterCreateUnregister) {
+  const fs::path data = korva::testing::isolate() / "data";
+  fs::create_directories(data / "korvalab" / "ProgID");
+  std::ofstream(data / "korvalab" / "ProgID" / "Other.Thing.progid") << "CLSID={00000000-0000-0000-0000-000000000001}\n";
+  const auto before = tree(data);
+
+  ka::register_library(korva::testing::control_library());
+  const auto rec = ka::find_class(kc::kProgId);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->library, fs::absolute(korva::testing::control_library()).lexically_normal());
+  EXPECT_EQ(rec->name, "Korva");
+  EXPECT_EQ(rec->threading_model, "Apartment");
+  EXPECT_TRUE(rec->control);
+  EXPECT_EQ(rec->misc_status, 148881u);
+  EXPECT_EQ(rec->toolbox_bitmap, 30000);
+  EXPECT_EQ(rec->type_library_version, "1.0");
+  {
+    auto korva = ka::create_control(kc::kProgId);
+    EXPECT_EQ(korva.server_info().type_library->guid, rec->type_library);
+    EXPECT_EQ(korva->get(kc::dispid::ParallelPortAddress), ka::Variant("&H0"));
+  }
+
+  ka::register_library(korva::testing::control_library(), /*unregister=*/true);
+  EXPECT_EQ(tree(data), before);
+  try {
+    ka::create_control(kc::kProgId);
+    FAIL() << "created after unregistration";
+  } catch (const ka::RuntimeError& e) {
+    EXPECT_EQ(e.number(), ka::err::CantCreateObject);
+    EXPECT_NE(e.description().find("korva-regsvr"), std::string::npos) << e.description();
+  }
+}
+
+TEST(Registration, UnwritableRegistryFailsWithTheFolderNamed) {
+  const fs::path data = korva::testing::isolate() / "data";
+  std::ofstream(data / "korvalab") << "a file where the registry folder belongs";
+  try {
+    ka::register_library(korva::testing::control_library());
+    FAIL() << "registered into a file";
+  } catch (const ka::RuntimeError& e) {
+    EXPECT_NE(e.description().find("DllRegisterServer"), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find((data / "korvalab").string()), std::string::npos) << e.description();
+  }
+}
+
+}  // namespace
