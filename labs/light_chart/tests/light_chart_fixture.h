@@ -1,16 +1,19 @@
 // What the tests of the three light charts share: a private environment with the
 // real board control on this test's own virtual board, the light input to set,
-// and a look at the chart's rows.
+// a look at the chart's rows, and every box the program shows caught instead of
+// shown (a test that expects none fails when one comes).
 #pragma once
 
 #include <QString>
 #include <QTest>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 #include "korva/forms/chart.h"
 #include "korva/forms/command_button.h"
+#include "korva/forms/message_box.h"
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
 
@@ -24,6 +27,24 @@ inline sim::Board attach_private_board() {
 
 class LightChartTest : public ::testing::Test {
  protected:
+  struct Ending {
+    std::vector<forms::BoxWatcher::Seen> boxes;
+    int exit_status;
+  };
+
+  void TearDown() override {
+    for (const auto& box : boxes_->seen()) ADD_FAILURE() << "box shown: " << box.text.toStdString();
+  }
+
+  // The boxes shown so far and the exit status asked for; then a fresh start, as
+  // if the program had been run again.
+  Ending take_ending() {
+    Ending ending{boxes_->seen(), boxes_->exit_status()};
+    boxes_.reset();
+    boxes_.emplace();
+    return ending;
+  }
+
   // Sets the light input, then delivers one tick of the form's timer.
   template <class Form>
   void tick(Form& form, std::uint8_t light) {
@@ -50,6 +71,7 @@ class LightChartTest : public ::testing::Test {
   }
 
   sim::Board board_ = attach_private_board();
+  std::optional<forms::BoxWatcher> boxes_{std::in_place};
 };
 
 }  // namespace korva::labs::testing

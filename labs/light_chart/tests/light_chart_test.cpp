@@ -5,16 +5,15 @@
 #include <QLineSeries>
 #include <numeric>
 
-#include "korva/forms/message_box.h"
 #include "light_chart_fixture.h"
 
 namespace {
 
 using korva::forms::Axis;
 using korva::labs::light_chart::Form1;
-using korva::labs::testing::LightChartTest;
+class LightChart : public korva::labs::testing::LightChartTest {};
 
-TEST_F(LightChartTest, LoadSetsUpOneLineOfTenOnTheUpperLightScale) {
+TEST_F(LightChart, LoadSetsUpOneLineOfTenOnTheUpperLightScale) {
   Form1 form;
   const auto& chart = form.MSChart1;
   EXPECT_EQ(form.windowTitle(), "Light Ch");
@@ -33,30 +32,30 @@ TEST_F(LightChartTest, LoadSetsUpOneLineOfTenOnTheUpperLightScale) {
   EXPECT_EQ(rows(chart), zeros_then(10, {}));
 }
 
-// Readings 181, 182, ... after k ticks: the oldest leftmost, the newest in row 10.
-TEST_F(LightChartTest, EachTickShiftsLeftAndAddsTheReadingAtTheRight) {
+// Readings 201, 202, ... after k ticks: the oldest leftmost, the newest in row 10.
+TEST_F(LightChart, EachTickShiftsLeftAndAddsTheReadingAtTheRight) {
   struct Case {
     int ticks;
     std::vector<QString> rows;
   };
   const std::vector<Case> cases = {
-      {1, zeros_then(9, {181})},
-      {3, zeros_then(7, {181, 182, 183})},
-      {10, zeros_then(0, {181, 182, 183, 184, 185, 186, 187, 188, 189, 190})},
-      {11, zeros_then(0, {182, 183, 184, 185, 186, 187, 188, 189, 190, 191})},
+      {1, zeros_then(9, {201})},
+      {3, zeros_then(7, {201, 202, 203})},
+      {10, zeros_then(0, {201, 202, 203, 204, 205, 206, 207, 208, 209, 210})},
+      {11, zeros_then(0, {202, 203, 204, 205, 206, 207, 208, 209, 210, 211})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ticks);
     Form1 form;
     click(form.Command1);
-    for (int k = 1; k <= c.ticks; ++k) tick(form, static_cast<std::uint8_t>(180 + k));
+    for (int k = 1; k <= c.ticks; ++k) tick(form, static_cast<std::uint8_t>(200 + k));
     EXPECT_EQ(rows(form.MSChart1), c.rows);
-    EXPECT_EQ(form.Text1.text(), QString::number(180 + c.ticks));
-    EXPECT_EQ(form.ProgressBar1.value(), 180.0f + c.ticks);
+    EXPECT_EQ(form.Text1.text(), QString::number(200 + c.ticks));
+    EXPECT_EQ(form.ProgressBar1.value(), 200.0f + c.ticks);
   }
 }
 
-TEST_F(LightChartTest, StopAndStartKeepTheHistory) {
+TEST_F(LightChart, StopAndStartKeepTheHistory) {
   Form1 form;
   click(form.Command1);
   tick(form, 201);
@@ -74,7 +73,7 @@ TEST_F(LightChartTest, StopAndStartKeepTheHistory) {
 
 // Below the scale's minimum the reading is kept but drawn on the plot's floor, and
 // the bar (200 to 255) stays empty; 255 reaches the top of both.
-TEST_F(LightChartTest, ReadingsOffTheScaleAreKeptAndDrawnAtItsEdge) {
+TEST_F(LightChart, ReadingsOffTheScaleAreKeptAndDrawnAtItsEdge) {
   Form1 form;
   click(form.Command1);
   tick(form, 90);
@@ -91,7 +90,7 @@ TEST_F(LightChartTest, ReadingsOffTheScaleAreKeptAndDrawnAtItsEdge) {
 
 // A cell whose text does not read as a 16-bit integer stops the tick at the shift
 // and ends the program through the unhandled-error box.
-TEST_F(LightChartTest, ACellThatIsNotANumberEndsTheProgram) {
+TEST_F(LightChart, ACellThatIsNotANumberEndsTheProgram) {
   struct Case {
     const char* text;
     int number;
@@ -105,25 +104,24 @@ TEST_F(LightChartTest, ACellThatIsNotANumberEndsTheProgram) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    korva::forms::BoxWatcher watcher;
     Form1 form;
     click(form.Command1);
     form.MSChart1.set_row(5);
     form.MSChart1.set_data(QString::fromUtf8(c.text));
     tick(form, 222);
+    // The program is ending: no later tick runs.
+    tick(form, 223);
 
-    ASSERT_EQ(watcher.seen().size(), 1u);
-    EXPECT_TRUE(watcher.seen()[0].unhandled_error);
-    EXPECT_EQ(watcher.seen()[0].text,
-              QStringLiteral("Run-time error '%1':\n\n%2").arg(c.number).arg(c.description));
-    EXPECT_EQ(watcher.exit_status(), 1);
     // The reading was shown but never reached the chart; the bad cell stays.
     EXPECT_EQ(form.Text1.text(), "222");
     EXPECT_EQ(form.MSChart1.cell(10, 1), "0");
     EXPECT_EQ(form.MSChart1.cell(5, 1), QString::fromUtf8(c.text));
-    // The program is ending: no later tick runs.
-    tick(form, 223);
-    EXPECT_EQ(form.Text1.text(), "222");
+    const Ending ending = take_ending();
+    ASSERT_EQ(ending.boxes.size(), 1u);
+    EXPECT_TRUE(ending.boxes[0].unhandled_error);
+    EXPECT_EQ(ending.boxes[0].text,
+              QStringLiteral("Run-time error '%1':\n\n%2").arg(c.number).arg(c.description));
+    EXPECT_EQ(ending.exit_status, 1);
   }
 }
 

@@ -13,7 +13,7 @@
 namespace {
 
 using korva::labs::light_chart_copy::Form1;
-using korva::labs::testing::LightChartTest;
+class LightChartCopy : public korva::labs::testing::LightChartTest {};
 
 QImage clipboard_image() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -23,7 +23,7 @@ QImage clipboard_image() {
 
 QString clipboard_text() { return QApplication::clipboard()->text(); }
 
-TEST_F(LightChartTest, CopyBeforeTheFirstTickCopiesTheChartAsLoaded) {
+TEST_F(LightChartCopy, CopyBeforeTheFirstTickCopiesTheChartAsLoaded) {
   Form1 form;
   form.show();
   QApplication::clipboard()->clear();
@@ -36,7 +36,7 @@ TEST_F(LightChartTest, CopyBeforeTheFirstTickCopiesTheChartAsLoaded) {
   EXPECT_EQ(clipboard_text(), QString("0\n").repeated(10));
 }
 
-TEST_F(LightChartTest, CopyWhileRunningCopiesTheReadingsAndChangesNothingElse) {
+TEST_F(LightChartCopy, CopyWhileRunningCopiesTheReadingsAndChangesNothingElse) {
   Form1 form;
   form.show();
   click(form.Command1);
@@ -59,7 +59,7 @@ TEST_F(LightChartTest, CopyWhileRunningCopiesTheReadingsAndChangesNothingElse) {
 
 // The picture is the chart as drawn: a copy after the readings differs from one
 // before them.
-TEST_F(LightChartTest, ThePictureShowsTheLineAsItIsNow) {
+TEST_F(LightChartCopy, ThePictureShowsTheLineAsItIsNow) {
   Form1 form;
   form.show();
   click(form.Command2);

@@ -11,9 +11,9 @@ namespace {
 using korva::forms::Axis;
 using korva::forms::Pen;
 using korva::labs::light_chart_ring::Form1;
-using korva::labs::testing::LightChartTest;
+class LightChartRing : public korva::labs::testing::LightChartTest {};
 
-TEST_F(LightChartTest, LoadSetsUpOneMarkedLineOnTheTopOfTheLightScale) {
+TEST_F(LightChartRing, LoadSetsUpOneMarkedLineOnTheTopOfTheLightScale) {
   Form1 form;
   const auto& chart = form.MSChart1;
   EXPECT_EQ(form.windowTitle(), "Form1");
@@ -36,7 +36,7 @@ TEST_F(LightChartTest, LoadSetsUpOneMarkedLineOnTheTopOfTheLightScale) {
 
 // Readings 201, 202, ...: after k ticks the series is 10 - k zeros, then the
 // readings in the order they were taken; after 11 the first has left.
-TEST_F(LightChartTest, TheSeriesRunsFromTheOldestReadingToTheNewest) {
+TEST_F(LightChartRing, TheSeriesRunsFromTheOldestReadingToTheNewest) {
   struct Case {
     int ticks;
     std::vector<QString> rows;
@@ -59,7 +59,7 @@ TEST_F(LightChartTest, TheSeriesRunsFromTheOldestReadingToTheNewest) {
   }
 }
 
-TEST_F(LightChartTest, StopAndStartKeepTheRingAndItsPosition) {
+TEST_F(LightChartRing, StopAndStartKeepTheRingAndItsPosition) {
   Form1 form;
   click(form.Command1);
   for (int k = 1; k <= 12; ++k) tick(form, static_cast<std::uint8_t>(200 + k));
@@ -72,7 +72,7 @@ TEST_F(LightChartTest, StopAndStartKeepTheRingAndItsPosition) {
 }
 
 // A reading under the scale's minimum is drawn on the plot's floor.
-TEST_F(LightChartTest, ReadingsUnderTheScaleSitOnItsFloor) {
+TEST_F(LightChartRing, ReadingsUnderTheScaleSitOnItsFloor) {
   Form1 form;
   click(form.Command1);
   tick(form, 150);
