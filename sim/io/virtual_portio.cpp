@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "korva/portio.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
 #include "korva/sim/vcd_trace.h"
@@ -61,7 +62,7 @@ VirtualPort& virtual_port() {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void PortOut(std::uint16_t address, std::uint8_t value) {
+extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   VirtualPort& p = virtual_port();
   if (!p.trace) {
     p.board.port_out(address, value);
@@ -73,7 +74,7 @@ extern "C" __attribute__((visibility("default"))) void PortOut(std::uint16_t add
   p.trace->record(after);
 }
 
-extern "C" __attribute__((visibility("default"))) std::uint8_t PortIn(std::uint16_t address) {
+extern "C" std::uint8_t PortIn(std::uint16_t address) {
   VirtualPort& p = virtual_port();
   if (!p.trace) return p.board.port_in(address);
   std::lock_guard<std::mutex> hold(p.trace_lock);
