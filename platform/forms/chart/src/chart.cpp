@@ -165,6 +165,7 @@ Chart::Chart(QWidget* parent)
   view_->setChart(chart_);  // the view owns the chart from here on
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFrameShape(QFrame::NoFrame);
+  view_->setFocusPolicy(Qt::NoFocus);  // nothing on the chart answers keys
   view_->setBackgroundBrush(Qt::white);
   // Moving point markers leave traces under the view's minimal updates; the chart
   // is small, so it is repainted whole.
