@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,12 @@ std::string sanitised(const char* text) {
     out += plain ? c : '_';
   }
   return out;
+}
+
+// Called with the lock held, after every port access.
+void log_lines(BoardState& s) {
+  s.line_log[s.accesses % Board::kLineLogSize] = BusLines{s.sda, s.scl};
+  ++s.accesses;
 }
 
 int checked_chip(int chip) {
@@ -197,6 +204,7 @@ void Board::port_out(std::uint16_t address, std::uint8_t value, BusLines* after)
   BoardState* s = impl_->s;
   Locked lock(s);
   model::write_register(*s, offset, value);
+  log_lines(*s);
   if (after) *after = BusLines{s->sda, s->scl};
 }
 
@@ -205,6 +213,7 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
   BoardState* s = impl_->s;
   Locked lock(s);
   if (after) *after = BusLines{s->sda, s->scl};
+  log_lines(*s);
   return model::read_register(*s, offset);
 }
 
@@ -284,6 +293,17 @@ BusLines Board::lines() const {
 std::uint64_t Board::transactions() const {
   Locked lock(impl_->s);
   return impl_->s->starts;
+}
+
+Board::LineLog Board::line_log(std::uint64_t from) const {
+  Locked lock(impl_->s);
+  const BoardState& s = *impl_->s;
+  const std::uint64_t oldest = s.accesses > kLineLogSize ? s.accesses - kLineLogSize : 0;
+  LineLog log;
+  log.first = std::clamp(from, oldest, s.accesses);
+  log.lines.reserve(s.accesses - log.first);
+  for (std::uint64_t n = log.first; n < s.accesses; ++n) log.lines.push_back(s.line_log[n % kLineLogSize]);
+  return log;
 }
 
 bool Board::converter_pulls_sda(int chip) const {

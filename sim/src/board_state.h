@@ -52,7 +52,7 @@ struct InputState {
 };
 
 inline constexpr std::uint32_t kBoardMagic = 0x4B4F5256;  // "KORV"
-inline constexpr std::uint32_t kBoardLayout = 1;
+inline constexpr std::uint32_t kBoardLayout = 2;
 
 enum : std::uint32_t { kStateEmpty = 0, kStateInitialising = 1, kStateReady = 2 };
 
@@ -79,6 +79,11 @@ struct BoardState {
   ConverterState chip[2];
   InputState input[kInputCount];
   std::uint64_t noise;  // state of the noise generator
+
+  // The lines after port access n are entry n % kLineLogSize (Board::line_log);
+  // `accesses` counts them from the segment's creation, across resets.
+  std::uint64_t accesses;
+  BusLines line_log[Board::kLineLogSize];
 };
 
 }  // namespace korva::sim

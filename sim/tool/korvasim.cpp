@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korva/automation/registry.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
 
@@ -54,6 +55,8 @@ Commands:
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
   reset                  back to power-on state
+  panel                  the board's window: inputs, outputs, converters and
+                         bus traffic, live while programs run on the board
 
 Inputs: temp light r v (chip 0), ext1 ext2 ext3 ext4 (chip 1).
 Outputs: out1 (chip 0), out2 (chip 1).
@@ -227,6 +230,7 @@ int cmd_show(const Options& o) {
   }
   if (board.sda_held_low()) faults += (faults.empty() ? "" : ", ") + std::string("SDA held low");
   std::printf("\nfaults: %s\n", faults.empty() ? "none" : faults.c_str());
+  std::printf("transactions %llu\n", static_cast<unsigned long long>(board.transactions()));
   return 0;
 }
 
@@ -297,23 +301,16 @@ std::optional<fs::path> first_existing(std::initializer_list<fs::path> candidate
   return std::nullopt;
 }
 
-fs::path registry_dir() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return fs::path(data) / "korvalab";
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : ".") / ".local/share/korvalab";
-}
-
-// Whether the user's registry already names the board control's ProgID.
+// Whether the user's registry names the board control's ProgID, with a library
+// that is still there.
 bool control_registered() {
-  std::error_code ec;
-  const fs::path dir = registry_dir();
-  if (!fs::is_directory(dir, ec)) return false;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->path().filename().string().find("KorvalabOCX.Korva") != std::string::npos) return true;
+  try {
+    const auto record = korva::automation::find_class("KorvalabOCX.Korva");
+    std::error_code ec;
+    return record && fs::is_regular_file(record->library, ec);
+  } catch (const std::exception&) {
+    return false;
   }
-  return false;
 }
 
 // First use of the launcher: lab programs create their board control through the
@@ -331,10 +328,15 @@ void register_control_on_first_use(const fs::path& exe_dir) {
   const std::string tool = regsvr->string();
   const std::string library = fs::weakly_canonical(*control).string();
   char* args[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()), nullptr};
+  // What the tool says goes to stderr: stdout belongs to the program run next.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
   pid_t pid = 0;
   int status = 0;
-  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, args, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "korvasim: could not register the board control %s with %s; going on\n", library.c_str(),
                  tool.c_str());
   }
@@ -383,6 +385,19 @@ int cmd_run(const Options& o) {
   return 127;
 }
 
+// The panel is a Qt program of its own, installed beside korvasim.
+int cmd_panel(const Options& o) {
+  expect_words(o, 1, "panel");
+  no_wave_options(o);
+  const std::string panel = (executable_dir() / "korvasim-panel").string();
+  const std::string port = std::to_string(o.port);
+  char* args[] = {const_cast<char*>(panel.c_str()), const_cast<char*>("--port"), const_cast<char*>(port.c_str()),
+                  nullptr};
+  execv(args[0], args);
+  std::fprintf(stderr, "korvasim: cannot run the panel %s: %s\n", args[0], std::strerror(errno));
+  return 127;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -399,6 +414,7 @@ int main(int argc, char** argv) {
     if (cmd == "absent") return cmd_absent(o);
     if (cmd == "sda-low") return cmd_sda_low(o);
     if (cmd == "reset") return cmd_reset(o);
+    if (cmd == "panel") return cmd_panel(o);
     usage_error("no command '" + cmd + "'");
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvasim: %s\nTry 'korvasim --help'.\n", e.message.c_str());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korva::sim {
 
@@ -76,6 +77,18 @@ class Board {
   std::uint64_t transactions() const;
   // Whether converter `chip` drives SDA low at this moment.
   bool converter_pulls_sda(int chip) const;
+
+  // The bus lines after each port access, by whichever program made it, numbered
+  // from the board's creation on; the board holds the last kLineLogSize of them.
+  // A program that follows the bus from outside (the panel's trace) reads them:
+  // line_log(from) gives the lines after accesses from, from + 1, ... up to the
+  // latest. `first` is above `from` when the oldest asked for are no longer held.
+  static constexpr std::size_t kLineLogSize = 1 << 16;
+  struct LineLog {
+    std::uint64_t first = 0;
+    std::vector<BusLines> lines;
+  };
+  LineLog line_log(std::uint64_t from) const;
 
   // Back to power-on state (inputs at their defaults, outputs 0 and off, faults off).
   void reset();
