@@ -1,6 +1,7 @@
 #include "korva/forms/slider.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -53,6 +54,20 @@ class Slider::Track : public QSlider {
   QLabel* tip() const { return tip_; }
 
  protected:
+  // The whole height of the slider answers the mouse as the track does: a press
+  // above or below the thin groove line pages towards it or takes the thumb.
+  void mousePressEvent(QMouseEvent* event) override {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QPointF at(event->position().x(), groove.center().y());
+    QMouseEvent on_track(event->type(), at, event->scenePosition(), event->globalPosition(),
+                         event->button(), event->buttons(), event->modifiers());
+    QSlider::mousePressEvent(&on_track);
+    event->setAccepted(on_track.isAccepted());
+  }
+
   bool event(QEvent* event) override {
     const bool handled = QSlider::event(event);
     // An action that did not change the value (a key at the end of the track)
