@@ -13,6 +13,7 @@ korva_session_start() {
   export XDG_RUNTIME_DIR=$KORVA_WORK/run
   mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+  cd "$HOME"  # where a desktop starts programs
   export KORVASIM_INSTANCE=session-$$-${RANDOM}
   unset LD_LIBRARY_PATH
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$KORVA_WORK/display" \
