@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korva/automation/registry.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
 
@@ -229,6 +230,7 @@ int cmd_show(const Options& o) {
   }
   if (board.sda_held_low()) faults += (faults.empty() ? "" : ", ") + std::string("SDA held low");
   std::printf("\nfaults: %s\n", faults.empty() ? "none" : faults.c_str());
+  std::printf("transactions %llu\n", static_cast<unsigned long long>(board.transactions()));
   return 0;
 }
 
@@ -299,23 +301,16 @@ std::optional<fs::path> first_existing(std::initializer_list<fs::path> candidate
   return std::nullopt;
 }
 
-fs::path registry_dir() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && *data) return fs::path(data) / "korvalab";
-  const char* home = std::getenv("HOME");
-  return fs::path(home ? home : ".") / ".local/share/korvalab";
-}
-
-// Whether the user's registry already names the board control's ProgID.
+// Whether the user's registry names the board control's ProgID, with a library
+// that is still there.
 bool control_registered() {
-  std::error_code ec;
-  const fs::path dir = registry_dir();
-  if (!fs::is_directory(dir, ec)) return false;
-  for (auto it = fs::recursive_directory_iterator(dir, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec)) {
-    if (it->path().filename().string().find("KorvalabOCX.Korva") != std::string::npos) return true;
+  try {
+    const auto record = korva::automation::find_class("KorvalabOCX.Korva");
+    std::error_code ec;
+    return record && fs::is_regular_file(record->library, ec);
+  } catch (const std::exception&) {
+    return false;
   }
-  return false;
 }
 
 // First use of the launcher: lab programs create their board control through the
@@ -333,10 +328,15 @@ void register_control_on_first_use(const fs::path& exe_dir) {
   const std::string tool = regsvr->string();
   const std::string library = fs::weakly_canonical(*control).string();
   char* args[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()), nullptr};
+  // What the tool says goes to stderr: stdout belongs to the program run next.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
   pid_t pid = 0;
   int status = 0;
-  if (posix_spawn(&pid, tool.c_str(), nullptr, nullptr, args, environ) != 0 || waitpid(pid, &status, 0) < 0 ||
-      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "korvasim: could not register the board control %s with %s; going on\n", library.c_str(),
                  tool.c_str());
   }
