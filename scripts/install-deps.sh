@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
-  sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core
+  sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2
   libx11-dev desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-14-dev valgrind
 )

@@ -146,15 +146,22 @@ void DriveList::user_chose(int index) {
 
 // ---- DirList -----------------------------------------------------------------
 
-DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new QTreeWidget) {
+namespace {
+// The folder tree. The way down is always open: it draws no branch marks to open or
+// close it by.
+class FolderTree : public QTreeWidget {
+ protected:
+  void drawBranches(QPainter*, const QRect&, const QModelIndex&) const override {}
+};
+}  // namespace
+
+DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new FolderTree) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->setRootIsDecorated(false);
   tree_->setItemsExpandable(false);
   tree_->setUniformRowHeights(true);
   tree_->setIndentation(12);
-  // The way down is always open: no branch marks to open or close it by.
-  tree_->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
   path_ = previous_ = absolute_clean(QDir::currentPath());
   drive_folders_[drive_of(path_)] = path_;
   rebuild();

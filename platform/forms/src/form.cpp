@@ -7,10 +7,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "korva/forms/look.h"
+
 namespace korva::forms {
 
 Form::Form(const FormSpec& spec) {
   setWindowTitle(spec.caption);
+  // The controls inherit the font the geometry was drawn for.
+  setFont(form_font());
   // The client area is the widget itself: the window manager adds the frame around it.
   resize(twips_to_pixels_x(spec.width), twips_to_pixels_y(spec.height));
 }

@@ -11,10 +11,12 @@ namespace korva::forms {
 
 namespace {
 
-// A bar that draws its fill as separate blocks inside the style's groove.
-class SegmentedBar : public QProgressBar {
+// The bar draws its groove with the style, then its fill: nothing at the minimum (an
+// empty bar shows no fill at all), otherwise one continuous fill by the style, or
+// separate blocks inside the groove.
+class Bar : public QProgressBar {
  public:
-  using QProgressBar::QProgressBar;
+  explicit Bar(FillStyle fill) : fill_(fill) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -22,7 +24,17 @@ class SegmentedBar : public QProgressBar {
     QStyleOptionProgressBar option;
     initStyleOption(&option);
     style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
+    if (value() <= minimum()) return;
+    if (fill_ == FillStyle::Continuous) {
+      option.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
+      style()->drawControl(QStyle::CE_ProgressBarContents, &option, &painter, this);
+    } else {
+      paint_blocks(painter);
+    }
+  }
 
+ private:
+  void paint_blocks(QPainter& painter) {
     const bool vertical = orientation() == Qt::Vertical;
     const QRect inner = rect().adjusted(3, 3, -3, -3);
     const int across = vertical ? inner.width() : inner.height();
@@ -43,6 +55,8 @@ class SegmentedBar : public QProgressBar {
       painter.fillRect(r, colour);
     }
   }
+
+  FillStyle fill_;
 };
 
 [[noreturn]] void invalid_value() {
@@ -52,7 +66,7 @@ class SegmentedBar : public QProgressBar {
 }  // namespace
 
 ProgressBar::ProgressBar(Container& container, const ProgressBarSpec& spec)
-    : bar_(spec.fill == FillStyle::Segmented ? new SegmentedBar : new QProgressBar),
+    : bar_(new Bar(spec.fill)),
       min_(spec.min),
       max_(spec.max),
       value_(spec.min),

@@ -2,11 +2,14 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <algorithm>
 
 #include "korva/automation/runtime_error.h"
+#include "korva/forms/look.h"
 
 namespace korva::forms {
 
@@ -32,6 +35,7 @@ class Slider::Track : public QSlider {
     tip_->setAutoFillBackground(true);
     tip_->setFrameStyle(QFrame::Box | QFrame::Plain);
     tip_->setMargin(2);
+    tip_->setFont(form_font());  // a window of its own does not inherit the form's
     tip_->hide();
 
     connect(this, &QAbstractSlider::actionTriggered, this, [this] { user_step_ = true; });
@@ -54,6 +58,27 @@ class Slider::Track : public QSlider {
   QLabel* tip() const { return tip_; }
 
  protected:
+  // The groove and the thumb come from the style; the tick marks are drawn here, a
+  // short line under the thumb's centre for every value, just below the thumb, so
+  // that they read as the track's scale however tall the slider is. The marks at
+  // the two ends are longer.
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+
+    const int top = thumb_rect(option, option.sliderPosition).bottom() + 3;
+    const int step = std::max(1, tickInterval());
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (int v = minimum(); v <= maximum(); v += step) {
+      const int x = thumb_rect(option, v).center().x();
+      const int length = (v == minimum() || v == maximum()) ? 5 : 3;
+      painter.drawLine(x, top, x, top + length - 1);
+    }
+  }
+
   // The whole height of the slider answers the mouse as the track does: a press
   // above or below the thin groove line pages towards it or takes the thumb.
   void mousePressEvent(QMouseEvent* event) override {
@@ -77,6 +102,13 @@ class Slider::Track : public QSlider {
   }
 
  private:
+  // Where the style puts the thumb when the slider stands at `at`.
+  QRect thumb_rect(QStyleOptionSlider option, int at) const {
+    option.sliderPosition = at;
+    option.sliderValue = at;
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+  }
+
   void show_tip() {
     if (text_.isEmpty()) return;
     place_tip();
@@ -89,8 +121,7 @@ class Slider::Track : public QSlider {
   void place_tip() {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    const QRect thumb =
-        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const QRect thumb = thumb_rect(option, option.sliderPosition);
     tip_->adjustSize();
     const QPoint above = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
     int y = above.y() - tip_->height() - 4;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "korva/forms/handler.h"
+#include "korva/forms/look.h"
 
 namespace korva::labs {
 
@@ -15,6 +16,7 @@ template <class Form1>
 int run_program(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Form1::kProgram));
+  forms::use_form_style();
   std::unique_ptr<Form1> form;
   forms::run_handler([&] { form = std::make_unique<Form1>(); });
   if (!form) return 1;
