@@ -37,6 +37,7 @@ TEST_F(AnalogSlider, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Analogout Ch1");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 6615, 2070}).size());
+  test::expect_texts_fit(form);
   test::expect_places(form, {{"sldOut", {120, 120, 6375, 615}},
                              {"pgbOut", {360, 840, 6015, 255}},
                              {"txtOut", {480, 1320, 1455, 315}}});

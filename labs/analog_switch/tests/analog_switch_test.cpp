@@ -21,6 +21,7 @@ TEST_F(AnalogSwitch, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Analogout Ch1");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 5295, 1845}).size());
+  test::expect_texts_fit(form);
   test::expect_places(form, {{"cmdOnOff", {1920, 120, 1215, 495}},
                              {"pgbOut", {120, 720, 5055, 255}},
                              {"txtOut", {240, 1080, 1455, 315}}});

@@ -6,6 +6,7 @@
 #include "board_test/form1.h"
 #include "korva/forms/message_box.h"
 #include "korva/labs/lab_test.h"
+#include "korva/labs/window_checks.h"
 
 namespace korva::labs::board_test {
 namespace {
@@ -14,6 +15,23 @@ using sim::Input;
 using test::LabTest;
 
 class BoardTest : public LabTest {};
+
+TEST_F(BoardTest, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Test Korvalab");
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 2520, 3195}).size());
+  test::expect_texts_fit(form);
+  test::expect_places(form, {{"Text1", {1200, 360, 855, 375}},
+                             {"Command1", {1080, 2400, 1095, 495}},
+                             {"Text2", {1200, 840, 855, 375}},
+                             {"Text3", {1200, 1320, 855, 375}},
+                             {"Text4", {1200, 1800, 855, 375}}});
+  EXPECT_EQ(test::tab_order(form), (QStringList{"Text1", "Command1", "Text2", "Text3", "Text4"}));
+  EXPECT_EQ(form.Command1.caption(), "Command1");
+  for (const forms::TextBox* box : {&form.Text1, &form.Text2, &form.Text3, &form.Text4})
+    EXPECT_EQ(box->text(), "0");
+}
 
 TEST_F(BoardTest, ShowsTheFourInputsSetOnTheBoard) {
   Form1 form;

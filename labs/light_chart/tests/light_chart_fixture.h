@@ -14,8 +14,10 @@
 #include "korva/forms/chart.h"
 #include "korva/forms/command_button.h"
 #include "korva/forms/message_box.h"
+#include "korva/labs/window_checks.h"
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
+#include "light_chart/window.h"
 
 namespace korva::labs::testing {
 
@@ -73,5 +75,21 @@ class LightChartTest : public ::testing::Test {
   sim::Board board_ = attach_private_board();
   std::optional<forms::BoxWatcher> boxes_{std::in_place};
 };
+
+// The window the three charts share, shown, as its table gives it, with the start
+// button at `command1`; the focus starts on that button.
+inline void expect_chart_window(light_chart::ChartWindow& form, const forms::Place& command1) {
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 8295, 5505}).size());
+  test::expect_texts_fit(form);
+  test::expect_places(form, {{"Command1", command1},
+                             {"MSChart1", {1200, 120, 7095, 4935}},
+                             {"Text1", {840, 4800, 735, 375}},
+                             {"ProgressBar1", {840, 480, 375, 4215}}});
+  EXPECT_EQ(form.focusWidget(), form.Command1.widget());
+  EXPECT_EQ(form.ProgressBar1.min(), 200.0f);
+  EXPECT_EQ(form.ProgressBar1.max(), 255.0f);
+  EXPECT_EQ(form.ProgressBar1.orientation(), forms::Orientation::Vertical);
+  EXPECT_EQ(form.ProgressBar1.fill(), forms::FillStyle::Continuous);
+}
 
 }  // namespace korva::labs::testing

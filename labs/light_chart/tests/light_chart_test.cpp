@@ -13,6 +13,13 @@ using korva::forms::Axis;
 using korva::labs::light_chart::Form1;
 class LightChart : public korva::labs::testing::LightChartTest {};
 
+TEST_F(LightChart, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  korva::labs::testing::expect_chart_window(form, {4320, 4920, 975, 375});
+  EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
+}
+
 TEST_F(LightChart, LoadSetsUpOneLineOfTenOnTheUpperLightScale) {
   Form1 form;
   const auto& chart = form.MSChart1;

@@ -23,6 +23,16 @@ QImage clipboard_image() {
 
 QString clipboard_text() { return QApplication::clipboard()->text(); }
 
+TEST_F(LightChartCopy, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Light Ch");
+  korva::labs::testing::expect_chart_window(form, {3360, 4920, 975, 375});
+  korva::labs::test::expect_places(form, {{"Command2", {4920, 4920, 975, 375}}});
+  EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1", "Command2"}));
+  EXPECT_EQ(form.Command2.caption(), "Copy");
+}
+
 TEST_F(LightChartCopy, CopyBeforeTheFirstTickCopiesTheChartAsLoaded) {
   Form1 form;
   form.show();

@@ -5,6 +5,7 @@
 
 #include "korva/forms/message_box.h"
 #include "korva/labs/lab_test.h"
+#include "korva/labs/window_checks.h"
 #include "korva/testing/environment.h"
 #include "light_meter/form1.h"
 
@@ -18,6 +19,20 @@ class LightMeter : public LabTest {
  protected:
   void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
+
+TEST_F(LightMeter, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Light Ch");
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 2235, 4485}).size());
+  test::expect_texts_fit(form);
+  test::expect_places(form, {{"Command1", {720, 3960, 975, 375}},
+                             {"Text1", {720, 2880, 975, 375}},
+                             {"ProgressBar1", {120, 120, 375, 4215}}});
+  EXPECT_EQ(test::tab_order(form), (QStringList{"Text1", "Command1"}));
+  EXPECT_EQ(form.ProgressBar1.orientation(), forms::Orientation::Vertical);
+  EXPECT_EQ(form.ProgressBar1.fill(), forms::FillStyle::Continuous);
+}
 
 TEST_F(LightMeter, ToggleShowsTheNextActionAndTakesNoReading) {
   Form1 form;

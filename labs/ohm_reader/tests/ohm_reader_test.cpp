@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "korva/labs/lab_test.h"
+#include "korva/labs/window_checks.h"
 #include "ohm_reader/form1.h"
 
 namespace korva::labs::ohm_reader {
@@ -16,6 +17,18 @@ class OhmReader : public LabTest {
   void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public OhmReader {};
+
+TEST_F(OhmReader, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Read R Ch");
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 4935, 4935}).size());
+  test::expect_texts_fit(form);
+  test::expect_places(form, {{"List1", {120, 120, 3375, 4680}},
+                             {"Command1", {3600, 4320, 1215, 495}}});
+  EXPECT_EQ(test::tab_order(form), (QStringList{"List1", "Command1"}));
+  EXPECT_EQ(form.Command1.caption(), "Command1");
+}
 
 TEST_F(OhmReader, EachClickAddsTheCountAndItsResistance) {
   Form1 form;

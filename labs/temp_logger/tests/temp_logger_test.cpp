@@ -41,6 +41,7 @@ TEST_F(TempLogger, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3345, 5145}).size());
+  test::expect_texts_fit(form);
   test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"cmdStart", {600, 3720, 1215, 495}},
                              {"cmdSave", {1920, 3720, 1095, 495}},

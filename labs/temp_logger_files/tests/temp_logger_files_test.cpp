@@ -86,6 +86,7 @@ TEST_F(TempLoggerFiles, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 6615, 5175}).size());
+  test::expect_texts_fit(form);
   test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"Command1", {1080, 3720, 1215, 495}},
                              {"Text1", {600, 360, 2415, 3255}},

@@ -37,6 +37,7 @@ TEST_F(TempMonitor, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3345, 5145}).size());
+  test::expect_texts_fit(form);
   test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"cmdStart", {1080, 3720, 1215, 495}},
                              {"txtTemp", {600, 360, 2415, 3255}},

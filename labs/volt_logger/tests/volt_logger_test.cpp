@@ -6,6 +6,7 @@
 #include "korva/forms/message_box.h"
 #include "korva/labs/lab_test.h"
 #include "korva/labs/patterns.h"
+#include "korva/labs/window_checks.h"
 #include "volt_logger/form1.h"
 
 namespace korva::labs::volt_logger {
@@ -19,6 +20,17 @@ class VoltLogger : public LabTest {
   void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public VoltLogger {};
+
+TEST_F(VoltLogger, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Read V Ch");
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3570, 3030}).size());
+  test::expect_texts_fit(form);
+  test::expect_places(form, {{"Text1", {120, 120, 2055, 2775}},
+                             {"Command1", {2280, 2400, 1215, 495}}});
+  EXPECT_EQ(test::tab_order(form), (QStringList{"Command1", "Text1"}));
+}
 
 TEST_F(VoltLogger, ButtonStartsAndStopsTheMinuteTimerWithoutAReading) {
   Form1 form;

@@ -98,6 +98,15 @@ QString drive_of(const QString& path) {
   return best.isEmpty() ? QStorageInfo(where).rootPath() : best;
 }
 
+namespace {
+// Icons one text line high, so that rows are as high as the form font's lines.
+template <class View>
+void fit_icons_to_text(View* view) {
+  const int line = view->fontMetrics().height();
+  view->setIconSize(QSize(line, line));
+}
+}  // namespace
+
 bool drive_ready(const QString& root) {
   if (!QFileInfo(root).isDir()) return false;
   const QStorageInfo volume(root);
@@ -114,6 +123,7 @@ DriveList::DriveList(Container& container, const PathListSpec& spec) : box_(new 
   for (const QString& root : roots) box_->addItem(icon, root, root);
   select(drive_);
   Form::place(container, box_, spec.name, spec.place, spec.tab);
+  fit_icons_to_text(box_);
   QObject::connect(box_, &QComboBox::activated, box_, [this](int index) { user_chose(index); });
 }
 
@@ -166,6 +176,7 @@ DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new Fol
   drive_folders_[drive_of(path_)] = path_;
   rebuild();
   Form::place(container, tree_, spec.name, spec.place, spec.tab);
+  fit_icons_to_text(tree_);
   // A double click (or Enter) opens a folder; a single click only selects it.
   QObject::connect(tree_, &QTreeWidget::itemActivated, tree_, [this](QTreeWidgetItem* item) {
     if (item) open(item->data(0, kPathRole).toString());

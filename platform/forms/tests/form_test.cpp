@@ -1,5 +1,7 @@
 // The form frame: client size and places in twips, tab order, initial focus, labels.
 #include <QApplication>
+#include <QGroupBox>
+#include <QImage>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -75,6 +77,39 @@ TEST(Label, SizesItselfKeepingTheEdgeItsAlignmentNames) {
   form.Label1.set_caption("A much longer caption");
   EXPECT_EQ(form.Label1.widget()->geometry().right() + 1, twips_to_pixels_x(975));
   EXPECT_GT(form.Label1.widget()->width(), r.width());
+}
+
+// An etched rectangle, a dark line with a light one inside it, whose top edge the
+// caption interrupts near its left end.
+TEST(Frame, DrawsAnEtchedBorderWithItsCaptionOnTheTopEdge) {
+  Sample form;
+  QGroupBox& box = *form.Frame1.widget();
+  const QImage image = box.grab().toImage();
+  const QRgb dark = box.palette().color(QPalette::Dark).rgb();
+  const QRgb light = box.palette().color(QPalette::Light).rgb();
+  const QColor background = box.palette().color(QPalette::Window);
+  const int w = image.width();
+  const int h = image.height();
+  const int edge = box.fontMetrics().height() / 2;
+  const int middle = (edge + h) / 2;
+  EXPECT_EQ(image.pixel(0, middle), dark) << "left";
+  EXPECT_EQ(image.pixel(1, middle), light);
+  EXPECT_EQ(image.pixel(w - 2, middle), dark) << "right";
+  EXPECT_EQ(image.pixel(w - 1, middle), light);
+  EXPECT_EQ(image.pixel(w / 2, h - 2), dark) << "bottom";
+  EXPECT_EQ(image.pixel(w / 2, h - 1), light);
+  EXPECT_EQ(image.pixel(w - 4, edge), dark) << "top, right of the caption";
+  EXPECT_EQ(image.pixel(w - 4, edge + 1), light);
+  EXPECT_EQ(image.pixel(2, edge), dark) << "top, left of the caption";
+  // The caption: the background behind it where it starts, its letters in it.
+  const QRect caption(box.fontMetrics().averageCharWidth(), 0,
+                      box.fontMetrics().horizontalAdvance(box.title()), box.fontMetrics().height());
+  EXPECT_EQ(image.pixel(caption.left(), edge), background.rgb());
+  int ink = 0;
+  for (int x = caption.left(); x <= caption.right(); ++x)
+    for (int y = caption.top(); y <= caption.bottom(); ++y)
+      ink += image.pixelColor(x, y).lightness() < background.lightness() / 2;
+  EXPECT_GT(ink, caption.width());
 }
 
 TEST(CommandButton, ClickRunsTheHandlerAndCaptionKeepsItsAccessKey) {

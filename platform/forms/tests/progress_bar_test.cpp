@@ -1,5 +1,9 @@
 // Progress bar: single-precision range and value, fill, invalid values.
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/forms/form.h"
@@ -63,15 +67,38 @@ TEST(ProgressBar, OutOfRangeRaises380AndChangesNothing) {
   EXPECT_EQ(form.ProgressBar1.step(), ProgressBar::kSteps);
 }
 
+// The share of the bar's pixels drawn in the fill's colour (the highlight's hue,
+// strongly coloured), 0 to 1.
+double filled_share(QProgressBar& bar) {
+  const QImage image = bar.grab().toImage();
+  const QColor fill = bar.palette().color(QPalette::Highlight);
+  int filled = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      const int hue_apart = std::abs(c.hsvHue() - fill.hsvHue());
+      if (c.hsvSaturation() > 80 && std::min(hue_apart, 360 - hue_apart) < 25) ++filled;
+    }
+  return double(filled) / (image.width() * image.height());
+}
+
 TEST(ProgressBar, SegmentedAndContinuousBarsPaintTheirFill) {
   BarForm form;
   form.ProgressBar1.set_value(255);
   form.ProgressBar2.set_value(10);
   for (ProgressBar* bar : {&form.ProgressBar1, &form.ProgressBar2}) {
+    const std::string what = bar->widget()->objectName().toStdString();
     const QImage full = bar->widget()->grab().toImage();
+    const double all = filled_share(*bar->widget());
+    EXPECT_GT(all, 0.5) << what;
+    bar->set_value((bar->min() + bar->max()) / 2);
+    const double half = filled_share(*bar->widget());
+    EXPECT_GT(half, 0.35 * all) << what;
+    EXPECT_LT(half, 0.65 * all) << what;
+    // An empty bar shows no fill at all, not even a line at its start.
     bar->set_value(bar->min());
-    const QImage empty = bar->widget()->grab().toImage();
-    EXPECT_NE(full, empty) << bar->widget()->objectName().toStdString();
+    EXPECT_EQ(filled_share(*bar->widget()), 0.0) << what;
+    EXPECT_NE(full, bar->widget()->grab().toImage()) << what;
   }
 }
 

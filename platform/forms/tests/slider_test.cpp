@@ -29,19 +29,21 @@ struct Shown {
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
 
-  QPoint thumb() const {
+  QPoint thumb() const { return thumb_at(track.sliderPosition()).center(); }
+
+  // Where the style puts the thumb when the slider stands at `value`.
+  QRect thumb_at(int value) const {
     QStyleOptionSlider option;
     option.initFrom(&track);
     option.orientation = track.orientation();
     option.minimum = track.minimum();
     option.maximum = track.maximum();
-    option.sliderPosition = track.sliderPosition();
-    option.sliderValue = track.value();
+    option.sliderPosition = value;
+    option.sliderValue = value;
     option.tickPosition = track.tickPosition();
     option.subControls = QStyle::SC_SliderHandle;
-    return track.style()
-        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &track)
-        .center();
+    return track.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                         &track);
   }
 };
 
@@ -57,6 +59,26 @@ TEST(Slider, DesignSettings) {
   EXPECT_EQ(s.track.tickPosition(), QSlider::TicksBelow);
   EXPECT_EQ(s.track.tickInterval(), 1);
   EXPECT_EQ(s.track.objectName(), "sldOut");
+}
+
+// The marks read as the track's scale: one just below the thumb's centre for each
+// value it can stand at, longer at the two ends.
+TEST(Slider, TickMarksHangJustBelowTheThumb) {
+  Shown s;
+  const QImage image = s.track.grab().toImage();
+  const QColor mark = s.track.palette().color(QPalette::WindowText);
+  const int top = s.thumb_at(0).bottom() + 3;
+  struct Case {
+    int value;
+    bool end;
+  };
+  for (const Case c : {Case{0, true}, Case{1, false}, Case{128, false}, Case{254, false},
+                       Case{255, true}}) {
+    const int x = s.thumb_at(c.value).center().x();
+    for (int y = top; y < top + 3; ++y) EXPECT_EQ(image.pixelColor(x, y), mark) << c.value;
+    EXPECT_EQ(image.pixelColor(x, top + 4) == mark, c.end) << c.value;
+    EXPECT_NE(image.pixelColor(x, top + 6), mark) << c.value;
+  }
 }
 
 TEST(Slider, AValueOutsideTheRangeIsAnInvalidPropertyValue) {
