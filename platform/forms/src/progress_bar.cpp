@@ -11,9 +11,10 @@ namespace korva::forms {
 
 namespace {
 
-// The bar draws its groove with the style, then its fill: nothing at the minimum (an
-// empty bar shows no fill at all), otherwise one continuous fill by the style, or
-// separate blocks inside the groove.
+// The bar draws its groove with the style, as a grey trough so that an empty bar does
+// not pass for a text box, then its fill: nothing at the minimum (an empty bar shows
+// no fill at all), otherwise one continuous fill by the style, or separate blocks
+// inside the groove.
 class Bar : public QProgressBar {
  public:
   explicit Bar(FillStyle fill) : fill_(fill) {}
@@ -23,7 +24,9 @@ class Bar : public QProgressBar {
     QPainter painter(this);
     QStyleOptionProgressBar option;
     initStyleOption(&option);
-    style()->drawControl(QStyle::CE_ProgressBarGroove, &option, &painter, this);
+    QStyleOptionProgressBar trough = option;
+    trough.palette.setColor(QPalette::Base, palette().color(QPalette::Window).darker(108));
+    style()->drawControl(QStyle::CE_ProgressBarGroove, &trough, &painter, this);
     if (value() <= minimum()) return;
     if (fill_ == FillStyle::Continuous) {
       option.rect = style()->subElementRect(QStyle::SE_ProgressBarContents, &option, this);
