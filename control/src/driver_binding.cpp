@@ -1,9 +1,12 @@
 #include "driver_binding.h"
 
 #include <dlfcn.h>
+#include <link.h>
+#include <unistd.h>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "korva/automation/runtime_error.h"
 
@@ -29,20 +32,55 @@ Binding g_table[kDriverFunctionCount] = {
 
 void* g_library = nullptr;  // loaded once, never unloaded
 
+[[noreturn]] void throw_not_found(std::string reason) {
+  const std::string prefix = std::string(kDriverLibrary) + ": ";
+  if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+  throw ka::RuntimeError(ka::err::FileNotFound,
+                         "File not found: " + std::string(kDriverLibrary) + " (" + reason +
+                             "); the bus driver belongs in the folder of libKorvalab.so",
+                         "Korvalab");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer intercepts dlopen, and the loader then searches the paths of
+// the sanitizer's runtime instead of this library's. Search this library's own
+// list (LD_LIBRARY_PATH, its RUNPATH with $ORIGIN expanded, the system folders).
+void* open_from_own_search_path() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&open_from_own_search_path), &info) == 0) return nullptr;
+  void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+  if (self == nullptr) return nullptr;
+  Dl_serinfo size{};
+  void* found = nullptr;
+  if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
+    std::vector<char> buffer(size.dls_size);
+    auto* list = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *list = size;
+    if (dlinfo(self, RTLD_DI_SERINFO, list) == 0) {
+      for (unsigned i = 0; i < list->dls_cnt && found == nullptr; ++i) {
+        const std::string path = std::string(list->dls_serpath[i].dls_name) + "/" + kDriverLibrary;
+        if (access(path.c_str(), F_OK) == 0) found = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+      }
+    }
+  }
+  dlclose(self);
+  return found;
+}
+#endif
+
 void* load_library() {
   if (g_library != nullptr) return g_library;
   // dlopen searches the RUNPATH of this library: the copy of the driver installed
   // beside it is the one found.
   g_library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
+#if defined(__SANITIZE_ADDRESS__)
   if (g_library == nullptr) {
-    std::string reason = dlerror();
-    const std::string prefix = std::string(kDriverLibrary) + ": ";
-    if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
-    throw ka::RuntimeError(ka::err::FileNotFound,
-                           "File not found: " + std::string(kDriverLibrary) + " (" + reason +
-                               "); the bus driver belongs in the folder of libKorvalab.so",
-                           "Korvalab");
+    const std::string first_reason = dlerror();
+    g_library = open_from_own_search_path();
+    if (g_library == nullptr) throw_not_found(first_reason);
   }
+#endif
+  if (g_library == nullptr) throw_not_found(dlerror());
   return g_library;
 }
 

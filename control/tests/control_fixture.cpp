@@ -20,14 +20,18 @@ void ResizingSite::set_height(int twips) {
 
 fs::path control_folder(const std::string& name, const fs::path& driver) {
   const fs::path folder = korva::testing::make_temp_folder(name);
-  fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so", fs::copy_options::overwrite_existing);
+  fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");
   if (!driver.empty()) install_driver(folder, driver);
   korva::testing::register_control(folder / "libKorvalab.so");
   return folder;
 }
 
 void install_driver(const fs::path& folder, const fs::path& driver) {
-  fs::copy_file(driver, folder / "libKorva_i2c.so", fs::copy_options::overwrite_existing);
+  // Through a new file and a rename: a library already mapped must never be
+  // rewritten in place.
+  const fs::path temp = folder / "libKorva_i2c.so.new";
+  fs::copy_file(driver, temp, fs::copy_options::overwrite_existing);
+  fs::rename(temp, folder / "libKorva_i2c.so");
 }
 
 fs::path fake_driver() { return KORVA_FAKE_DRIVER; }

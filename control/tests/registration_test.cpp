@@ -1,6 +1,8 @@
 // Registration round trip of the real control library in a private registry.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -53,6 +55,34 @@ TEST(Registration, RegisterCreateUnregister) {
     EXPECT_EQ(e.number(), ka::err::CantCreateObject);
     EXPECT_NE(e.description().find("korva-regsvr"), std::string::npos) << e.description();
   }
+}
+
+TEST(Registration, EntryPoints) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  void* lib = dlopen(korva::testing::control_library().c_str(), RTLD_NOW);
+  ASSERT_NE(lib, nullptr);
+  auto* get_class_object = reinterpret_cast<DllGetClassObjectFn*>(dlsym(lib, "DllGetClassObject"));
+  auto* can_unload = reinterpret_cast<DllCanUnloadNowFn*>(dlsym(lib, "DllCanUnloadNow"));
+  ASSERT_NE(get_class_object, nullptr);
+  ASSERT_NE(can_unload, nullptr);
+
+  const auto rec = ka::find_class(kc::kProgId);
+  ASSERT_TRUE(rec);
+  void* object = reinterpret_cast<void*>(1);
+  const ka::Guid other{0x12345678, 1, 2, {}};
+  EXPECT_EQ(get_class_object(&other, &ka::kClassObjectIid, &object), ka::hr::ClassNotAvailable);
+  EXPECT_EQ(object, nullptr);
+  EXPECT_EQ(get_class_object(&rec->clsid, &other, &object), ka::hr::NoInterface);
+  ASSERT_EQ(get_class_object(&rec->clsid, &ka::kClassObjectIid, &object), ka::hr::Ok);
+
+  EXPECT_EQ(can_unload(), ka::hr::Ok);
+  {
+    auto korva = ka::create_control(kc::kProgId);
+    auto second = static_cast<ka::ClassObject*>(object)->create_instance();
+    EXPECT_EQ(can_unload(), ka::hr::False);
+  }
+  EXPECT_EQ(can_unload(), ka::hr::Ok);
 }
 
 TEST(Registration, UnwritableRegistryFailsWithTheFolderNamed) {

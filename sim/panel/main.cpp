@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "panel_window.h"
-#include "port_option.h"
+#include "korva/sim/names.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -23,9 +23,9 @@ int main(int argc, char** argv) {
   parser.addOption(port_option);
   parser.process(app);
 
-  const auto port = korva::panel::parse_port(parser.value(port_option));
+  const auto port = korva::sim::parse_port(parser.value(port_option).toStdString());
   if (!port) {
-    std::fprintf(stderr, "korvasim-panel: '%s' is not a port address; give a port base address such as 888 or 0x378\n",
+    std::fprintf(stderr, "korvasim-panel: '%s' is not a port address: give it in decimal (888) or hexadecimal (0x378)\n",
                  qPrintable(parser.value(port_option)));
     return 2;
   }

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "korva/sim/names.h"
 #include "trace_recorder.h"
 
 namespace korva::panel {
@@ -27,8 +28,10 @@ using korva::sim::Waveform;
 
 namespace {
 
-constexpr double kCountsPerVolt = 51.2;  // 256 steps over the converters' 5 V span
 constexpr int kPollMs = 100;
+// The board logs the last 65536 port accesses; a lab program makes a few thousand
+// a second, so taking them every 20 ms keeps well ahead of the log's end.
+constexpr int kTracePollMs = 20;
 
 // The inputs as the board names them, with the converter and input they sit on.
 struct InputInfo {
@@ -51,19 +54,15 @@ constexpr std::array<const char*, 4> kWaveNames{"Constant", "Sine", "Ramp", "Noi
 
 constexpr std::array<const char*, 2> kChipAddresses{"0x90", "0x92"};
 
-QString hex_port(std::uint16_t port) {
-  return QStringLiteral("0x%1").arg(port, 3, 16, QLatin1Char('0')).toUpper().replace("0X", "0x");
-}
-
 }  // namespace
 
 QString volts_text(int count) {
-  return QStringLiteral("%1 V").arg(count / kCountsPerVolt, 0, 'f', 2);
+  return QStringLiteral("%1 V").arg(count / korva::sim::kCountsPerVolt, 0, 'f', 2);
 }
 
 PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
     : QWidget(parent), board_(std::move(board)) {
-  setWindowTitle(QStringLiteral("Korvalab virtual board (port %1)").arg(hex_port(board_.port())));
+  setWindowTitle(QStringLiteral("Korvalab virtual board (port %1)").arg(QString::fromStdString(korva::sim::port_hex(board_.port()))));
 
   auto* left = new QVBoxLayout;
   left->addWidget(make_inputs());
@@ -81,6 +80,11 @@ PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
   poll_timer_->setInterval(kPollMs);
   connect(poll_timer_, &QTimer::timeout, this, &PanelWindow::refresh);
   poll_timer_->start();
+  trace_timer_ = new QTimer(this);
+  trace_timer_->setInterval(kTracePollMs);
+  connect(trace_timer_, &QTimer::timeout, this, [this] {
+    if (recorder_) recorder_->poll();
+  });
   refresh();
 }
 
@@ -275,12 +279,7 @@ void PanelWindow::refresh() {
 
   transactions_->setText(QString::number(board_.transactions()));
   lines_->setText(tr("SDA %1  SCL %2").arg(board_.sda() ? 1 : 0).arg(board_.scl() ? 1 : 0));
-  if (recorder_) {
-    recorder_->poll();
-    trace_status_->setText(tr("Recording to %1 (%2 line changes)")
-                               .arg(recorder_->path())
-                               .arg(recorder_->changes()));
-  }
+  if (recorder_) trace_status_->setText(tr("Recording to %1: %2").arg(recorder_->path(), trace_summary()));
 }
 
 bool PanelWindow::start_recording(const QString& path, QString* error) {
@@ -288,6 +287,7 @@ bool PanelWindow::start_recording(const QString& path, QString* error) {
   auto recorder = std::make_unique<TraceRecorder>(board_);
   if (!recorder->start(path, error)) return false;
   recorder_ = std::move(recorder);
+  trace_timer_->start();
   record_->setText(tr("Stop recording"));
   refresh();
   return true;
@@ -295,12 +295,19 @@ bool PanelWindow::start_recording(const QString& path, QString* error) {
 
 void PanelWindow::stop_recording() {
   if (!recorder_) return;
+  trace_timer_->stop();
   recorder_->stop();
-  trace_status_->setText(tr("Trace saved to %1 (%2 line changes); open it in PulseView.")
-                             .arg(recorder_->path())
-                             .arg(recorder_->changes()));
+  trace_status_->setText(tr("Saved %1: %2. Open it in PulseView.").arg(recorder_->path(), trace_summary()));
   recorder_.reset();
   record_->setText(tr("Record trace"));
+}
+
+QString PanelWindow::trace_summary() const {
+  QString text = tr("%1 port accesses").arg(recorder_->accesses());
+  if (recorder_->lost() > 0) {
+    text += tr(", %1 lost (the bus was busier than the panel could follow)").arg(recorder_->lost());
+  }
+  return text;
 }
 
 bool PanelWindow::recording() const { return recorder_ != nullptr; }

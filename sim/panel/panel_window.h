@@ -36,6 +36,7 @@ class PanelWindow : public QWidget {
 
   korva::sim::Board& board() { return board_; }
   QTimer* poll_timer() const { return poll_timer_; }
+  QTimer* trace_timer() const { return trace_timer_; }
 
   // One input row's widgets, by the board's input order.
   struct InputRow {
@@ -58,6 +59,7 @@ class PanelWindow : public QWidget {
   QCheckBox* sda_hold_switch() const { return sda_hold_; }
   QLabel* transactions_label() const { return transactions_; }
   QLabel* lines_label() const { return lines_; }
+  QLabel* trace_status() const { return trace_status_; }
   QPushButton* record_button() const { return record_; }
   QPushButton* reset_button() const { return reset_; }
 
@@ -79,6 +81,7 @@ class PanelWindow : public QWidget {
 
   void apply_waveform(int input);
   void on_record_clicked();
+  QString trace_summary() const;
   void on_reset_clicked();
 
   korva::sim::Board board_;
@@ -92,6 +95,7 @@ class PanelWindow : public QWidget {
   QPushButton* record_ = nullptr;
   QPushButton* reset_ = nullptr;
   QTimer* poll_timer_ = nullptr;
+  QTimer* trace_timer_ = nullptr;  // runs while recording
   std::unique_ptr<TraceRecorder> recorder_;
 };
 

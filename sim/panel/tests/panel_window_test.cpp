@@ -13,12 +13,16 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "port_option.h"
+#include "korva/testing/environment.h"
+#include "trace_recorder.h"
+
 
 namespace {
 
@@ -27,20 +31,60 @@ using korva::sim::Board;
 using korva::sim::Input;
 using korva::sim::WaveKind;
 
-// Each test process gets a board of its own, removed again at the end.
+using korva::panel::TraceRecorder;
+
+// The PC's side of one bus write, as the line levels it sets one after the other
+// ('d' SDA, 'c' SCL): start, each byte's bits, SDA released for the converter's
+// acknowledge at the ninth clock, stop.
+using LineStep = std::pair<char, int>;
+std::vector<LineStep> write_transfer(std::initializer_list<std::uint8_t> bytes) {
+  std::vector<LineStep> steps{{'d', 1}, {'c', 1}, {'d', 0}, {'c', 0}};
+  for (std::uint8_t byte : bytes) {
+    for (int bit = 7; bit >= 0; --bit) steps.insert(steps.end(), {{'d', (byte >> bit) & 1}, {'c', 1}, {'c', 0}});
+    steps.insert(steps.end(), {{'d', 1}, {'c', 1}, {'c', 0}});
+  }
+  steps.insert(steps.end(), {{'d', 0}, {'c', 1}, {'d', 1}});
+  return steps;
+}
+
+// Sets one line through the control register (bits 0 and 1, complemented onto
+// SDA and SCL), as the driver does: read, change the bit, write back.
+void set_line(Board& board, LineStep step) {
+  const std::uint16_t control = board.port() + 2;
+  const std::uint8_t mask = step.first == 'd' ? 0x01 : 0x02;
+  const std::uint8_t now = board.port_in(control);
+  board.port_out(control, step.second ? now & ~mask : now | mask);
+}
+
+// Chip 0's output to `value`: address 0x90, control byte 0x44 (output on), data.
+void write_output(Board& board, std::uint8_t value) {
+  for (const LineStep& step : write_transfer({0x90, 0x44, value})) set_line(board, step);
+}
+
+// What sigrok's I2C decoder reads from a VCD trace.
+std::string decode_i2c(const std::string& vcd) {
+  const std::string command = std::string(KORVA_SIGROK_CLI) + " -I vcd -i '" + vcd + "' -P i2c:scl=SCL:sda=SDA 2>&1";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[256];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+// Each test process gets a board, a home and a folder of its own.
 class PanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string instance = "panel-test-" + std::to_string(getpid());
-    setenv("KORVASIM_INSTANCE", instance.c_str(), 1);
+    korva::testing::isolate();
     window_ = std::make_unique<PanelWindow>(Board::attach(888));
+    window_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
   }
-  void TearDown() override {
-    window_.reset();
-    shm_unlink(korva::sim::board_name(888).c_str());
-  }
+  void TearDown() override { window_.reset(); }
   // The poll tick, as the window's timer gives it.
-  void tick() { emit window_->poll_timer()->timeout(); }
+  void tick() { QMetaObject::invokeMethod(window_->poll_timer(), "timeout", Qt::DirectConnection); }
 
   std::unique_ptr<PanelWindow> window_;
 };
@@ -150,6 +194,24 @@ TEST_F(PanelTest, PresenceSwitchesUnplugAndPlugEachConverter) {
   }
 }
 
+TEST_F(PanelTest, OutputMetersAndTransactionsFollowTheBus) {
+  Board program = Board::attach(888);
+  tick();
+  EXPECT_EQ(window_->output_meter(0).state->text(), QStringLiteral("off"));
+  const auto before = window_->transactions_label()->text().toULongLong();
+
+  write_output(program, 200);
+  ASSERT_EQ(program.output(0), 200);  // the converter took the write
+  tick();
+  const auto& out1 = window_->output_meter(0);
+  EXPECT_EQ(out1.bar->value(), 200);
+  EXPECT_EQ(out1.count->text(), QStringLiteral("200"));
+  EXPECT_EQ(out1.volts->text(), QStringLiteral("3.91 V"));
+  EXPECT_EQ(out1.state->text(), QStringLiteral("on"));
+  EXPECT_EQ(window_->output_meter(1).count->text(), QStringLiteral("0"));
+  EXPECT_EQ(window_->transactions_label()->text().toULongLong(), before + 1);
+}
+
 TEST_F(PanelTest, ResetPutsTheBoardBackToPowerOn) {
   Board fresh_reference = Board::attach(888);
   const int default_temp = fresh_reference.input_setting(Input::Temp);
@@ -164,20 +226,70 @@ TEST_F(PanelTest, ResetPutsTheBoardBackToPowerOn) {
   EXPECT_TRUE(window_->presence_switch(0)->isChecked());
 }
 
-TEST(PortOption, ReadsDecimalAndHexAndRefusesTheRest) {
-  struct Case {
-    const char* text;
-    std::optional<std::uint16_t> port;
-  };
-  const Case cases[] = {
-      {"888", 888}, {"0x378", 888}, {"0x3BC", 956}, {" 632 ", 632},
-      {"", std::nullopt}, {"lpt1", std::nullopt}, {"0", std::nullopt}, {"65536", std::nullopt},
-      {"-888", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(korva::panel::parse_port(QString::fromLatin1(c.text)), c.port);
+// Another program writes chip 0's output while the panel records; sigrok's
+// decoder must read exactly that write from the file.
+TEST_F(PanelTest, RecordedTraceDecodesAsTheBusWrite) {
+  const QString vcd = QString::fromStdString((korva::testing::make_temp_folder("trace") / "write.vcd").string());
+  QString error;
+  ASSERT_TRUE(window_->start_recording(vcd, &error)) << error.toStdString();
+
+  Board program = Board::attach(888);
+  write_output(program, 0xC8);
+  QMetaObject::invokeMethod(window_->trace_timer(), "timeout", Qt::DirectConnection);
+  write_output(program, 0x11);  // after the poll: stopping takes it too
+  QTest::mouseClick(window_->record_button(), Qt::LeftButton);
+
+  const std::string decoded = decode_i2c(vcd.toStdString());
+  std::vector<std::string> want;
+  for (const char* data : {"C8", "11"}) {
+    want.insert(want.end(), {"Start", "Address write: 48", "ACK", "Data write: 44", "ACK",
+                             std::string("Data write: ") + data, "ACK", "Stop"});
   }
+  std::vector<std::string> got;
+  std::istringstream lines(decoded);
+  for (std::string line; std::getline(lines, line);) {
+    // Conditions, bytes and acknowledges; not the single bits or the R/W bit.
+    if (line.rfind("i2c-1: ", 0) != 0) continue;
+    const std::string what = line.substr(7);
+    if (what != "0" && what != "1" && what != "Write") got.push_back(what);
+  }
+  EXPECT_EQ(got, want) << decoded;
+  // Two accesses (read and write of the control register) per line change.
+  const auto accesses = 2 * 2 * write_transfer({0x90, 0x44, 0}).size();
+  EXPECT_TRUE(window_->trace_status()->text().contains(QStringLiteral("%1 port accesses").arg(accesses)))
+      << window_->trace_status()->text().toStdString();
+}
+
+TEST_F(PanelTest, AccessesTheBoardNoLongerHoldsAreCountedAsLost) {
+  Board& board = window_->board();
+  TraceRecorder recorder(board);
+  QString error;
+  ASSERT_TRUE(recorder.start(QString::fromStdString((korva::testing::isolate() / "busy.vcd").string()), &error));
+  const std::size_t extra = 100;
+  for (std::size_t i = 0; i < Board::kLineLogSize + extra; ++i) board.port_in(board.port() + 1);
+  recorder.poll();
+  EXPECT_EQ(recorder.lost(), extra);
+  EXPECT_EQ(recorder.accesses(), Board::kLineLogSize);
+  board.port_in(board.port() + 1);
+  recorder.poll();
+  EXPECT_EQ(recorder.lost(), extra);
+  EXPECT_EQ(recorder.accesses(), Board::kLineLogSize + 1);
+}
+
+TEST_F(PanelTest, RecordButtonTextAndAFileThatCannotBeWritten) {
+  QString error;
+  const QString bad = QString::fromStdString((korva::testing::isolate() / "no-such-folder" / "t.vcd").string());
+  EXPECT_FALSE(window_->start_recording(bad, &error));
+  EXPECT_TRUE(error.contains(bad)) << error.toStdString();
+  EXPECT_FALSE(window_->recording());
+  EXPECT_EQ(window_->record_button()->text(), QStringLiteral("Record trace"));
+
+  const QString good = QString::fromStdString((korva::testing::make_temp_folder("ok") / "t.vcd").string());
+  ASSERT_TRUE(window_->start_recording(good, &error));
+  EXPECT_EQ(window_->record_button()->text(), QStringLiteral("Stop recording"));
+  QTest::mouseClick(window_->record_button(), Qt::LeftButton);  // stops
+  EXPECT_FALSE(window_->recording());
+  EXPECT_EQ(window_->record_button()->text(), QStringLiteral("Record trace"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korva::sim {
 
@@ -24,6 +25,12 @@ struct Waveform {
 
 struct BoardState;  // lives in shared memory
 
+// The two bus lines at the connector (true = high).
+struct BusLines {
+  bool sda = true;
+  bool scl = true;
+};
+
 class Board {
  public:
   // Attaches to the board at port base address `port`, creating it at power-on
@@ -38,8 +45,12 @@ class Board {
   std::uint16_t port() const;
 
   // Port registers: `address` relative to nothing, i.e. base, base+1, base+2.
+  // Any other address throws std::out_of_range naming it: there is no port there.
+  // `after`, when given, receives the bus lines as this access left them.
   void port_out(std::uint16_t address, std::uint8_t value);
   std::uint8_t port_in(std::uint16_t address);
+  void port_out(std::uint16_t address, std::uint8_t value, BusLines* after);
+  std::uint8_t port_in(std::uint16_t address, BusLines* after);
 
   // Inputs.
   void set_input(Input input, std::uint8_t count);  // also makes the input constant
@@ -62,7 +73,22 @@ class Board {
   // start conditions addressed to anyone (a "transaction").
   bool sda() const;
   bool scl() const;
+  BusLines lines() const;
   std::uint64_t transactions() const;
+  // Whether converter `chip` drives SDA low at this moment.
+  bool converter_pulls_sda(int chip) const;
+
+  // The bus lines after each port access, by whichever program made it, numbered
+  // from the board's creation on; the board holds the last kLineLogSize of them.
+  // A program that follows the bus from outside (the panel's trace) reads them:
+  // line_log(from) gives the lines after accesses from, from + 1, ... up to the
+  // latest. `first` is above `from` when the oldest asked for are no longer held.
+  static constexpr std::size_t kLineLogSize = 1 << 16;
+  struct LineLog {
+    std::uint64_t first = 0;
+    std::vector<BusLines> lines;
+  };
+  LineLog line_log(std::uint64_t from) const;
 
   // Back to power-on state (inputs at their defaults, outputs 0 and off, faults off).
   void reset();
@@ -73,7 +99,12 @@ class Board {
   std::unique_ptr<Impl> impl_;
 };
 
-// The shared-memory name of a board ("/korvasim-<uid>-<instance>-<port>").
+// The shared-memory name of a board ("/korvasim-<uid>-<instance>-<port>"; without
+// KORVASIM_INSTANCE, "/korvasim-<uid>-<port>").
 std::string board_name(std::uint16_t port);
+
+// Removes the board's shared memory; programs still attached keep their copy.
+// Returns false when there was none.
+bool remove_board(std::uint16_t port);
 
 }  // namespace korva::sim

@@ -1,0 +1,174 @@
+// Which parallel port owns an I/O address, and the errors of finding and claiming
+// one, against a fake /proc and /dev.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "fake_tree.h"
+#include "parport.h"
+
+namespace korva::portio {
+namespace {
+
+using portiotest::FakeTree;
+
+class Lookup : public ::testing::Test {
+ protected:
+  Lookup() {
+    // As the kernel writes them: the base, a tab, the high base.
+    tree.add_entry("parport0", "888\t1912\n");
+    tree.add_entry("parport1", "956\t1980\n");
+    tree.add_entry("parport12", "632\t0\n");
+    tree.add_entry("default", "");  // the kernel's folder of defaults, not a port
+    roots = Roots{tree.proc(), tree.dev()};
+  }
+
+  std::string Error(std::uint16_t address) {
+    try {
+      locate(address, roots);
+    } catch (const PortError& error) {
+      return error.what();
+    }
+    return "(no error)";
+  }
+
+  FakeTree tree;
+  Roots roots;
+};
+
+TEST_F(Lookup, FindsThePortAndRegisterOfEachAddress) {
+  struct Case {
+    std::uint16_t address;
+    int port;
+    Register reg;
+  };
+  for (const Case& c : {Case{0x378, 0, Register::Data}, Case{0x379, 0, Register::Status},
+                        Case{0x37A, 0, Register::Control}, Case{0x3BC, 1, Register::Data},
+                        Case{0x3BE, 1, Register::Control}, Case{0x278, 12, Register::Data},
+                        Case{0x27A, 12, Register::Control}}) {
+    const Location where = locate(c.address, roots);
+    EXPECT_EQ(where.port.number, c.port) << hex_address(c.address);
+    EXPECT_EQ(where.reg, c.reg) << hex_address(c.address);
+    EXPECT_EQ(where.device, tree.dev() + "/parport" + std::to_string(c.port));
+  }
+}
+
+// Only base, base + 1 and base + 2 belong to a port.
+TEST_F(Lookup, AddressesBesideThePortsNameThePortsThereAre) {
+  const std::string listed = "the parallel ports here are at 0x378 (" + tree.dev() + "/parport0), 0x3BC (" +
+                             tree.dev() + "/parport1), 0x278 (" + tree.dev() + "/parport12)";
+  for (std::uint16_t address : {0x377, 0x37B, 0x2F8, 0x0000, 0xFFFF}) {
+    const std::string message = Error(address);
+    EXPECT_EQ(message.rfind("no parallel port at I/O address " + hex_address(address) + ": " + listed, 0), 0u)
+        << message;
+    EXPECT_NE(message.find("korvasim run"), std::string::npos) << message;
+  }
+}
+
+TEST_F(Lookup, EntriesWithoutAReadableBaseAreLeftOut) {
+  FakeTree odd;
+  odd.add_entry("parport0", "not a number\n");
+  odd.add_entry("parport1", "888\t1912\n");
+  odd.add_entry("parport2", "70000\t0\n");
+  odd.add_entry("parport3", "");
+  odd.add_entry("parportx", "632\n");
+  const Roots here{odd.proc(), odd.dev()};
+  const auto ports = list_ports(here);
+  ASSERT_EQ(ports.size(), 1u);
+  EXPECT_EQ(ports[0].number, 1);
+  EXPECT_EQ(ports[0].base, 0x378);
+  EXPECT_EQ(locate(0x37A, here).device, odd.dev() + "/parport1");
+}
+
+TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
+  for (const std::string& proc : {tree.proc() + "/missing", tree.dev()}) {
+    try {
+      locate(0x378, Roots{proc, tree.dev()});
+      ADD_FAILURE() << "no error";
+    } catch (const PortError& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "no parallel port at I/O address 0x378: the system lists no parallel ports in " + proc +
+                    " (load the parport_pc and ppdev kernel modules, or run the program on the virtual board: "
+                    "korvasim run -- PROGRAM)");
+    }
+  }
+}
+
+TEST(Roots, EnvironmentMovesBothFolders) {
+  ASSERT_EQ(unsetenv("KORVA_PARPORT_PROC"), 0);
+  ASSERT_EQ(unsetenv("KORVA_PARPORT_DEV"), 0);
+  EXPECT_EQ(Roots::from_environment().proc, "/proc/sys/dev/parport");
+  EXPECT_EQ(Roots::from_environment().dev, "/dev");
+  ASSERT_EQ(setenv("KORVA_PARPORT_PROC", "/tmp/p", 1), 0);
+  ASSERT_EQ(setenv("KORVA_PARPORT_DEV", "/tmp/d", 1), 0);
+  EXPECT_EQ(Roots::from_environment().proc, "/tmp/p");
+  EXPECT_EQ(Roots::from_environment().dev, "/tmp/d");
+}
+
+std::string ClaimError(const std::string& path, std::uint16_t address) {
+  try {
+    Device::claim(path, address);
+  } catch (const PortError& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+TEST(Claim, MissingDeviceNodeSaysToLoadPpdev) {
+  FakeTree tree;
+  const std::string node = tree.dev() + "/parport0";
+  EXPECT_EQ(ClaimError(node, 0x37A), "no parallel port at I/O address 0x37A: " + node +
+                                         " does not exist (load the ppdev kernel module: modprobe ppdev)");
+}
+
+// A node that opens but refuses the ppdev requests is no parallel port.
+TEST(Claim, NodeThatRefusesThePortRequestsIsNotAParallelPort) {
+  FakeTree tree;
+  for (const std::string& node : {tree.add_node("parport0"), std::string("/dev/null")}) {
+    EXPECT_EQ(ClaimError(node, 0x378), "cannot use the parallel port at I/O address 0x378: " + node +
+                                           " is not a parallel port device (it must be the ppdev node of the port)");
+  }
+}
+
+TEST(Claim, OtherOpenFailuresNameTheSystemError) {
+  FakeTree tree;
+  const std::string message = ClaimError(tree.dev(), 0x3BC);  // a folder cannot be opened for writing
+  EXPECT_EQ(message, "cannot use the parallel port at I/O address 0x3BC: " + tree.dev() +
+                         ": Is a directory (check that the port is present and enabled)");
+}
+
+// Root opens any file, so as root the claim runs in a child that has given up
+// root for the unprivileged user nobody, as a user outside group lp would.
+TEST(Claim, PermissionDeniedSaysToJoinGroupLp) {
+  FakeTree tree;
+  const std::string node = tree.add_node("parport0", std::filesystem::perms::none);
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::string message = "(could not leave root)";
+    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)) {
+      message = ClaimError(node, 0x378);
+    }
+    (void)!write(pipe_ends[1], message.data(), message.size());
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string message;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (message == "(could not leave root)") GTEST_SKIP() << "this system does not let root become user nobody";
+  EXPECT_EQ(message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
+                         " (add your user to group lp, then log in again)");
+}
+
+}  // namespace
+}  // namespace korva::portio

@@ -1,0 +1,61 @@
+// libio.so's PortOut/PortIn: C-linkage functions whose failures reach a C++
+// caller as exceptions naming the address and the device.
+#include <gtest/gtest.h>
+
+#include <korva/portio.h>
+
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "fake_tree.h"
+
+namespace {
+
+using korva::portiotest::FakeTree;
+
+std::string Failure(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const std::exception& error) {
+    return error.what();
+  }
+  return "(no error)";
+}
+
+class PortService : public ::testing::Test {
+ protected:
+  PortService() {
+    tree.add_entry("parport0", "888\t1912\n");
+    setenv("KORVA_PARPORT_PROC", tree.proc().c_str(), 1);
+    setenv("KORVA_PARPORT_DEV", tree.dev().c_str(), 1);
+  }
+  FakeTree tree;
+};
+
+// Every call fails again with the same message: nothing half-open is kept.
+TEST_F(PortService, EachAccessToAPortWithoutDeviceFails) {
+  const std::string expected = "no parallel port at I/O address 0x37A: " + tree.dev() +
+                               "/parport0 does not exist (load the ppdev kernel module: modprobe ppdev)";
+  EXPECT_EQ(Failure([] { PortIn(0x37A); }), expected);
+  EXPECT_EQ(Failure([] { PortOut(0x37A, 0x04); }), expected);
+  EXPECT_EQ(Failure([] { PortIn(0x379); }),
+            "no parallel port at I/O address 0x379: " + tree.dev() +
+                "/parport0 does not exist (load the ppdev kernel module: modprobe ppdev)");
+}
+
+TEST_F(PortService, AddressOfNoPortFails) {
+  EXPECT_EQ(Failure([] { PortOut(0x2F8, 0); }).rfind("no parallel port at I/O address 0x2F8: ", 0), 0u);
+}
+
+TEST_F(PortService, TheLookupIsMadeAgainAtTheNextCall) {
+  EXPECT_EQ(Failure([] { PortIn(0x3BC); }).rfind("no parallel port at I/O address 0x3BC: the parallel ports", 0), 0u);
+  tree.add_entry("parport1", "956\t1980\n");
+  tree.add_node("parport1");
+  EXPECT_EQ(Failure([] { PortIn(0x3BC); }),
+            "cannot use the parallel port at I/O address 0x3BC: " + tree.dev() +
+                "/parport1 is not a parallel port device (it must be the ppdev node of the port)");
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// A trace of the bus lines as a Value Change Dump: the signals SCL and SDA, one
+// time step (1 us, about what a port access takes on a real parallel port) per
+// port access. PulseView opens it; sigrok's I2C decoder reads the transfers.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "korva/sim/board.h"
+
+namespace korva::sim {
+
+class VcdTrace {
+ public:
+  // Creates or truncates `path` and writes the header with the lines as they are
+  // now. Throws std::system_error when the file cannot be written.
+  VcdTrace(const std::string& path, std::uint16_t port, BusLines now);
+  ~VcdTrace();  // ends the last time step and closes the file
+  VcdTrace(const VcdTrace&) = delete;
+  VcdTrace& operator=(const VcdTrace&) = delete;
+
+  // One port access, with the lines as it left them.
+  void record(BusLines after);
+  void flush();
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::uint64_t time_ = 0;
+  BusLines last_;
+};
+
+}  // namespace korva::sim

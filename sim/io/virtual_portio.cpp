@@ -1,0 +1,85 @@
+// libio.so for the virtual board: PortOut and PortIn drive the board of one port
+// address, KORVASIM_PORT (default 888), which `korvasim run` sets. An address
+// outside that port's three registers is an error, as a missing port is on a PC.
+//
+// With KORVASIM_TRACE naming a file, the bus lines after every access go into it
+// as a VCD trace. `korvasim run --trace` also sets KORVASIM_TRACE_PID to the
+// process it starts, so that programs that one starts in turn (which inherit the
+// environment) do not overwrite the trace.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+#include "korva/portio.h"
+#include "korva/sim/board.h"
+#include "korva/sim/names.h"
+#include "korva/sim/vcd_trace.h"
+
+namespace {
+
+using korva::sim::Board;
+using korva::sim::BusLines;
+using korva::sim::VcdTrace;
+
+std::uint16_t configured_port() {
+  const char* text = std::getenv("KORVASIM_PORT");
+  if (!text || !*text) return 888;
+  if (auto port = korva::sim::parse_port(text)) return *port;
+  throw std::invalid_argument(std::string("KORVASIM_PORT=") + text +
+                              " is not a port address: give it in decimal (888) or hexadecimal (0x378)");
+}
+
+bool traced_here() {
+  const char* path = std::getenv("KORVASIM_TRACE");
+  if (!path || !*path) return false;
+  const char* pid = std::getenv("KORVASIM_TRACE_PID");
+  return !pid || !*pid || std::to_string(getpid()) == pid;
+}
+
+struct VirtualPort {
+  Board board;
+  std::unique_ptr<VcdTrace> trace;
+  std::mutex trace_lock;
+
+  VirtualPort() : board(Board::attach(configured_port())) {
+    if (traced_here()) {
+      trace = std::make_unique<VcdTrace>(std::getenv("KORVASIM_TRACE"), board.port(), board.lines());
+    }
+  }
+};
+
+// Made at the first access; if that fails, the error reaches the caller and the
+// next access tries again.
+VirtualPort& virtual_port() {
+  static VirtualPort port;
+  return port;
+}
+
+}  // namespace
+
+extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
+  VirtualPort& p = virtual_port();
+  if (!p.trace) {
+    p.board.port_out(address, value);
+    return;
+  }
+  std::lock_guard<std::mutex> hold(p.trace_lock);
+  BusLines after;
+  p.board.port_out(address, value, &after);
+  p.trace->record(after);
+}
+
+extern "C" std::uint8_t PortIn(std::uint16_t address) {
+  VirtualPort& p = virtual_port();
+  if (!p.trace) return p.board.port_in(address);
+  std::lock_guard<std::mutex> hold(p.trace_lock);
+  BusLines after;
+  const std::uint8_t value = p.board.port_in(address, &after);
+  p.trace->record(after);
+  return value;
+}

@@ -1,0 +1,352 @@
+// korvasim from a shell, the launcher, programs sharing one board, and the bus
+// traces judged by sigrok's own I2C decoder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korva/sim/board.h"
+#include "sim_test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace korva::sim::testing {
+namespace {
+
+struct Result {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+class ToolsTest : public OwnBoard {
+ protected:
+  void SetUp() override {
+    OwnBoard::SetUp();
+    dir_ = fs::temp_directory_path() / instance_;
+    fs::create_directories(dir_ / "home");
+    // korvasim run registers the board control for the user: keep that private.
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+  }
+  void TearDown() override {
+    fs::remove_all(dir_);
+    OwnBoard::TearDown();
+  }
+
+  // Runs a program to its end with stdout and stderr caught.
+  Result run(const std::vector<std::string>& args) {
+    const fs::path out = dir_ / "out", err = dir_ / "err";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+      dup2(e, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execvp(argv[0], argv.data());
+      _exit(126);
+    }
+    Result r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
+    r.out = slurp(out);
+    r.err = slurp(err);
+    return r;
+  }
+  Result korvasim(std::vector<std::string> args) {
+    args.insert(args.begin(), KORVASIM_EXE);
+    return run(args);
+  }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+};
+
+// ---- korvasim from a shell --------------------------------------------------
+
+TEST_F(ToolsTest, SetGetAndShow) {
+  EXPECT_EQ(korvasim({"set", "light", "200"}).status, 0);
+  EXPECT_EQ(korvasim({"get", "light"}).out, "200\n");
+  EXPECT_EQ(Board::attach(kBase).input_setting(Input::Light), 200);
+  const Result show = korvasim({"show"});
+  EXPECT_EQ(show.status, 0);
+  EXPECT_NE(show.out.find("light     200   3.91"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("temp      110   2.15"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("out1        0   0.00  off"), std::string::npos) << show.out;
+  EXPECT_NE(show.out.find("\ntransactions 0\n"), std::string::npos) << show.out;
+  EXPECT_EQ(korvasim({"get", "out2"}).out, "0\n");
+}
+
+TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {{"set", "tmp", "3"}, "no input named 'tmp'"},
+      {{"set", "temp", "256"}, "'256' is not a count"},
+      {{"set", "temp", "-1"}, "'-1' is not a count"},
+      {{"set", "temp", "12x"}, "'12x' is not a count"},
+      {{"set", "temp"}, "usage: korvasim set NAME COUNT"},
+      {{"get", "out3"}, "nothing named 'out3'"},
+      {{"wave", "temp", "square"}, "no waveform named 'square'"},
+      {{"wave", "temp", "sine", "--period", "0"}, "--period must be above 0"},
+      {{"wave", "temp", "sine", "--amplitude", "x"}, "--amplitude takes a number, not 'x'"},
+      {{"absent", "2", "on"}, "no chip '2'"},
+      {{"absent", "0", "maybe"}, "'maybe' is neither on nor off"},
+      {{"--port", "0x1G", "set", "temp", "1"}, "'0x1G' is not a port address"},
+      {{"set", "temp", "1", "--port", "70000"}, "'70000' is not a port address"},
+      {{"set", "temp", "5", "--period", "3"}, "belong to 'korvasim wave'"},
+      {{"show", "--bogus"}, "unknown option '--bogus'"},
+      {{"frob"}, "no command 'frob'"},
+      {{}, "no command given"},
+      {{"run", "prog"}, "usage: korvasim run"},
+      {{"set", "temp", "1", "--", "x"}, "belong to 'korvasim run'"},
+  };
+  for (const Case& c : cases) {
+    const Result r = korvasim(c.args);
+    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+  Board b = Board::attach(kBase);
+  EXPECT_EQ(b.input_setting(Input::Temp), 110);
+  EXPECT_EQ(b.waveform(Input::Temp).kind, WaveKind::Constant);
+  EXPECT_FALSE(b.absent(0));
+}
+
+TEST_F(ToolsTest, PortOptionChoosesTheBoardWhereverItStands) {
+  EXPECT_EQ(korvasim({"--port", "0x3BC", "set", "temp", "5"}).status, 0);
+  EXPECT_EQ(korvasim({"set", "r", "6", "--port", "956"}).status, 0);
+  Board other = Board::attach(956);
+  EXPECT_EQ(other.input_setting(Input::Temp), 5);
+  EXPECT_EQ(other.input_setting(Input::R), 6);
+  EXPECT_EQ(Board::attach(kBase).input_setting(Input::Temp), 110);
+  EXPECT_EQ(korvasim({"get", "temp", "--port=956"}).out, "5\n");
+  remove_board(956);
+}
+
+TEST_F(ToolsTest, WaveAbsentSdaLowAndReset) {
+  Board b = Board::attach(kBase);
+  b.set_input(Input::Light, 150);
+  ASSERT_EQ(korvasim({"wave", "light", "ramp", "--period", "1000000", "--amplitude", "20"}).status, 0);
+  const Waveform w = b.waveform(Input::Light);
+  EXPECT_EQ(w.kind, WaveKind::Ramp);
+  EXPECT_EQ(w.period_s, 1e6);
+  EXPECT_EQ(w.amplitude, 20);
+  EXPECT_EQ(korvasim({"get", "light"}).out, "130\n") << "a ramp at its start";
+  EXPECT_NE(korvasim({"show"}).out.find("150 ramp, period 1e+06 s, amplitude 20"), std::string::npos);
+
+  ASSERT_EQ(korvasim({"absent", "1", "on"}).status, 0);
+  ASSERT_EQ(korvasim({"sda-low", "on"}).status, 0);
+  EXPECT_TRUE(b.absent(1));
+  EXPECT_TRUE(b.sda_held_low());
+  EXPECT_NE(korvasim({"show"}).out.find("faults: chip 1 absent, SDA held low"), std::string::npos);
+  ASSERT_EQ(korvasim({"reset"}).status, 0);
+  EXPECT_FALSE(b.absent(1));
+  EXPECT_FALSE(b.sda_held_low());
+  EXPECT_EQ(b.input_setting(Input::Light), 221);
+  EXPECT_EQ(b.waveform(Input::Light).kind, WaveKind::Constant);
+}
+
+TEST_F(ToolsTest, HelpAndVersion) {
+  const Result help = korvasim({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: korvasim", 0), 0u);
+  EXPECT_NE(help.out.find("temp light r v"), std::string::npos);
+  EXPECT_EQ(korvasim({"--version"}).out.rfind("korvasim ", 0), 0u);
+}
+
+// ---- The launcher and programs sharing the board ----------------------------------
+
+TEST_F(ToolsTest, RunPutsTheVirtualLibioFirstAndPassesThePort) {
+  setenv("LD_LIBRARY_PATH", "/some/where", 1);
+  const Result r = korvasim({"run", "--port", "0x3BC", "--", "sh", "-c",
+                             "echo \"$KORVASIM_PORT|$LD_LIBRARY_PATH|$KORVASIM_INSTANCE\""});
+  unsetenv("LD_LIBRARY_PATH");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string io_dir = fs::canonical(fs::path(KORVASIM_EXE).parent_path() / "io").string();
+  EXPECT_EQ(r.out, "956|" + io_dir + ":/some/where|" + instance_ + "\n");
+  EXPECT_TRUE(fs::exists(io_dir + "/libio.so"));
+}
+
+TEST_F(ToolsTest, RunRegistersTheBoardControlOnFirstUseOnly) {
+  const fs::path progid = dir_ / "data/korvalab/ProgID/KorvalabOCX.Korva.progid";
+  ASSERT_FALSE(fs::exists(progid));
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  ASSERT_TRUE(fs::exists(progid));
+  const std::string clsid = slurp(progid).substr(slurp(progid).find("CLSID=") + 6, 38);
+  const fs::path record = dir_ / "data/korvalab/CLSID" / (clsid + ".class");
+  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
+            std::string::npos) << slurp(record);
+
+  // A registration of another copy is the user's choice and stays.
+  const fs::path copy = dir_ / "libKorvalab.so";
+  fs::copy_file(CONTROL_LIBRARY, copy);
+  ASSERT_EQ(run({REGSVR_EXE, copy.string()}).status, 0);
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  EXPECT_NE(slurp(record).find("InprocServer=" + copy.string() + "\n"), std::string::npos) << slurp(record);
+
+  // One whose library has gone is made again.
+  fs::remove(copy);
+  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
+  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
+            std::string::npos) << slurp(record);
+}
+
+TEST_F(ToolsTest, RunReportsWhatItCannotDo) {
+  const Result missing = korvasim({"run", "--", "/no/such/program"});
+  EXPECT_EQ(missing.status, 127);
+  EXPECT_NE(missing.err.find("cannot run /no/such/program"), std::string::npos) << missing.err;
+  const Result trace = korvasim({"run", "--trace", "/no/such/folder/t.vcd", "--", "true"});
+  EXPECT_EQ(trace.status, 2);
+  EXPECT_NE(trace.err.find("cannot write the trace /no/such/folder/t.vcd"), std::string::npos) << trace.err;
+}
+
+TEST_F(ToolsTest, AProgramRunOnTheBoardReadsWhatKorvasimSet) {
+  ASSERT_EQ(korvasim({"set", "light", "200"}).status, 0);
+  ASSERT_EQ(korvasim({"set", "ext4", "17"}).status, 0);
+  const Result scan = korvasim({"run", "--", KORVA_SCAN_EXE});
+  ASSERT_EQ(scan.status, 0) << scan.err;
+  EXPECT_EQ(scan.out, "temp 110\nlight 200\nr 128\nv 128\next1 0\next2 0\next3 0\next4 17\n");
+
+  ASSERT_EQ(korvasim({"absent", "0", "on"}).status, 0);
+  EXPECT_EQ(korvasim({"run", "--", KORVA_SCAN_EXE}).out.rfind("chip 0 does not answer\next1 0\n", 0), 0u);
+}
+
+TEST_F(ToolsTest, WithoutTheLauncherNothingIsSimulated) {
+  // The driver then finds the hardware libio.so; point it at a system with no
+  // parallel port, whatever this machine has.
+  fs::create_directories(dir_ / "proc");
+  setenv("KORVA_PARPORT_PROC", (dir_ / "proc").c_str(), 1);
+  const Result r = run({KORVA_SCAN_EXE});
+  unsetenv("KORVA_PARPORT_PROC");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("0x37A"), std::string::npos) << r.err;
+  EXPECT_EQ(Board::attach(kBase).transactions(), 0u);
+}
+
+TEST_F(ToolsTest, AnOutputSetByOneProgramIsReadByAnother) {
+  const Result set = korvasim({"run", "--", DRIVER_CALLS_EXE, "da_write:0:0x44:77", "da_write:1:0x04:9"});
+  ASSERT_EQ(set.status, 0) << set.err;
+  EXPECT_EQ(korvasim({"get", "out1"}).out, "77\n");
+  EXPECT_EQ(korvasim({"get", "out2"}).out, "9\n");
+  Board b = Board::attach(kBase);
+  EXPECT_TRUE(b.output_enabled(0));
+  EXPECT_FALSE(b.output_enabled(1));
+}
+
+TEST_F(ToolsTest, AProgramOnAnotherPortNeedsItsBoard) {
+  const Result wrong = korvasim({"run", "--", KORVA_SCAN_EXE, "--port", "956"});
+  EXPECT_EQ(wrong.status, 1);
+  EXPECT_NE(wrong.err.find("no parallel port at I/O address 0x3BE"), std::string::npos) << wrong.err;
+  const Result right = korvasim({"run", "--port", "956", "--", KORVA_SCAN_EXE, "--port", "956"});
+  EXPECT_EQ(right.status, 0) << right.err;
+  EXPECT_EQ(right.out.rfind("temp 110\n", 0), 0u);
+  remove_board(956);
+}
+
+// ---- Traces, decoded by sigrok -------------------------------------------------------
+
+// sigrok-cli's I2C annotations in short form: S, Sr, P, ACK, NACK, AW:90, AR:91,
+// DW:44, DR:6E (addresses unshifted, as they go on the wire).
+std::string decode_events(const std::string& text) {
+  std::istringstream in(text);
+  std::string line, out;
+  auto add = [&](const std::string& e) { out += (out.empty() ? "" : " ") + e; };
+  while (std::getline(in, line)) {
+    const auto colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    const std::string a = line.substr(colon + 2);
+    auto value = [&](const char* prefix) { return a.substr(std::string(prefix).size()); };
+    if (a == "Start") add("S");
+    else if (a == "Start repeat") add("Sr");
+    else if (a == "Stop") add("P");
+    else if (a == "ACK" || a == "NACK") add(a);
+    else if (a.rfind("Address write: ", 0) == 0) add("AW:" + value("Address write: "));
+    else if (a.rfind("Address read: ", 0) == 0) add("AR:" + value("Address read: "));
+    else if (a.rfind("Data write: ", 0) == 0) add("DW:" + value("Data write: "));
+    else if (a.rfind("Data read: ", 0) == 0) add("DR:" + value("Data read: "));
+  }
+  return out;
+}
+
+TEST_F(ToolsTest, TracesDecodeAsTheTransactionsTheDriverMade) {
+  ASSERT_FALSE(std::string(SIGROK_CLI).empty()) << "sigrok-cli is missing: scripts/install-deps.sh installs it";
+  struct Case {
+    std::vector<std::string> calls;
+    std::string results;  // the driver's results, one per call
+    std::string wire;     // what the decoder saw
+    bool chip1_absent = false;
+  };
+  const std::vector<Case> cases = {
+      {{"check:0"}, "1", "S AW:90 ACK P"},
+      {{"check:1"}, "0", "S AW:92 NACK P", true},
+      {{"check:8"}, "1", "S AW:90 ACK P"},
+      {{"write:1:0x44"}, "-", "S AW:92 ACK DW:44 ACK P"},
+      {{"write:0:0x44", "ad_read:0", "ad_next", "ad_next", "ad_next", "ad_last"},
+       "- 128 11 22 33 44",
+       "S AW:90 ACK DW:44 ACK P S AR:91 ACK DR:80 ACK DR:0B ACK DR:16 ACK DR:21 ACK DR:2C NACK"},
+      {{"ad_read:1", "ad_last", "check:0"}, "128 155 1", "S AR:93 ACK DR:80 ACK DR:9B NACK Sr AW:90 ACK P"},
+      {{"da_write:1:0x44:200", "da_next:7", "check:1"},
+       "1 1 1",
+       "S AW:92 ACK DW:44 ACK DW:C8 ACK DW:C8 ACK DW:07 ACK Sr AW:92 ACK P"},
+      {{"read:1"}, "155", "S AR:93 ACK DR:80 ACK DR:9B ACK DR:9B NACK P"},
+  };
+  const std::uint8_t counts[kInputCount] = {11, 22, 33, 44, 155, 166, 177, 188};
+  Board b = Board::attach(kBase);
+  const std::string trace = (dir_ / "bus.vcd").string();
+  for (const Case& c : cases) {
+    std::string label;
+    for (const std::string& call : c.calls) label += call + " ";
+    SCOPED_TRACE(label);
+    b.reset();
+    for (int i = 0; i < kInputCount; ++i) b.set_input(static_cast<Input>(i), counts[i]);
+    b.set_absent(1, c.chip1_absent);
+
+    std::vector<std::string> args = {KORVASIM_EXE, "run", "--trace", trace, "--", DRIVER_CALLS_EXE};
+    args.insert(args.end(), c.calls.begin(), c.calls.end());
+    const Result calls = run(args);
+    ASSERT_EQ(calls.status, 0) << calls.err;
+    std::string results;
+    std::istringstream lines(calls.out);
+    for (std::string line; std::getline(lines, line);) {
+      results += (results.empty() ? "" : " ") + line.substr(line.find('=') + 1);
+    }
+    EXPECT_EQ(results, c.results);
+
+    const Result decoded = run({SIGROK_CLI, "-I", "vcd", "-i", trace, "-P",
+                                "i2c:scl=SCL:sda=SDA:address_format=unshifted", "-A", "i2c=addr-data"});
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    EXPECT_EQ(decode_events(decoded.out), c.wire) << decoded.out;
+  }
+}
+
+TEST_F(ToolsTest, TheTraceHasOneTimeStepPerPortAccess) {
+  const std::string trace = (dir_ / "check.vcd").string();
+  ASSERT_EQ(run({KORVASIM_EXE, "run", "--trace", trace, "--", DRIVER_CALLS_EXE, "check:0"}).status, 0);
+  const std::string vcd = slurp(trace);
+  EXPECT_NE(vcd.find("$timescale 1 us $end"), std::string::npos);
+  EXPECT_NE(vcd.find("$dumpvars\n1!\n1\"\n$end"), std::string::npos) << "the idle bus at #0";
+  // KORVA_Check is 69 accesses; the trace ends one step after the last.
+  EXPECT_EQ(vcd.substr(vcd.rfind('#')), "#70\n");
+}
+
+}  // namespace
+}  // namespace korva::sim::testing

@@ -1,0 +1,255 @@
+// korvactl: the Korvalab board from a shell, through the board control created
+// by ProgID and called by DISPID, the same path the lab programs take.
+#include <time.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "korva/automation/create.h"
+#include "korva/automation/registry.h"
+#include "korva/automation/runtime_error.h"
+#include "korva/control/korva_members.h"
+
+namespace ka = korva::automation;
+namespace kc = korva::control;
+
+namespace {
+
+constexpr int kExitRuntimeError = 1;
+constexpr int kExitRefusedPort = 2;
+constexpr int kExitUsage = 64;
+
+constexpr const char* kUsage =
+    "Usage: korvactl [--port ADDR] read [NAME...]\n"
+    "       korvactl [--port ADDR] online\n"
+    "       korvactl [--port ADDR] write out1|out2 VALUE\n"
+    "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [NAME...]\n"
+    "       korvactl --help | --version\n"
+    "\n"
+    "Reads and drives the Korvalab board through its board control (KorvalabOCX.Korva).\n"
+    "\n"
+    "  read     prints one line \"NAME VALUE\" per input channel (a count 0..255);\n"
+    "           all eight when none is named\n"
+    "  online   prints true when either converter answers, else false\n"
+    "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
+    "  watch    prints one CSV line per sample: local time stamp, then the channels\n"
+    "           in the order named (all eight when none is named); every SECONDS\n"
+    "           (default 1), N times (default: until interrupted)\n"
+    "\n"
+    "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
+    "--port ADDR sets the control's ParallelPortAddress: 888, 956 or 632, in any form\n"
+    "the control reads (&H378, &H3BC, &H278, ...); the control starts at 888.\n"
+    "\n"
+    "Exit status: 0 done; 1 run-time error (number and description on standard\n"
+    "error); 2 port address refused; 64 bad command line.\n"
+    "On the virtual board: korvasim run -- korvactl read light\n";
+
+struct Channel {
+  const char* name;
+  int number;
+};
+constexpr Channel kChannels[] = {{"temp", 1}, {"light", 2}, {"r", 3},    {"v", 4},
+                                 {"ext1", 5}, {"ext2", 6},  {"ext3", 7}, {"ext4", 8}};
+
+// The container's site for a console: a message box is its text on standard error.
+class ConsoleSite : public ka::PlainSite {
+ public:
+  int message_box(std::string_view text, int style, std::string_view caption) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    return PlainSite::message_box(text, style, caption);
+  }
+};
+
+struct UsageError {
+  std::string text;
+};
+
+const Channel& channel_named(std::string_view name) {
+  for (const auto& c : kChannels)
+    if (name == c.name) return c;
+  throw UsageError{"unknown channel '" + std::string(name) + "' (one of temp light r v ext1 ext2 ext3 ext4)"};
+}
+
+std::vector<Channel> channels_named(const std::vector<std::string>& names) {
+  if (names.empty()) return {std::begin(kChannels), std::end(kChannels)};
+  std::vector<Channel> out;
+  for (const auto& n : names) out.push_back(channel_named(n));
+  return out;
+}
+
+unsigned read_channel(ka::Control& korva, const Channel& c) {
+  return ka::to_byte(korva.get(kc::channel_dispid(c.number)));
+}
+
+double parse_seconds(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text.c_str(), &end);
+  if (text.empty() || *end != '\0' || errno != 0 || !(v >= 0) || v > 86400)
+    throw UsageError{"--interval wants seconds from 0 to 86400, not '" + text + "'"};
+  return v;
+}
+
+long parse_count(const std::string& text) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || errno != 0 || v < 1)
+    throw UsageError{"--count wants a whole number of samples from 1, not '" + text + "'"};
+  return v;
+}
+
+std::string time_stamp() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  localtime_r(&now.tv_sec, &local);
+  char text[40];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+  return text;
+}
+
+int run_read(ka::Control& korva, const std::vector<std::string>& names) {
+  for (const auto& c : channels_named(names)) std::printf("%s %u\n", c.name, read_channel(korva, c));
+  return 0;
+}
+
+struct WatchOptions {
+  double interval = 1;
+  long count = -1;  // until interrupted
+  std::vector<Channel> channels;
+};
+
+WatchOptions parse_watch(const std::vector<std::string>& args) {
+  WatchOptions w;
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--interval" || args[i] == "--count") {
+      if (i + 1 >= args.size()) throw UsageError{args[i] + " wants a value"};
+      if (args[i] == "--interval") w.interval = parse_seconds(args[++i]);
+      else w.count = parse_count(args[++i]);
+    } else {
+      names.push_back(args[i]);
+    }
+  }
+  w.channels = channels_named(names);
+  return w;
+}
+
+int run_watch(ka::Control& korva, const WatchOptions& w) {
+  const auto& channels = w.channels;
+  const double interval = w.interval;
+  const long count = w.count;
+  // Samples fall due on a fixed grid from the start, so the interval does not drift.
+  timespec due{};
+  clock_gettime(CLOCK_MONOTONIC, &due);
+  const long step_ns = static_cast<long>(interval * 1e9);
+  for (long n = 0; count < 0 || n < count; ++n) {
+    if (n > 0) {
+      due.tv_nsec += step_ns % 1000000000L;
+      due.tv_sec += step_ns / 1000000000L + due.tv_nsec / 1000000000L;
+      due.tv_nsec %= 1000000000L;
+      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
+      }
+    }
+    std::string line = time_stamp();
+    for (const auto& c : channels) line += "," + std::to_string(read_channel(korva, c));
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int run_version() {
+  std::printf("korvactl 1.0.0\n");
+  if (const auto rec = ka::find_class(kc::kProgId)) {
+    try {
+      const ka::VersionRecord& v = *ka::load_server_info(rec->library).version;
+      std::printf("board control %s: %.*s %.*s (%.*s)\n", rec->library.c_str(),
+                  static_cast<int>(v.product_name.size()), v.product_name.data(),
+                  static_cast<int>(v.version_text.size()), v.version_text.data(),
+                  static_cast<int>(v.file_description.size()), v.file_description.data());
+    } catch (const ka::RuntimeError& e) {
+      std::printf("board control: %s\n", e.description().c_str());
+    }
+  } else {
+    std::printf("board control: not registered for this user\n");
+  }
+  return 0;
+}
+
+int run(std::vector<std::string> args) {
+  std::string port;
+  bool port_given = false;
+  while (!args.empty() && args.front().rfind("--", 0) == 0) {
+    const std::string option = args.front();
+    args.erase(args.begin());
+    if (option == "--help") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (option == "--version") return run_version();
+    if (option == "--port") {
+      if (args.empty()) throw UsageError{"--port wants an address"};
+      port = args.front();
+      port_given = true;
+      args.erase(args.begin());
+    } else {
+      throw UsageError{"unknown option " + option};
+    }
+  }
+  if (args.empty()) throw UsageError{"no command given"};
+  const std::string command = args.front();
+  args.erase(args.begin());
+  if (command != "read" && command != "online" && command != "write" && command != "watch")
+    throw UsageError{"unknown command '" + command + "'"};
+  if (command == "online" && !args.empty()) throw UsageError{"online takes no arguments"};
+  if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
+    throw UsageError{"write wants out1 or out2 and a value"};
+  WatchOptions watch;
+  if (command == "watch") watch = parse_watch(args);
+  if (command == "read") channels_named(args);
+
+  ConsoleSite site;
+  auto korva = ka::create_control(kc::kProgId, &site);
+  korva->init_properties();
+  if (port_given) {
+    korva->put(kc::dispid::ParallelPortAddress, ka::Variant(port));
+    if (site.message_count() > 0) return kExitRefusedPort;
+  }
+
+  if (command == "read") return run_read(*korva, args);
+  if (command == "online") {
+    std::printf("%s\n", ka::to_boolean(korva->get(kc::dispid::Online)) ? "true" : "false");
+    return 0;
+  }
+  if (command == "write") {
+    korva->put(args[0] == "out1" ? kc::dispid::AnalogOutCh1 : kc::dispid::AnalogOutCh2, ka::Variant(args[1]));
+    return 0;
+  }
+  return run_watch(*korva, watch);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& e) {
+    std::fprintf(stderr, "korvactl: %s\nTry 'korvactl --help'.\n", e.text.c_str());
+    return kExitUsage;
+  } catch (const ka::RuntimeError& e) {
+    std::fprintf(stderr, "korvactl: run-time error %d: %s\n", e.number(), e.description().c_str());
+    return kExitRuntimeError;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvactl: %s\n", e.what());
+    return kExitRuntimeError;
+  }
+}

@@ -1,0 +1,149 @@
+// korvactl and korva-regsvr as a user meets them: exit status and output.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "korva/automation/registry.h"
+#include "korva/control/korva_members.h"
+#include "korva/testing/environment.h"
+#include "run_program.h"
+#ifdef KORVA_KORVASIM
+#include "korva/sim/board.h"
+#endif
+
+namespace fs = std::filesystem;
+namespace ka = korva::automation;
+using korva::tools::test::run_program;
+
+namespace {
+
+const fs::path kKorvactl = KORVA_KORVACTL;
+const fs::path kRegsvr = KORVA_REGSVR;
+
+// Registers a copy of the control that finds no driver: every command that
+// reaches the driver would fail with run-time error 53.
+void register_control_without_driver() {
+  const auto folder = korva::testing::make_temp_folder("no-driver");
+  fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");
+  korva::testing::register_control(folder / "libKorvalab.so");
+}
+
+TEST(Korvactl, HelpAndVersion) {
+  korva::testing::isolate();
+  auto help = run_program(kKorvactl, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("korvactl [--port ADDR] watch"), std::string::npos);
+  korva::testing::register_control();
+  auto version = run_program(kKorvactl, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_NE(version.out.find("1.00.0001"), std::string::npos) << version.out;
+}
+
+TEST(Korvactl, RefusedPortIsStatusTwoWithTheControlsMessage) {
+  korva::testing::isolate();
+  register_control_without_driver();
+  for (const char* port : {"889", "abc", "888.5", ""}) {
+    auto o = run_program(kKorvactl, {"--port", port, "read", "light"});
+    EXPECT_EQ(o.status, 2) << port << o.err;
+    EXPECT_EQ(o.err, "Error Parallel Port Address\n") << port;
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(Korvactl, RuntimeErrorsAreStatusOneWithNumberAndDescription) {
+  korva::testing::isolate();
+  auto unregistered = run_program(kKorvactl, {"online"});
+  EXPECT_EQ(unregistered.status, 1);
+  EXPECT_NE(unregistered.err.find("run-time error 429"), std::string::npos) << unregistered.err;
+  EXPECT_NE(unregistered.err.find("korva-regsvr"), std::string::npos) << unregistered.err;
+
+  register_control_without_driver();
+  auto overflow = run_program(kKorvactl, {"--port", "&H3BC", "write", "out1", "300"});
+  EXPECT_EQ(overflow.status, 1);
+  EXPECT_EQ(overflow.err, "korvactl: run-time error 6: Overflow\n");
+
+  auto no_driver = run_program(kKorvactl, {"read", "temp"});
+  EXPECT_EQ(no_driver.status, 1);
+  EXPECT_NE(no_driver.err.find("run-time error 53: File not found: libKorva_i2c.so"), std::string::npos)
+      << no_driver.err;
+  EXPECT_EQ(no_driver.out, "");
+}
+
+TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
+  korva::testing::isolate();  // nothing registered: a command that ran would give 429
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"read", "lite"},
+      {"write", "out3", "1"},
+      {"write", "out1"},
+      {"online", "now"},
+      {"watch", "--interval", "-1"},
+      {"watch", "--count", "0"},
+      {"--port"},
+      {"--verbose", "read"},
+      {"erase"},
+  };
+  for (const auto& args : cases) {
+    auto o = run_program(kKorvactl, args);
+    std::string line;
+    for (const auto& a : args) line += a + " ";
+    EXPECT_EQ(o.status, 64) << line << o.err;
+    EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
+  }
+}
+
+#ifdef KORVA_KORVASIM
+TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  const fs::path korvasim = KORVA_KORVASIM;
+  ASSERT_EQ(run_program(korvasim, {"set", "light", "200"}).status, 0);
+  auto read = run_program(korvasim, {"run", "--", kKorvactl.string(), "read", "light"});
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.out, "light 200\n");
+
+  auto write = run_program(korvasim, {"run", "--", kKorvactl.string(), "write", "out2", "77"});
+  EXPECT_EQ(write.status, 0) << write.err;
+  EXPECT_EQ(korva::sim::Board::attach(888).output(1), 77);
+
+  ASSERT_EQ(run_program(korvasim, {"set", "temp", "31"}).status, 0);
+  auto watch = run_program(korvasim, {"run", "--", kKorvactl.string(), "watch", "--interval", "0", "--count", "2",
+                                      "temp", "light"});
+  EXPECT_EQ(watch.status, 0) << watch.err;
+  const std::regex two_samples(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},31,200\n){2})");
+  EXPECT_TRUE(std::regex_match(watch.out, two_samples)) << watch.out;
+
+  auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
+  EXPECT_EQ(online.out, "true\n");
+}
+#endif
+
+TEST(KorvaRegsvr, RegistersAndUnregisters) {
+  const fs::path data = korva::testing::isolate() / "data";
+  const auto library = korva::testing::control_library();
+  auto reg = run_program(kRegsvr, {library.string()});
+  EXPECT_EQ(reg.status, 0) << reg.err;
+  const auto rec = ka::find_class(korva::control::kProgId);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->library, fs::absolute(library).lexically_normal());
+  auto unreg = run_program(kRegsvr, {"-u", library.string()});
+  EXPECT_EQ(unreg.status, 0) << unreg.err;
+  EXPECT_FALSE(ka::find_class(korva::control::kProgId));
+  EXPECT_FALSE(fs::exists(data / "korvalab"));
+}
+
+TEST(KorvaRegsvr, RefusesWhatItCannotRegister) {
+  korva::testing::isolate();
+  auto missing = run_program(kRegsvr, {"/nonexistent/libKorvalab.so"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("/nonexistent/libKorvalab.so"), std::string::npos) << missing.err;
+  auto not_control = run_program(kRegsvr, {KORVA_AUTOMATION_LIBRARY});
+  EXPECT_EQ(not_control.status, 1);
+  EXPECT_NE(not_control.err.find("DllRegisterServer"), std::string::npos) << not_control.err;
+  EXPECT_EQ(run_program(kRegsvr, {}).status, 64);
+}
+
+}  // namespace
