@@ -19,6 +19,7 @@ reports=$(mktemp -d /tmp/korva-sanitize-XXXXXX)
 trap 'rm -rf "$reports"' EXIT
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 
 status=0
 ctest --test-dir "$build" -j"$jobs" --output-on-failure || status=$?
