@@ -43,43 +43,55 @@ bool traced_here() {
 
 struct VirtualPort {
   Board board;
-  std::unique_ptr<VcdTrace> trace;
+  bool traced = false;
+  std::unique_ptr<VcdTrace> trace;  // until exit
   std::mutex trace_lock;
 
   VirtualPort() : board(Board::attach(configured_port())) {
     if (traced_here()) {
+      traced = true;
       trace = std::make_unique<VcdTrace>(std::getenv("KORVASIM_TRACE"), board.port(), board.lines());
+      std::atexit(end_trace);
     }
   }
+  static void end_trace();
 };
 
-// Made at the first access; if that fails, the error reaches the caller and the
-// next access tries again.
+// Made at the first access and never destroyed, so that a port access from some
+// other object's destructor at exit still finds the board. If making it fails,
+// the error reaches the caller and the next access tries again.
 VirtualPort& virtual_port() {
-  static VirtualPort port;
-  return port;
+  static VirtualPort* port = new VirtualPort;
+  return *port;
+}
+
+// At exit the trace is completed and closed; accesses after that go untraced.
+void VirtualPort::end_trace() {
+  VirtualPort& p = virtual_port();
+  std::lock_guard<std::mutex> hold(p.trace_lock);
+  p.trace.reset();
 }
 
 }  // namespace
 
 extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   VirtualPort& p = virtual_port();
-  if (!p.trace) {
+  if (!p.traced) {
     p.board.port_out(address, value);
     return;
   }
   std::lock_guard<std::mutex> hold(p.trace_lock);
   BusLines after;
   p.board.port_out(address, value, &after);
-  p.trace->record(after);
+  if (p.trace) p.trace->record(after);
 }
 
 extern "C" std::uint8_t PortIn(std::uint16_t address) {
   VirtualPort& p = virtual_port();
-  if (!p.trace) return p.board.port_in(address);
+  if (!p.traced) return p.board.port_in(address);
   std::lock_guard<std::mutex> hold(p.trace_lock);
   BusLines after;
   const std::uint8_t value = p.board.port_in(address, &after);
-  p.trace->record(after);
+  if (p.trace) p.trace->record(after);
   return value;
 }

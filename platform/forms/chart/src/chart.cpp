@@ -1,6 +1,8 @@
 #include "korva/forms/chart.h"
 
 #include <korva/automation/runtime_error.h>
+#include <korva/automation/variant.h>
+#include <korva/forms/form.h>
 
 #include <QApplication>
 #include <QCategoryAxis>
@@ -8,7 +10,6 @@
 #include <QChartView>
 #include <QClipboard>
 #include <QLineSeries>
-#include <QLocale>
 #include <QMimeData>
 #include <QValueAxis>
 #include <QVBoxLayout>
@@ -42,15 +43,15 @@ constexpr float kGridWidth = 0.75f;
   throw automation::RuntimeError(automation::err::InvalidProcedureCall, kSource);
 }
 
-// The number a cell's text stands for, if any: digits in the user's regional form
-// or in the plain form the programs write.
+// The number a cell's text stands for, by the same conversion a program uses when
+// it reads the cell back as a number; none for text that does not convert.
 std::optional<double> cell_number(const QString& text) {
-  const QString t = text.trimmed();
-  bool ok = false;
-  double v = QLocale::system().toDouble(t, &ok);
-  if (!ok) v = QLocale::c().toDouble(t, &ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+  try {
+    const double v = automation::to_double(automation::Variant(text.toStdString()));
+    if (std::isfinite(v)) return v;
+  } catch (const automation::RuntimeError&) {
+  }
+  return std::nullopt;
 }
 
 Qt::PenStyle qt_pen_style(int style) {
@@ -182,6 +183,10 @@ Chart::Chart(QWidget* parent)
 
   plot_.series_.resize(kInitialColumns);
   redraw();
+}
+
+Chart::Chart(Container& container, const ChartSpec& spec) : Chart(container.client()) {
+  Form::place(container, this, spec.name, spec.place, spec.tab);
 }
 
 Chart::~Chart() = default;

@@ -22,6 +22,9 @@
 #include <span>
 #include <vector>
 
+#include "korva/forms/form.h"
+#include "korva/forms/twips.h"
+
 QT_BEGIN_NAMESPACE
 class QChart;
 class QChartView;
@@ -183,6 +186,12 @@ class Plot {
   SeriesCollection series_;
 };
 
+struct ChartSpec {
+  QString name;
+  Place place;
+  int tab = 0;
+};
+
 class Chart : public QWidget {
   Q_OBJECT
 
@@ -192,6 +201,8 @@ class Chart : public QWidget {
 
   // A new chart: one series of five points, every cell 0.
   explicit Chart(QWidget* parent = nullptr);
+  // The same, placed on a form or frame.
+  Chart(Container& container, const ChartSpec& spec);
   ~Chart() override;
 
   // The grid's size. New cells hold 0; cells cut off are gone. The current row and

@@ -1,0 +1,29 @@
+// light_chart_ring: the light chart that keeps its history in a ring of ten
+// readings of its own and hands the chart the whole series, oldest first, at
+// every tick, on a narrower scale (200 to 255).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "light_chart/window.h"
+
+namespace korva::labs::light_chart_ring {
+
+class Form1 : public light_chart::ChartWindow {
+ public:
+  static constexpr char kProgram[] = "light_chart_ring";
+  static constexpr int kLength = 10;  // readings in the ring
+  Form1();
+
+ private:
+  void Form_Load();
+  void Timer1_Timer();
+
+  // The ring: history[0] to history[9] are slots 1 to 10; position names the slot
+  // the next reading overwrites, which always holds the oldest reading.
+  std::array<std::int16_t, kLength> history_{};
+  std::int16_t position_ = 1;
+};
+
+}  // namespace korva::labs::light_chart_ring
