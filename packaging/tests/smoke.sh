@@ -4,7 +4,8 @@
 # own; clicks its Start button (or its one button), lets it run a few seconds,
 # keeps a screenshot in OUTDIR, closes it with the window's close box, and fails
 # on an error box, an early end, a non-zero exit or a program that never reached
-# the board. PROGRAM "panel" runs the virtual board's panel.
+# the board (its bus trace, read by sigrok's I2C decoder, has to address a
+# converter). PROGRAM "panel" runs the virtual board's panel.
 set -uo pipefail
 prefix=$1 program=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,10 +24,15 @@ entry=$prefix/share/applications/korvalab-$program.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$entry")
 eval "command=($exec_line)"
 [ -x "${command[0]}" ] || fail "the entry's command ${command[0]} is not a program"
+trace=
+if [ "${command[1]:-}" = run ]; then
+  # korvasim run --trace: the program's every port access goes into a VCD file.
+  trace=$out/$program.vcd
+  command=("${command[0]}" run --trace "$trace" "${command[@]:2}")
+fi
 
 korva_session_start || fail "no X display"
 mkdir -p "$out"
-before=$("$prefix/bin/korvasim" show 2>/dev/null | sed -n 's/^transactions *//p')
 
 "${command[@]}" >"$KORVA_WORK/program.log" 2>&1 &
 pid=$!
@@ -45,11 +51,6 @@ if [ "${#windows[@]}" -gt 1 ]; then
   titles=$(for w in "${windows[@]}"; do xdotool getwindowname "$w"; done | paste -sd '|')
   fail "a second window showed up (an error box?): $titles; see $out/$program-error.png"
 fi
-if korva_reads_soon "$program"; then
-  after=$("$prefix/bin/korvasim" show 2>/dev/null | sed -n 's/^transactions *//p')
-  [ "${after:-0}" -gt "${before:-0}" ] || fail "no bus transaction on the board after the click"
-fi
-
 "$closer" "$window" || fail "could not close the window"
 for ((i = 0; i < 100; i++)); do
   kill -0 "$pid" 2>/dev/null || break
@@ -59,4 +60,8 @@ kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "still running 10 s after its 
 wait "$pid"
 status=$?
 [ "$status" -eq 0 ] || fail "exit status $status after closing"
-echo "smoke $program: started, clicked, ran, closed; screenshot $out/$program.png"
+if [ -n "$trace" ] && korva_reads_soon "$program"; then
+  addressed=$(sigrok-cli -I vcd -i "$trace" -P i2c:scl=SCL:sda=SDA 2>&1 | grep -c 'Address ' || true)
+  [ "$addressed" -gt 0 ] || fail "never addressed a converter on the bus (trace $trace)"
+fi
+echo "smoke $program: started, clicked, ran, closed${trace:+; ${addressed:-no} converter transfers in $trace}; screenshot $out/$program.png"

@@ -13,6 +13,7 @@ korva_session_start() {
   export XDG_RUNTIME_DIR=$KORVA_WORK/run
   mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
+  cd "$HOME"  # where a desktop starts programs
   export KORVASIM_INSTANCE=session-$$-${RANDOM}
   unset LD_LIBRARY_PATH
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$KORVA_WORK/display" \
@@ -70,7 +71,8 @@ korva_shot() {
 # korva_buttons PROGRAM: where a user first clicks in the program's window, one
 # "x y" line per click, in twips of the client area (the centre of its Start
 # button, or of the one button it has; the track of analog_slider's slider).
-# Controls inside a frame add the frame's place (120, 120).
+# Controls inside a frame add the frame's place (120, 120). A click on a
+# slider must hit its track, a thin band across its upper half.
 korva_buttons() {
   case $1 in
     board_test) echo "1627 2647" ;;
@@ -81,7 +83,7 @@ korva_buttons() {
     light_chart_copy) printf '%s\n' "3847 5107" "5407 5107" ;;
     temp_monitor | temp_logger_files) echo "1807 4087" ;;
     temp_logger) echo "1327 4087" ;;
-    analog_slider) echo "6000 427" ;;
+    analog_slider) echo "6000 360" ;;
     analog_switch) echo "2527 367" ;;
   esac
 }

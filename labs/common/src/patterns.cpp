@@ -1,6 +1,7 @@
 #include "korva/labs/patterns.h"
 
 #include <QLocale>
+#include <QStringBuilder>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/forms/message_box.h"
@@ -19,9 +20,9 @@ void toggle_timer(forms::Timer& timer, forms::CommandButton& button,
 }
 
 void append_log(forms::TextBox& log, const QString& entry) {
-  const QString text = log.text() + QStringLiteral("\r\n") + entry;
-  log.set_text(text);
-  log.set_sel_length(text.size());
+  // The box adds the new line to what it holds, in time proportional to the entry.
+  log.append_text(u"\r\n" % entry);
+  log.set_sel_length(log.text().size());
 }
 
 bool append_log_unless_full(forms::TextBox& log, const QString& entry) {

@@ -75,28 +75,58 @@ void TextBox::set_text(const QString& text) {
   line_->setCursorPosition(0);
 }
 
+void TextBox::append_text(const QString& suffix) {
+  if (text().size() + suffix.size() > kCapacity)
+    throw automation::RuntimeError(automation::err::OutOfMemory, "TextBox");
+  if (line_) {
+    line_->deselect();
+    line_->end(false);
+    line_->insert(suffix);
+    line_->setCursorPosition(0);
+    return;
+  }
+  if (text_.endsWith(u'\r') && suffix.startsWith(u'\n')) {
+    set_multi_line_text(text_ + suffix);
+    return;
+  }
+  add_to_document(suffix);
+  text_ += suffix;
+  caret_to_start();
+}
+
 void TextBox::set_multi_line_text(const QString& text) {
   const QString old = this->text();
-  QTextDocument* document = edit_->document();
-  updating_ = true;
-  // What the program sets is not undone by the user's Undo.
-  document->setUndoRedoEnabled(false);
   // An "\r" at the end of the old text and an "\n" starting the suffix are one line
   // break in the text but would make two in the document: set the whole text then.
   const bool appends = text.size() > old.size() && text.startsWith(old) &&
                        !(old.endsWith(u'\r') && text.at(old.size()) == u'\n');
   if (appends) {
-    QTextCursor end(document);
-    end.movePosition(QTextCursor::End);
-    end.insertText(text.sliced(old.size()));
+    add_to_document(text.sliced(old.size()));
   } else if (text != old) {
+    updating_ = true;
     edit_->setPlainText(text);
+    updating_ = false;
   }
-  document->setUndoRedoEnabled(true);
   text_ = text;
   stale_ = false;
+  caret_to_start();
+}
+
+// Adds `suffix` at the end of what a multi-line box shows. What the program adds is
+// not undone by the user's Undo.
+void TextBox::add_to_document(const QString& suffix) {
+  QTextDocument* document = edit_->document();
+  updating_ = true;
+  document->setUndoRedoEnabled(false);
+  QTextCursor end(document);
+  end.movePosition(QTextCursor::End);
+  end.insertText(suffix);
+  document->setUndoRedoEnabled(true);
   updating_ = false;
-  QTextCursor start(document);
+}
+
+void TextBox::caret_to_start() {
+  QTextCursor start(edit_->document());
   start.setPosition(0);
   edit_->setTextCursor(start);
 }

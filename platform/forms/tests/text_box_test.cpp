@@ -55,6 +55,30 @@ TEST(TextBox, AnOldCarriageReturnAndANewLineFeedMakeOneBreak) {
   EXPECT_EQ(form.Text1.text(), "a\r\nb");
 }
 
+TEST(TextBox, AppendingEqualsSettingTheLongerText) {
+  struct Case {
+    QString before, suffix;
+  };
+  const Case cases[] = {{"", "\r\n0"}, {"\r\n2.5", "\r\n0"}, {"a\r", "\nb"}, {lines(20), "x"}};
+  for (const Case& c : cases) {
+    LogForm appended, set;
+    for (LogForm* form : {&appended, &set}) {
+      form->Text1.set_text(c.before);
+      form->Text2.set_text(c.before);
+    }
+    appended.Text1.append_text(c.suffix);
+    appended.Text2.append_text(c.suffix);
+    set.Text1.set_text(c.before + c.suffix);
+    set.Text2.set_text(c.before + c.suffix);
+    EXPECT_EQ(appended.Text1.text(), c.before + c.suffix);
+    EXPECT_EQ(appended.Text2.text(), c.before + c.suffix);
+    EXPECT_EQ(appended.Text1.multi_line_widget()->toPlainText(),
+              set.Text1.multi_line_widget()->toPlainText());
+    EXPECT_EQ(appended.Text1.sel_start(), 0);
+    EXPECT_EQ(appended.Text2.sel_start(), 0);
+  }
+}
+
 TEST(TextBox, CaretAtZeroAfterSettingThenSelLengthSelectsToTheEndInView) {
   LogForm form;
   form.show();
@@ -122,6 +146,8 @@ TEST(TextBox, PastTheCapacityRaisesError7AndKeepsTheText) {
       EXPECT_EQ(e.number(), automation::err::OutOfMemory);
       EXPECT_EQ(e.description(), "Out of memory");
     }
+    EXPECT_EQ(box->text(), before + "abc");
+    EXPECT_THROW(box->append_text("d"), automation::RuntimeError);
     EXPECT_EQ(box->text(), before + "abc");
     box->set_text("short");
     EXPECT_EQ(box->text(), "short");

@@ -169,7 +169,11 @@ Chart::Chart(QWidget* parent)
   delete placeholder;
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFrameShape(QFrame::NoFrame);
+  view_->setFocusPolicy(Qt::NoFocus);  // nothing on the chart answers keys
   view_->setBackgroundBrush(Qt::white);
+  // Moving point markers leave traces under the view's minimal updates; the chart
+  // is small, so it is repainted whole.
+  view_->setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
 
   chart_->legend()->hide();
   chart_->setBackgroundRoundness(0);

@@ -42,6 +42,9 @@ class TextBox {
 
   QString text() const;
   void set_text(const QString& text);
+  // Sets the text to the text followed by `suffix`, as set_text(text() + suffix)
+  // does, in time proportional to the suffix (same error 7 past the capacity).
+  void append_text(const QString& suffix);
 
   // The selection in characters of the text.
   qsizetype sel_start() const;
@@ -59,6 +62,8 @@ class TextBox {
 
  private:
   void set_multi_line_text(const QString& text);
+  void add_to_document(const QString& suffix);
+  void caret_to_start();
   int document_position(qsizetype text_position) const;
   qsizetype text_position(int document_position) const;
   int document_end() const;

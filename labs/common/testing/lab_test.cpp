@@ -1,0 +1,58 @@
+#include "korva/labs/lab_test.h"
+
+#include <QProcess>
+#include <cstdlib>
+#include <filesystem>
+
+#include "korva/labs/korva.h"
+#include "korva/testing/environment.h"
+
+namespace korva::labs::test {
+
+namespace fs = std::filesystem;
+
+void LabTest::SetUp() {
+  // A box that no BoxWatcher expects is answered at once and written to standard
+  // error, and an unhandled error then ends the test program: it fails, never hangs.
+  setenv("KORVA_ANSWER_BOXES", "1", 1);
+  korva::testing::isolate();
+  korva::testing::register_control();
+  board_.emplace(sim::Board::attach(static_cast<std::uint16_t>(kLptAddress)));
+  board_->reset();
+}
+
+void register_control_without_driver() {
+  korva::testing::isolate();
+  const fs::path folder = korva::testing::make_temp_folder("control-without-driver");
+  const fs::path copy = folder / "libKorvalab.so";
+  fs::copy_file(KORVA_CONTROL_WITHOUT_DRIVER, copy, fs::copy_options::overwrite_existing);
+  korva::testing::register_control(copy);
+}
+
+ProgramRun run_program(const fs::path& program, const QStringList& extra) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("KORVA_ANSWER_BOXES", "1");
+  // The child finds its libraries through their RUNPATHs only.
+  env.remove("LD_LIBRARY_PATH");
+  for (const QString& pair : extra) {
+    const qsizetype eq = pair.indexOf(u'=');
+    env.insert(pair.left(eq), pair.mid(eq + 1));
+  }
+  QProcess process;
+  process.setProcessEnvironment(env);
+  process.start(QString::fromStdString(program.string()), {});
+  ProgramRun run;
+  if (!process.waitForStarted() || !process.waitForFinished(60000)) {
+    process.kill();
+    process.waitForFinished();
+    run.crashed = true;
+    return run;
+  }
+  run.crashed = process.exitStatus() != QProcess::NormalExit;
+  run.exit_status = process.exitCode();
+  run.standard_error = QString::fromLocal8Bit(process.readAllStandardError());
+  return run;
+}
+
+}  // namespace korva::labs::test

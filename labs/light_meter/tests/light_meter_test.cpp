@@ -1,0 +1,83 @@
+// light_meter on the virtual board: the toggle, a reading per tick on the box and
+// the bar, and an error at a tick.
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "korva/forms/message_box.h"
+#include "korva/labs/lab_test.h"
+#include "light_meter/form1.h"
+
+namespace korva::labs::light_meter {
+namespace {
+
+using sim::Input;
+using test::LabTest;
+
+class LightMeter : public LabTest {
+ protected:
+  void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
+};
+
+TEST_F(LightMeter, ToggleShowsTheNextActionAndTakesNoReading) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.focusWidget(), form.Text1.widget());
+  EXPECT_EQ(form.Command1.caption(), "&Start");
+  board().set_input(Input::Light, 99);
+  const std::uint64_t before = board().transactions();
+  click(form);
+  EXPECT_EQ(form.Command1.caption(), "&Stop");
+  EXPECT_TRUE(form.Timer1.enabled());
+  EXPECT_TRUE(form.Timer1.timer()->isActive());
+  EXPECT_EQ(form.Timer1.timer()->interval(), 100);
+  click(form);
+  EXPECT_EQ(form.Command1.caption(), "&Start");
+  EXPECT_FALSE(form.Timer1.timer()->isActive());
+  EXPECT_EQ(board().transactions(), before);
+  EXPECT_EQ(form.Text1.text(), "");
+  EXPECT_EQ(form.ProgressBar1.value(), 0.0f);
+}
+
+TEST_F(LightMeter, EachTickShowsTheCountOnTheBoxAndTheBar) {
+  Form1 form;
+  click(form);
+  struct Case {
+    std::uint8_t count;
+    int step;
+  };
+  for (const Case& c : {Case{255, forms::ProgressBar::kSteps}, Case{0, 0}, Case{51, 2000}}) {
+    board().set_input(Input::Light, c.count);
+    form.Timer1.tick();
+    EXPECT_EQ(form.Text1.text(), QString::number(c.count));
+    EXPECT_EQ(form.ProgressBar1.value(), static_cast<float>(c.count));
+    EXPECT_EQ(form.ProgressBar1.step(), c.step);
+  }
+}
+
+TEST_F(LightMeter, TypedTextIsOverwrittenAtTheNextTick) {
+  Form1 form;
+  form.show();
+  QTest::keyClicks(form.Text1.widget(), "typed");
+  board().set_input(Input::Light, 7);
+  form.Timer1.tick();
+  EXPECT_EQ(form.Text1.text(), "7");
+}
+
+TEST_F(LightMeter, AFailingReadEndsTheTickBeforeAnythingIsShown) {
+  test::register_control_without_driver();
+  Form1 form;
+  click(form);
+  forms::BoxWatcher boxes;
+  form.Timer1.tick();
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_TRUE(boxes.seen()[0].text.startsWith("Run-time error '53':"));
+  EXPECT_EQ(boxes.seen()[0].caption, QCoreApplication::applicationName());
+  EXPECT_EQ(boxes.exit_status(), 1);
+  EXPECT_EQ(form.Text1.text(), "");
+  EXPECT_EQ(form.ProgressBar1.value(), 0.0f);
+  form.Timer1.tick();  // the program is ending: no second box
+  EXPECT_EQ(boxes.seen().size(), 1u);
+}
+
+}  // namespace
+}  // namespace korva::labs::light_meter

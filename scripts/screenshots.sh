@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Takes the pictures the README shows: builds and installs Korvalab into a scratch
+# folder, then runs each lab program and the virtual board's panel on a private X
+# display, on one virtual board set up to show something (a light that flickers, a
+# temperature that drifts), clicks what a student would click first, and saves a
+# picture of each window into docs/images/. scripts/screenshots.sh [BUILD-FOLDER]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+build=${1:-${KORVA_BUILD_DIR:-build}}
+images=$root/docs/images
+generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j"$(nproc)"
+build=$(cd "$build" && pwd)
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-screens.XXXXXX")
+prefix=$scratch/korvalab
+cmake --install "$build" --prefix "$prefix" >"$scratch/install.log"
+close=$build/packaging/tests/wm_close
+
+source "$root/packaging/tests/xsession.sh"
+korva_session_start
+trap 'korva_session_end; rm -rf "$scratch"' EXIT
+mkdir -p "$images"
+
+# The board the pictures show.
+sim=$prefix/bin/korvasim
+"$sim" set light 228
+"$sim" wave light sine --period 2 --amplitude 18
+"$sim" set temp 118
+"$sim" wave temp sine --period 30 --amplitude 12
+"$sim" set v 160
+"$sim" set r 150
+"$sim" wave r noise --amplitude 20
+
+# shoot PROGRAM CLICKS SECONDS: starts PROGRAM as its desktop entry does, clicks
+# its first button CLICKS times, lets it run SECONDS, saves its picture, closes it.
+shoot() {
+  local program=$1 clicks=$2 seconds=$3 entry exec_line pid window i
+  entry=$prefix/share/applications/korvalab-$program.desktop
+  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  eval "local command=($exec_line)"
+  "${command[@]}" >"$scratch/$program.log" 2>&1 &
+  pid=$!
+  window=$(korva_wait_window "$pid") || { cat "$scratch/$program.log" >&2; return 1; }
+  sleep 1
+  for ((i = 0; i < clicks; i++)); do
+    while read -r x y; do korva_click "$window" "$x" "$y"; done < <(korva_buttons "$program")
+    sleep 0.3
+  done
+  sleep "$seconds"
+  korva_shot "$window" "$images/$program.png"
+  "$close" "$window"
+  wait "$pid" || { echo "screenshots: $program ended with status $?" >&2; cat "$scratch/$program.log" >&2; return 1; }
+  echo "docs/images/$program.png"
+}
+
+shoot board_test 1 1
+shoot volt_reader 3 1
+shoot volt_logger 1 1
+shoot ohm_reader 4 1
+shoot light_meter 1 2
+shoot light_chart 1 3
+shoot light_chart_copy 1 3
+shoot light_chart_ring 1 3
+shoot temp_monitor 1 4
+shoot temp_logger 1 4
+shoot temp_logger_files 1 4
+shoot analog_slider 12 1
+shoot analog_switch 1 1
+shoot panel 0 1
