@@ -78,7 +78,8 @@ BENCHMARK(BM_SetTextOldPlusLine)->Arg(kShortLog)->Arg(kNearCapacity)->Unit(bench
 
 #ifdef KORVA_BENCH_LIGHT_METER
 // One tick of light_meter with the real control on the virtual board: a full
-// converter scan through the driver, the text box and the bar.
+// converter scan through the driver, then the text box and the bar, repainted for
+// a reading that changes at every tick.
 void BM_LightMeterTick(benchmark::State& state) {
   testing::isolate();
   testing::register_control();
@@ -88,7 +89,9 @@ void BM_LightMeterTick(benchmark::State& state) {
   labs::light_meter::Form1 form;
   form.show();
   QApplication::processEvents();
+  std::uint8_t count = 0;
   for (auto _ : state) {
+    board.set_input(sim::Input::Light, count++);
     form.Timer1.tick();
     QApplication::processEvents();
   }

@@ -5,6 +5,7 @@
 
 #include "korva/forms/message_box.h"
 #include "korva/labs/lab_test.h"
+#include "korva/testing/environment.h"
 #include "light_meter/form1.h"
 
 namespace korva::labs::light_meter {
@@ -77,6 +78,16 @@ TEST_F(LightMeter, AFailingReadEndsTheTickBeforeAnythingIsShown) {
   EXPECT_EQ(form.ProgressBar1.value(), 0.0f);
   form.Timer1.tick();  // the program is ending: no second box
   EXPECT_EQ(boxes.seen().size(), 1u);
+}
+
+TEST(LightMeterStart, AControlThatIsNotRegisteredEndsTheProgramWithStatus1) {
+  korva::testing::isolate();  // an empty registry
+  const test::ProgramRun run = test::run_program(KORVA_PROGRAM);
+  ASSERT_FALSE(run.crashed) << run.standard_error.toStdString();
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_TRUE(run.standard_error.contains(
+      "light_meter: Run-time error '429': ActiveX component can't create object"))
+      << run.standard_error.toStdString();
 }
 
 }  // namespace

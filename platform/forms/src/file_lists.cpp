@@ -153,6 +153,8 @@ DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new QTr
   tree_->setItemsExpandable(false);
   tree_->setUniformRowHeights(true);
   tree_->setIndentation(12);
+  // The way down is always open: no branch marks to open or close it by.
+  tree_->setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
   path_ = previous_ = absolute_clean(QDir::currentPath());
   drive_folders_[drive_of(path_)] = path_;
   rebuild();

@@ -17,6 +17,8 @@ Label::Label(Container& container, const LabelSpec& spec)
     : label_(new QLabel(spec.caption)), alignment_(spec.alignment), auto_size_(spec.auto_size) {
   label_->setTextFormat(Qt::PlainText);
   label_->setAlignment(qt_alignment(spec.alignment));
+  // A label that does not size itself breaks its caption at blanks onto further lines.
+  label_->setWordWrap(!spec.auto_size);
   Form::place(container, label_, spec.name, spec.place, spec.tab);
   fit();
 }

@@ -1,6 +1,8 @@
 #include "korva/forms/slider.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -52,6 +54,20 @@ class Slider::Track : public QSlider {
   QLabel* tip() const { return tip_; }
 
  protected:
+  // The whole height of the slider answers the mouse as the track does: a press
+  // above or below the thin groove line pages towards it or takes the thumb.
+  void mousePressEvent(QMouseEvent* event) override {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QPointF at(event->position().x(), groove.center().y());
+    QMouseEvent on_track(event->type(), at, event->scenePosition(), event->globalPosition(),
+                         event->button(), event->buttons(), event->modifiers());
+    QSlider::mousePressEvent(&on_track);
+    event->setAccepted(on_track.isAccepted());
+  }
+
   bool event(QEvent* event) override {
     const bool handled = QSlider::event(event);
     // An action that did not change the value (a key at the end of the track)
@@ -68,15 +84,19 @@ class Slider::Track : public QSlider {
     tip_->raise();
   }
 
-  // Above the thumb, centred on it: the track and its ticks stay in view below.
+  // Above the thumb, centred on it, so that the track and its ticks stay in view;
+  // below the slider when there is no room above it on the screen.
   void place_tip() {
     QStyleOptionSlider option;
     initStyleOption(&option);
     const QRect thumb =
         style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     tip_->adjustSize();
-    const QPoint anchor = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
-    tip_->move(anchor.x() - tip_->width() / 2, anchor.y() - tip_->height() - 4);
+    const QPoint above = mapToGlobal(QPoint(thumb.center().x(), thumb.top()));
+    int y = above.y() - tip_->height() - 4;
+    const QScreen* shown_on = screen();
+    if (shown_on && y < shown_on->geometry().top()) y = mapToGlobal(QPoint(0, height())).y() + 4;
+    tip_->move(above.x() - tip_->width() / 2, y);
   }
 
   std::function<void()> scroll_;

@@ -16,6 +16,16 @@ constexpr QLatin1String kLineBreak("\r\n");
 Qt::ScrollBarPolicy policy(bool shown) {
   return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
 }
+
+// The selection shows only while the box has the focus: a log whose whole text the
+// program selected reads as plain text while the user works with the buttons.
+void hide_selection_without_focus(QWidget* box) {
+  QPalette palette = box->palette();
+  palette.setBrush(QPalette::Inactive, QPalette::Highlight, palette.brush(QPalette::Inactive, QPalette::Base));
+  palette.setBrush(QPalette::Inactive, QPalette::HighlightedText,
+                   palette.brush(QPalette::Inactive, QPalette::Text));
+  box->setPalette(palette);
+}
 }  // namespace
 
 TextBox::TextBox(Container& container, const TextBoxSpec& spec) {
@@ -33,10 +43,12 @@ TextBox::TextBox(Container& container, const TextBoxSpec& spec) {
     QObject::connect(edit_->document(), &QTextDocument::contentsChanged, edit_, [this] {
       if (!updating_) stale_ = true;
     });
+    hide_selection_without_focus(edit_);
     Form::place(container, edit_, spec.name, spec.place, spec.tab);
   } else {
     line_ = new QLineEdit;
     line_->setMaxLength(static_cast<int>(kCapacity));
+    hide_selection_without_focus(line_);
     Form::place(container, line_, spec.name, spec.place, spec.tab);
   }
   set_text(spec.text);

@@ -29,13 +29,6 @@ TEST(NumberFormat, VoltsOfOutputCountsUnderPointAndCommaLocales) {
   }
 }
 
-TEST(NumberFormat, UsesTheDefaultLocaleWhenNoneIsGiven) {
-  QLocale::setDefault(kComma);
-  EXPECT_EQ(format_number(2.5, "0.0### V"), "2,5 V");
-  QLocale::setDefault(kPoint);
-  EXPECT_EQ(format_number(2.5, "0.0### V"), "2.5 V");
-}
-
 TEST(NumberFormat, RoundingCarriesAndSigns) {
   struct Case {
     double value;

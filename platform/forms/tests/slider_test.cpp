@@ -45,6 +45,8 @@ struct Shown {
   }
 };
 
+constexpr int kOnTheGroove = -1;  // the groove's own line
+
 TEST(Slider, DesignSettings) {
   Shown s;
   EXPECT_EQ(s.track.orientation(), Qt::Horizontal);
@@ -93,13 +95,16 @@ TEST(Slider, AValueSetByTheProgramRaisesNoScroll) {
   EXPECT_EQ(s.slider.value(), 3);
 }
 
+// Anywhere beside the thumb counts as the track, at any height of the slider.
 TEST(Slider, AClickOnTheTrackRaisesScroll) {
-  Shown s;
-  const QPoint right_of_thumb = s.thumb() + QPoint(200, 0);
-  QTest::mouseClick(&s.track, Qt::LeftButton, {}, right_of_thumb);
-  ASSERT_FALSE(s.seen.empty());
-  EXPECT_GT(s.slider.value(), 0);
-  EXPECT_EQ(s.seen.back(), s.slider.value());
+  for (const int y : {kOnTheGroove, 2, 36}) {
+    Shown s;
+    const QPoint right_of_thumb(s.thumb().x() + 200, y < 0 ? s.thumb().y() : y);
+    QTest::mouseClick(&s.track, Qt::LeftButton, {}, right_of_thumb);
+    ASSERT_FALSE(s.seen.empty()) << y;
+    EXPECT_EQ(s.slider.value(), 5) << "one large step";
+    EXPECT_EQ(s.seen.back(), s.slider.value());
+  }
 }
 
 TEST(Slider, DraggingRaisesScrollAtEveryStepAndShowsTheTextAsATip) {

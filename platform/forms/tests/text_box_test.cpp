@@ -103,6 +103,23 @@ TEST(TextBox, CaretAtZeroAfterSettingThenSelLengthSelectsToTheEndInView) {
   EXPECT_EQ(form.Text2.line_widget()->cursorPosition(), 20);
 }
 
+TEST(TextBox, TheSelectionShowsOnlyWithTheFocus) {
+  LogForm form;
+  form.show();
+  for (TextBox* box : {&form.Text1, &form.Text2}) {
+    box->set_text("12345");
+    const QImage plain = box->widget()->grab().toImage();
+    box->set_sel_length(5);
+    EXPECT_EQ(box->widget()->grab().toImage(), plain) << box->widget()->objectName().toStdString();
+  }
+  QApplication::setActiveWindow(&form);
+  form.Text1.widget()->setFocus();
+  ASSERT_TRUE(form.Text1.widget()->hasFocus());
+  const QImage selected = form.Text1.widget()->grab().toImage();
+  form.Text1.set_text("12345");  // nothing selected
+  EXPECT_NE(form.Text1.widget()->grab().toImage(), selected);
+}
+
 TEST(TextBox, SelLengthCountsLineBreaksAsTwoCharacters) {
   LogForm form;
   form.Text1.set_text("ab\r\ncd\r\nef");

@@ -21,6 +21,6 @@ void set_clock(Clock clock);
 // then the locale's long time without a time-zone name ("12/21/2024 2:05:03 PM"
 // in English (United States), "21.12.2024 14:05:03" in German); the date alone
 // when the time is exactly midnight.
-QString general_date(const QDateTime& when, const QLocale& locale = QLocale());
+QString general_date(const QDateTime& when, const QLocale& locale = QLocale::system());
 
 }  // namespace korva::forms

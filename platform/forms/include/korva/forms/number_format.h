@@ -13,8 +13,8 @@ namespace korva::forms {
 // it. The value is rounded to as many decimals as the number part has
 // placeholders after the point, halves away from zero, working on the value's
 // 15-significant-digit decimal text (so 0.15625 gives 0.1563). The decimal
-// separator is the locale's. A minus sign is shown only for a value that does not
-// round to zero.
-QString format_number(double value, const QString& format, const QLocale& locale = QLocale());
+// separator is the locale's, the user's regional settings unless another is given.
+// A minus sign is shown only for a value that does not round to zero.
+QString format_number(double value, const QString& format, const QLocale& locale = QLocale::system());
 
 }  // namespace korva::forms

@@ -32,6 +32,8 @@ struct TextBoxSpec {
 // text plus a suffix adds only the suffix to what the box shows, so a growing log
 // costs in proportion to each entry, not to the whole log.
 //
+// The selection shows only while the box has the focus.
+//
 // A multi-line box wraps its lines unless it has a horizontal scroll bar; its Tab key
 // moves the focus on, as in every other control.
 class TextBox {

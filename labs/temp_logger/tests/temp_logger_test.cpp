@@ -1,0 +1,144 @@
+// temp_logger on the virtual board: its window, the save to DataLog.txt in the home
+// folder, the saves that fail, and the full log.
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "korva/forms/date_text.h"
+#include "korva/forms/message_box.h"
+#include "korva/labs/lab_test.h"
+#include "korva/labs/patterns.h"
+#include "korva/labs/window_checks.h"
+#include "support/file_permissions.h"
+#include "temp_logger/form1.h"
+
+namespace korva::labs::temp_logger {
+namespace {
+
+using sim::Input;
+
+QByteArray file_bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+class TempLogger : public test::LabTest {
+ protected:
+  void SetUp() override {
+    LabTest::SetUp();
+    forms::set_clock([] { return QDateTime(QDate(2024, 12, 21), QTime(14, 5, 3)); });
+  }
+  void TearDown() override { forms::set_clock({}); }
+
+  void click(forms::CommandButton& button) { QTest::mouseClick(button.widget(), Qt::LeftButton); }
+};
+
+TEST_F(TempLogger, WindowAsItsTableGivesIt) {
+  Form1 form;
+  form.show();
+  EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
+  EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3345, 5145}).size());
+  test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
+                             {"cmdStart", {600, 3720, 1215, 495}},
+                             {"cmdSave", {1920, 3720, 1095, 495}},
+                             {"txtTemp", {600, 360, 2415, 3255}},
+                             {"txtInterval", {1320, 4440, 735, 315}},
+                             {"pgbTemp", {120, 360, 375, 4455}},
+                             {"Label1", {600, 4320, 555, 450}}});
+  EXPECT_EQ(test::tab_order(form), (QStringList{"txtInterval", "txtTemp", "cmdStart", "cmdSave"}));
+  EXPECT_EQ(form.cmdSave.caption(), "Save");
+  EXPECT_EQ(form.cmdStart.caption(), "&Start");
+}
+
+TEST_F(TempLogger, SaveWritesTheLogThenCrLfToDataLogInTheHomeFolderAndOverwrites) {
+  Form1 form;
+  EXPECT_EQ(data_log_path(), QDir::home().filePath("DataLog.txt"));
+  click(form.cmdStart);
+  board().set_input(Input::Temp, 87);
+  form.tmrRead.tick();
+  form.tmrRead.tick();
+  click(form.cmdSave);
+  EXPECT_EQ(file_bytes(data_log_path()),
+            "\r\n21 Dec 2024 14:05:03 = 87\r\n21 Dec 2024 14:05:03 = 87\r\n");
+  EXPECT_TRUE(form.tmrRead.enabled()) << "a running timer keeps running";
+
+  form.txtTemp.set_text("kept");
+  click(form.cmdSave);
+  EXPECT_EQ(file_bytes(data_log_path()), "kept\r\n");
+}
+
+TEST_F(TempLogger, AnEmptyLogSavesOnlyALineBreak) {
+  Form1 form;
+  click(form.cmdSave);
+  EXPECT_EQ(file_bytes(data_log_path()), "\r\n");
+}
+
+// Each failing save tells the error and the path, and the program, its log and its
+// timer go on as before.
+class FailingSave : public TempLogger {
+ protected:
+  void expect_told(Form1& form, const char* error) {
+    click(form.cmdStart);
+    form.tmrRead.tick();
+    const QString log = form.txtTemp.text();
+    forms::BoxWatcher boxes;
+    click(form.cmdSave);
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    const auto& box = boxes.seen()[0];
+    EXPECT_FALSE(box.unhandled_error);
+    EXPECT_EQ(boxes.exit_status(), -1);
+    EXPECT_TRUE(box.text.startsWith(error)) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(data_log_path())) << box.text.toStdString();
+    EXPECT_EQ(box.caption, "temp_logger");
+    EXPECT_EQ(form.txtTemp.text(), log);
+    EXPECT_TRUE(form.tmrRead.enabled());
+    form.tmrRead.tick();
+    EXPECT_EQ(form.txtTemp.text().count("\r\n"), 2) << "logging goes on";
+  }
+};
+
+TEST_F(FailingSave, NoSuchFolder) {
+  Form1 form;
+  qputenv("HOME", QFile::encodeName(QDir::home().filePath("gone")));
+  expect_told(form, "Run-time error '76':\n\nPath not found\n\n");
+}
+
+TEST_F(FailingSave, TheNameIsAFolder) {
+  Form1 form;
+  ASSERT_TRUE(QDir::home().mkdir("DataLog.txt"));
+  expect_told(form, "Run-time error '75':\n\nPath/File access error\n\n");
+}
+
+TEST_F(FailingSave, AReadOnlyFile) {
+  korva::testing_support::obey_file_permissions();
+  Form1 form;
+  QFile old(data_log_path());
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old\r\n");
+  old.close();
+  ASSERT_EQ(::chmod(QFile::encodeName(data_log_path()).constData(), 0444), 0);
+  expect_told(form, "Run-time error '70':\n\nPermission denied\n\n");
+  EXPECT_EQ(file_bytes(data_log_path()), "old\r\n");
+}
+
+TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {
+  Form1 form;
+  const QString full(forms::TextBox::kCapacity - 10, u'x');
+  form.txtTemp.set_text(full);
+  click(form.cmdStart);
+  forms::BoxWatcher boxes;
+  form.tmrRead.tick();
+  EXPECT_FALSE(form.tmrRead.enabled());
+  EXPECT_EQ(form.cmdStart.caption(), "&Start");
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_EQ(boxes.seen()[0].text, kDataFullMessage);
+  EXPECT_EQ(form.txtTemp.text(), full);
+  click(form.cmdSave);
+  EXPECT_EQ(file_bytes(data_log_path()).size(), full.size() + 2) << "the full log can be saved";
+}
+
+}  // namespace
+}  // namespace korva::labs::temp_logger

@@ -1,0 +1,70 @@
+// The sampling core of the three temperature programs (temp_monitor, temp_logger,
+// temp_logger_files): the interval toggle of the start button, the sampling tick
+// and the log box's full-log recovery, and the save of the log to a file.
+#pragma once
+
+#include <QString>
+
+#include "korva/automation/runtime_error.h"
+#include "korva/forms/command_button.h"
+#include "korva/forms/progress_bar.h"
+#include "korva/forms/text_box.h"
+#include "korva/forms/timer.h"
+#include "korva/labs/lab_form.h"
+#include "korva/labs/patterns.h"
+
+namespace korva::labs {
+
+class TemperatureSampler {
+ public:
+  // The controls of the window that the core works on.
+  struct Controls {
+    LabForm& form;
+    forms::Timer& timer;
+    forms::CommandButton& start;
+    forms::TextBox& interval;  // seconds, as typed
+    forms::TextBox& log;
+    forms::ProgressBar& bar;
+    ToggleCaptions captions;
+  };
+
+  explicit TemperatureSampler(const Controls& controls) : c_(controls) {}
+
+  // Click of the start button: the timer takes the interval typed in seconds, then
+  // the start/stop toggle. An interval that overflows or that the timer refuses is
+  // told in a message box, and the timer, its interval and the caption stay as
+  // they were.
+  void toggle();
+
+  // The timer's tick: one reading of Ch_Temp onto the bar and one entry onto the
+  // log. When the log box can take no more, the full-log recovery runs instead of
+  // the append. Any other error passes on to the caller.
+  void tick();
+
+  // The tick of temp_logger_files: as tick(), but any other error of the reading,
+  // the bar or the log is dropped without a word and the timer keeps running.
+  void tick_dropping_errors();
+
+ private:
+  bool apply_interval();
+  bool sample();
+  void recover_full_log();
+
+  Controls c_;
+};
+
+// The log entry of one reading: time stamp, " = ", the count in decimal.
+QString log_entry(const QDateTime& when, int count);
+
+// Writes `text` then CR LF to `path` (created, or truncated if it exists). A
+// failure is told in a message box with the error's number, its description and
+// the path; nothing else changes. True when the file was written.
+bool save_log(const QString& program, const QString& path, const QString& text);
+
+// Shows a run-time error the program recovered from: "Run-time error 'N':", the
+// description, then `what_now` (what happened because of it and what to do),
+// titled with the program's name.
+void tell_error(const QString& program, const automation::RuntimeError& error,
+                const QString& what_now);
+
+}  // namespace korva::labs

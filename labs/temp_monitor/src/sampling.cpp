@@ -1,0 +1,89 @@
+#include "temp_monitor/sampling.h"
+
+#include <new>
+
+#include "korva/forms/date_text.h"
+#include "korva/forms/interval.h"
+#include "korva/forms/message_box.h"
+#include "korva/forms/text_file.h"
+
+namespace korva::labs {
+
+using automation::RuntimeError;
+
+void TemperatureSampler::toggle() {
+  if (apply_interval()) toggle_timer(c_.timer, c_.start, c_.captions);
+}
+
+void TemperatureSampler::tick() {
+  if (!sample()) recover_full_log();
+}
+
+void TemperatureSampler::tick_dropping_errors() {
+  bool appended = true;
+  try {
+    appended = sample();
+  } catch (const std::bad_alloc&) {
+    appended = false;  // no memory for the longer text: the log is as full as it gets
+  } catch (const std::exception&) {
+    // Dropped: a reading that fails now may succeed at the next tick.
+  }
+  if (!appended) recover_full_log();
+}
+
+// Steps 1 to 3 of the toggle: the typed seconds, in milliseconds, onto the timer.
+bool TemperatureSampler::apply_interval() {
+  const QString typed = c_.interval.text();
+  try {
+    c_.timer.set_interval(forms::interval_ms(typed));
+    return true;
+  } catch (const RuntimeError& e) {
+    tell_error(c_.form.program(), e,
+               QStringLiteral("The interval \"%1\" cannot be used, so the timer is left as it "
+                              "was. Type the interval in seconds, from 0 to 2147483.647.")
+                   .arg(typed));
+    return false;
+  }
+}
+
+bool TemperatureSampler::sample() {
+  const int count = c_.form.Korva1.Ch_Temp();
+  c_.bar.set_value(static_cast<float>(count));
+  return append_log_unless_full(c_.log, log_entry(forms::now(), count));
+}
+
+// The log box is full: stop as a click of the start button would, then say so. The
+// timer stops even when the interval box holds an interval it cannot take, so that
+// a full log never keeps the timer ticking.
+void TemperatureSampler::recover_full_log() {
+  apply_interval();
+  toggle_timer(c_.timer, c_.start, c_.captions);
+  tell_log_full(c_.form.program());
+}
+
+QString log_entry(const QDateTime& when, int count) {
+  return forms::general_date(when) + QStringLiteral(" = ") + number_text(count);
+}
+
+bool save_log(const QString& program, const QString& path, const QString& text) {
+  try {
+    forms::write_text_file(path, text);
+    return true;
+  } catch (const RuntimeError& e) {
+    tell_error(program, e,
+               QStringLiteral("The log was not saved to \"%1\". It is still in the window: "
+                              "choose a folder that exists and a file you may write, then "
+                              "save again.")
+                   .arg(path));
+    return false;
+  }
+}
+
+void tell_error(const QString& program, const RuntimeError& error, const QString& what_now) {
+  forms::message_box(QStringLiteral("Run-time error '%1':\n\n%2\n\n%3")
+                         .arg(error.number())
+                         .arg(QString::fromStdString(error.description()), what_now),
+                     forms::box::OkOnly | forms::box::Exclamation, program);
+}
+
+}  // namespace korva::labs
