@@ -8,6 +8,23 @@ if(KORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The fuzz build (clang only): everything carries libFuzzer's coverage and the ASan
+# and UBSan checks. The ASan run-time is the shared one, so that the libraries
+# linked with --no-undefined find its symbols; programs find it through RUNPATH.
+if(KORVA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KORVA_FUZZ needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libclang_rt.asan-x86_64.so
+                  OUTPUT_VARIABLE korva_asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  get_filename_component(korva_asan_runtime_dir ${korva_asan_runtime} DIRECTORY)
+  # The run-time is named first so that it comes first in every program's library list.
+  add_link_options(${korva_asan_runtime} -fsanitize=address,undefined -shared-libasan
+                   -Wl,-rpath,${korva_asan_runtime_dir})
+endif()
+
 # Libraries and programs land in one folder per layer in the build tree; installed
 # binaries find their libraries through RUNPATH (not RPATH, so LD_LIBRARY_PATH wins:
 # that is how the virtual board's libio.so is put first).

@@ -162,7 +162,11 @@ Chart::Chart(QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
-  view_->setChart(chart_);  // the view owns the chart from here on
+  // The view owns the chart from here on. The empty chart it made for itself is
+  // only released by setChart, not deleted.
+  QChart* const placeholder = view_->chart();
+  view_->setChart(chart_);
+  delete placeholder;
   view_->setRenderHint(QPainter::Antialiasing);
   view_->setFrameShape(QFrame::NoFrame);
   view_->setFocusPolicy(Qt::NoFocus);  // nothing on the chart answers keys

@@ -1,0 +1,34 @@
+// A chart gives back all it took: programs make one per window, and tests and
+// design views make many.
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "korva/forms/chart.h"
+
+namespace {
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+void make_and_show_chart() {
+  korva::forms::Chart chart;
+  chart.resize(480, 330);
+  chart.show();
+  QCoreApplication::processEvents();  // lays out and draws the chart's items
+}
+
+TEST(ChartMemory, ChartsComeAndGoWithoutGrowingTheHeap) {
+  for (int i = 0; i < 20; ++i) make_and_show_chart();  // Qt's own caches fill up first
+  const std::size_t before = heap_in_use();
+  constexpr int kCharts = 40;
+  for (int i = 0; i < kCharts; ++i) make_and_show_chart();
+  const std::size_t after = heap_in_use();
+  const long long growth = static_cast<long long>(after) - static_cast<long long>(before);
+  // A chart holds some 35 kB of Qt Charts items; Qt's glyph and pixmap caches
+  // still grow by a kilobyte or two per chart drawn. Anything near a chart's own
+  // size staying behind is a chart that was not given back.
+  EXPECT_LT(growth / kCharts, 8192) << growth << " bytes kept after " << kCharts << " charts";
+}
+
+}  // namespace

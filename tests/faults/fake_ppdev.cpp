@@ -1,0 +1,129 @@
+// A stand-in for the kernel's ppdev nodes, for the port tests: this test program
+// defines open, close and ioctl itself, so the hardware libio.so loaded into it
+// reaches these first. A regular file named parportN in $KORVA_PARPORT_DEV acts
+// as the device node; its first word says how the node behaves:
+//   denied  opening it fails with EACCES, as for a user outside group lp
+//   busy    the exclusive claim fails with EBUSY, as when another program holds the port
+//   port    a parallel port with nothing plugged in: the registers keep what is
+//           written, and status reads as an idle port (SDA high, no acknowledge)
+// Every other file and descriptor goes to the C library unchanged.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace {
+
+enum class Node { Denied, Busy, Port };
+
+struct Registers {
+  Node node;
+  unsigned char data = 0;
+  unsigned char control = 0x0C;
+};
+
+std::mutex g_mutex;
+std::map<int, Registers>& fake_fds() {
+  static auto* fds = new std::map<int, Registers>;
+  return *fds;
+}
+
+template <class F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+// The behaviour of `path` when it is a fake node, else false.
+bool fake_node(const char* path, Node& node) {
+  const char* dev = std::getenv("KORVA_PARPORT_DEV");
+  if (dev == nullptr || path == nullptr) return false;
+  const std::string folder = std::string(dev) + "/parport";
+  if (std::strncmp(path, folder.c_str(), folder.size()) != 0) return false;
+  std::ifstream in(path);
+  std::string word;
+  if (!(in >> word)) return false;
+  if (word == "denied") node = Node::Denied;
+  else if (word == "busy") node = Node::Busy;
+  else if (word == "port") node = Node::Port;
+  else return false;
+  return true;
+}
+
+}  // namespace
+
+extern "C" int open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & (O_CREAT | O_TMPFILE)) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  using Open = int (*)(const char*, int, ...);
+  static const Open libc_open = real<Open>("open");
+  Node node;
+  if (!fake_node(path, node)) return libc_open(path, flags, mode);
+  if (node == Node::Denied) {
+    errno = EACCES;
+    return -1;
+  }
+  const int fd = libc_open(path, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    std::lock_guard lock(g_mutex);
+    fake_fds()[fd] = Registers{node};
+  }
+  return fd;
+}
+
+extern "C" int close(int fd) {
+  using Close = int (*)(int);
+  static const Close libc_close = real<Close>("close");
+  {
+    std::lock_guard lock(g_mutex);
+    fake_fds().erase(fd);
+  }
+  return libc_close(fd);
+}
+
+extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
+  va_list args;
+  va_start(args, request);
+  void* arg = va_arg(args, void*);
+  va_end(args);
+  {
+    std::lock_guard lock(g_mutex);
+    const auto it = fake_fds().find(fd);
+    if (it != fake_fds().end()) {
+      Registers& r = it->second;
+      auto* byte = static_cast<unsigned char*>(arg);
+      switch (request) {
+        case PPEXCL:
+          if (r.node == Node::Busy) {
+            errno = EBUSY;
+            return -1;
+          }
+          return 0;
+        case PPCLAIM: return 0;
+        case PPRSTATUS: *byte = 0x78; return 0;  // nothing pulls SDA: bit 7 clear
+        case PPRDATA: *byte = r.data; return 0;
+        case PPWDATA: r.data = *byte; return 0;
+        case PPRCONTROL: *byte = r.control; return 0;
+        case PPWCONTROL: r.control = *byte; return 0;
+        default: errno = ENOTTY; return -1;
+      }
+    }
+  }
+  using Ioctl = int (*)(int, unsigned long, void*);
+  static const Ioctl libc_ioctl = real<Ioctl>("ioctl");
+  return libc_ioctl(fd, request, arg);
+}

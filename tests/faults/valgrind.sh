@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Runs a program under valgrind's memcheck in a private home, registry and
+# virtual board, and fails on any memcheck error or definitely lost block.
+# Qt, fontconfig and the C library need no suppressions here.
+#   valgrind.sh PROGRAM [ARG...]
+set -euo pipefail
+private=$(mktemp -d /tmp/korva-valgrind-XXXXXX)
+instance="valgrind-$$"
+cleanup() {
+  rm -rf "$private"
+  rm -f /dev/shm/korvasim-"$(id -u)"-"$instance"-*
+}
+trap cleanup EXIT
+mkdir -p "$private/home" "$private/data"
+export HOME="$private/home" XDG_DATA_HOME="$private/data" KORVASIM_INSTANCE="$instance"
+export QT_QPA_PLATFORM=offscreen
+valgrind --tool=memcheck --error-exitcode=99 --trace-children=yes \
+  --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
+  --track-origins=yes --num-callers=30 "$@"
