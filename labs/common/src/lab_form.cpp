@@ -11,7 +11,7 @@ int FormSite::message_box(std::string_view text, int style, std::string_view cap
                             QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
-LabForm::LabForm(const char* program, const forms::FormSpec& spec)
-    : forms::Form(spec), program_(QString::fromUtf8(program)), Korva1(site_) {}
+LabForm::LabForm(const char* program, const forms::FormSpec& design)
+    : forms::Form(design), program_(QString::fromUtf8(program)), Korva1(site_) {}
 
 }  // namespace korva::labs

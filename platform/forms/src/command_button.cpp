@@ -22,9 +22,9 @@ class Button : public QPushButton {
 };
 }  // namespace
 
-CommandButton::CommandButton(Container& container, const CommandButtonSpec& spec)
-    : button_(new Button(spec.caption)) {
-  Form::place(container, button_, spec.name, spec.place, spec.tab);
+CommandButton::CommandButton(Container& container, const CommandButtonSpec& design)
+    : button_(new Button(design.caption)) {
+  Form::place(container, button_, design.name, design.place, design.tab);
   QObject::connect(button_, &QPushButton::clicked, button_, [this] { click_(); });
 }
 

@@ -115,14 +115,14 @@ bool drive_ready(const QString& root) {
 
 // ---- DriveList ---------------------------------------------------------------
 
-DriveList::DriveList(Container& container, const PathListSpec& spec) : box_(new QComboBox) {
+DriveList::DriveList(Container& container, const PathListSpec& design) : box_(new QComboBox) {
   QStringList roots = drive_roots();
   drive_ = previous_ = drive_of(QDir::currentPath());
   if (!roots.contains(drive_)) roots << drive_;
   const QIcon icon = box_->style()->standardIcon(QStyle::SP_DriveHDIcon);
   for (const QString& root : roots) box_->addItem(icon, root, root);
   select(drive_);
-  Form::place(container, box_, spec.name, spec.place, spec.tab);
+  Form::place(container, box_, design.name, design.place, design.tab);
   fit_icons_to_text(box_);
   QObject::connect(box_, &QComboBox::activated, box_, [this](int index) { user_chose(index); });
 }
@@ -165,7 +165,7 @@ class FolderTree : public QTreeWidget {
 };
 }  // namespace
 
-DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new FolderTree) {
+DirList::DirList(Container& container, const PathListSpec& design) : tree_(new FolderTree) {
   tree_->setHeaderHidden(true);
   tree_->setColumnCount(1);
   tree_->setRootIsDecorated(false);
@@ -175,7 +175,7 @@ DirList::DirList(Container& container, const PathListSpec& spec) : tree_(new Fol
   path_ = previous_ = absolute_clean(QDir::currentPath());
   drive_folders_[drive_of(path_)] = path_;
   rebuild();
-  Form::place(container, tree_, spec.name, spec.place, spec.tab);
+  Form::place(container, tree_, design.name, design.place, design.tab);
   fit_icons_to_text(tree_);
   // A double click (or Enter) opens a folder; a single click only selects it.
   QObject::connect(tree_, &QTreeWidget::itemActivated, tree_, [this](QTreeWidgetItem* item) {
@@ -269,13 +269,13 @@ class FileList::Files : public QListWidget {
   FileList& owner_;
 };
 
-FileList::FileList(Container& container, const PathListSpec& spec) : list_(new Files(*this)) {
+FileList::FileList(Container& container, const PathListSpec& design) : list_(new Files(*this)) {
   try {
     set_path(QDir::currentPath());
   } catch (const RuntimeError&) {
     path_ = absolute_clean(QDir::currentPath());  // an unreadable current folder lists nothing
   }
-  Form::place(container, list_, spec.name, spec.place, spec.tab);
+  Form::place(container, list_, design.name, design.place, design.tab);
   QObject::connect(list_, &QListWidget::itemClicked, list_,
                    [this](QListWidgetItem* item) { take(item); });
 }

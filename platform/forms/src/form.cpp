@@ -11,12 +11,12 @@
 
 namespace korva::forms {
 
-Form::Form(const FormSpec& spec) {
-  setWindowTitle(spec.caption);
+Form::Form(const FormSpec& design) {
+  setWindowTitle(design.caption);
   // The controls inherit the font the geometry was drawn for.
   setFont(form_font());
   // The client area is the widget itself: the window manager adds the frame around it.
-  resize(twips_to_pixels_x(spec.width), twips_to_pixels_y(spec.height));
+  resize(twips_to_pixels_x(design.width), twips_to_pixels_y(design.height));
 }
 
 void Form::place(Container& container, QWidget* widget, const QString& name,

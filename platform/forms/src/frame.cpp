@@ -40,9 +40,9 @@ class EtchedBox : public QGroupBox {
 
 }  // namespace
 
-Frame::Frame(Container& container, const FrameSpec& spec)
-    : box_(new EtchedBox(spec.caption)), form_(container.form()) {
-  Form::place(container, box_, spec.name, spec.place, spec.tab);
+Frame::Frame(Container& container, const FrameSpec& design)
+    : box_(new EtchedBox(design.caption)), form_(container.form()) {
+  Form::place(container, box_, design.name, design.place, design.tab);
 }
 
 }  // namespace korva::forms

@@ -13,13 +13,13 @@ Qt::Alignment qt_alignment(Alignment alignment) {
 }
 }  // namespace
 
-Label::Label(Container& container, const LabelSpec& spec)
-    : label_(new QLabel(spec.caption)), alignment_(spec.alignment), auto_size_(spec.auto_size) {
+Label::Label(Container& container, const LabelSpec& design)
+    : label_(new QLabel(design.caption)), alignment_(design.alignment), auto_size_(design.auto_size) {
   label_->setTextFormat(Qt::PlainText);
-  label_->setAlignment(qt_alignment(spec.alignment));
+  label_->setAlignment(qt_alignment(design.alignment));
   // A label that does not size itself breaks its caption at blanks onto further lines.
-  label_->setWordWrap(!spec.auto_size);
-  Form::place(container, label_, spec.name, spec.place, spec.tab);
+  label_->setWordWrap(!design.auto_size);
+  Form::place(container, label_, design.name, design.place, design.tab);
   fit();
 }
 

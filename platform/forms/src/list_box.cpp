@@ -2,10 +2,10 @@
 
 namespace korva::forms {
 
-ListBox::ListBox(Container& container, const ListBoxSpec& spec) : list_(new QListWidget) {
+ListBox::ListBox(Container& container, const ListBoxSpec& design) : list_(new QListWidget) {
   list_->setSortingEnabled(false);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  Form::place(container, list_, spec.name, spec.place, spec.tab);
+  Form::place(container, list_, design.name, design.place, design.tab);
 }
 
 void ListBox::add_item(const QString& item) { list_->addItem(item); }

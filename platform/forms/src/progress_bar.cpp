@@ -68,18 +68,18 @@ class Bar : public QProgressBar {
 
 }  // namespace
 
-ProgressBar::ProgressBar(Container& container, const ProgressBarSpec& spec)
-    : bar_(new Bar(spec.fill)),
-      min_(spec.min),
-      max_(spec.max),
-      value_(spec.min),
-      orientation_(spec.orientation),
-      fill_(spec.fill) {
+ProgressBar::ProgressBar(Container& container, const ProgressBarSpec& design)
+    : bar_(new Bar(design.fill)),
+      min_(design.min),
+      max_(design.max),
+      value_(design.min),
+      orientation_(design.orientation),
+      fill_(design.fill) {
   if (!(min_ < max_)) invalid_value();
   bar_->setTextVisible(false);
-  bar_->setOrientation(spec.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal);
+  bar_->setOrientation(design.orientation == Orientation::Vertical ? Qt::Vertical : Qt::Horizontal);
   bar_->setRange(0, kSteps);
-  Form::place(container, bar_, spec.name, spec.place, spec.tab);
+  Form::place(container, bar_, design.name, design.place, design.tab);
   show_value();
 }
 

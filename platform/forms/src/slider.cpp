@@ -136,10 +136,10 @@ class Slider::Track : public QSlider {
   bool user_step_ = false;
 };
 
-Slider::Slider(Container& container, const SliderSpec& spec)
+Slider::Slider(Container& container, const SliderSpec& design)
     : track_(new Track([this] { scroll_(); })) {
-  track_->setRange(spec.min, spec.max);
-  Form::place(container, track_, spec.name, spec.place, spec.tab);
+  track_->setRange(design.min, design.max);
+  Form::place(container, track_, design.name, design.place, design.tab);
 }
 
 int Slider::min() const { return track_->minimum(); }

@@ -28,13 +28,13 @@ void hide_selection_without_focus(QWidget* box) {
 }
 }  // namespace
 
-TextBox::TextBox(Container& container, const TextBoxSpec& spec) {
-  if (spec.multi_line) {
+TextBox::TextBox(Container& container, const TextBoxSpec& design) {
+  if (design.multi_line) {
     edit_ = new QPlainTextEdit;
-    const bool horizontal = spec.scroll_bars == ScrollBars::Horizontal ||
-                            spec.scroll_bars == ScrollBars::Both;
+    const bool horizontal = design.scroll_bars == ScrollBars::Horizontal ||
+                            design.scroll_bars == ScrollBars::Both;
     const bool vertical =
-        spec.scroll_bars == ScrollBars::Vertical || spec.scroll_bars == ScrollBars::Both;
+        design.scroll_bars == ScrollBars::Vertical || design.scroll_bars == ScrollBars::Both;
     edit_->setHorizontalScrollBarPolicy(policy(horizontal));
     edit_->setVerticalScrollBarPolicy(policy(vertical));
     edit_->setLineWrapMode(horizontal ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
@@ -44,14 +44,14 @@ TextBox::TextBox(Container& container, const TextBoxSpec& spec) {
       if (!updating_) stale_ = true;
     });
     hide_selection_without_focus(edit_);
-    Form::place(container, edit_, spec.name, spec.place, spec.tab);
+    Form::place(container, edit_, design.name, design.place, design.tab);
   } else {
     line_ = new QLineEdit;
     line_->setMaxLength(static_cast<int>(kCapacity));
     hide_selection_without_focus(line_);
-    Form::place(container, line_, spec.name, spec.place, spec.tab);
+    Form::place(container, line_, design.name, design.place, design.tab);
   }
-  set_text(spec.text);
+  set_text(design.text);
 }
 
 QWidget* TextBox::widget() const {

@@ -4,13 +4,13 @@
 
 namespace korva::forms {
 
-Timer::Timer(Container& container, const TimerSpec& spec)
+Timer::Timer(Container& container, const TimerSpec& design)
     : timer_(new QTimer(container.client())) {
-  timer_->setObjectName(spec.name);
+  timer_->setObjectName(design.name);
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_, &QTimer::timeout, timer_, [this] { tick_(); });
-  set_interval(spec.interval);
-  set_enabled(spec.enabled);
+  set_interval(design.interval);
+  set_enabled(design.enabled);
 }
 
 void Timer::set_enabled(bool on) {

@@ -193,8 +193,8 @@ Chart::Chart(QWidget* parent)
   redraw();
 }
 
-Chart::Chart(Container& container, const ChartSpec& spec) : Chart(container.client()) {
-  Form::place(container, this, spec.name, spec.place, spec.tab);
+Chart::Chart(Container& container, const ChartSpec& design) : Chart(container.client()) {
+  Form::place(container, this, design.name, design.place, design.tab);
 }
 
 Chart::~Chart() = default;

@@ -28,7 +28,7 @@ class FormSite : public automation::ControlSite {
 // it and destroyed with it. `program` is the program's name, its title.
 class LabForm : public forms::Form {
  public:
-  LabForm(const char* program, const forms::FormSpec& spec);
+  LabForm(const char* program, const forms::FormSpec& design);
 
   const QString& program() const { return program_; }
 

@@ -20,7 +20,7 @@ struct CommandButtonSpec {
 // Clicked by the mouse, by Space or Enter while it has the focus, or by its access key.
 class CommandButton {
  public:
-  CommandButton(Container& container, const CommandButtonSpec& spec);
+  CommandButton(Container& container, const CommandButtonSpec& design);
 
   QString caption() const { return button_->text(); }
   void set_caption(const QString& caption) { button_->setText(caption); }

@@ -45,7 +45,7 @@ struct PathListSpec {
 
 class DriveList {
  public:
-  DriveList(Container& container, const PathListSpec& spec);
+  DriveList(Container& container, const PathListSpec& design);
 
   // The root path of the selected drive.
   const QString& drive() const { return drive_; }
@@ -71,7 +71,7 @@ class DriveList {
 
 class DirList {
  public:
-  DirList(Container& container, const PathListSpec& spec);
+  DirList(Container& container, const PathListSpec& design);
 
   // The folder shown as open, as an absolute clean path ("/" for the root).
   const QString& path() const { return path_; }
@@ -102,7 +102,7 @@ class DirList {
 
 class FileList {
  public:
-  FileList(Container& container, const PathListSpec& spec);
+  FileList(Container& container, const PathListSpec& design);
 
   // The folder whose files are listed.
   const QString& path() const { return path_; }

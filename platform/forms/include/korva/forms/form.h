@@ -44,7 +44,7 @@ struct FormSpec {
 // first shows (lets a test drive a whole program in a child process).
 class Form : public QWidget, public Container {
  public:
-  explicit Form(const FormSpec& spec);
+  explicit Form(const FormSpec& design);
 
   QWidget* client() override { return this; }
   Form& form() override { return *this; }

@@ -18,7 +18,7 @@ struct FrameSpec {
 
 class Frame : public Container {
  public:
-  Frame(Container& container, const FrameSpec& spec);
+  Frame(Container& container, const FrameSpec& design);
 
   QWidget* client() override { return box_; }
   Form& form() override { return form_; }

@@ -25,7 +25,7 @@ struct LabelSpec {
 // edge of a right-aligned one, the middle of a centred one; the top stays.
 class Label {
  public:
-  Label(Container& container, const LabelSpec& spec);
+  Label(Container& container, const LabelSpec& design);
 
   QString caption() const { return label_->text(); }
   void set_caption(const QString& caption);

@@ -18,7 +18,7 @@ struct ListBoxSpec {
 // added below the visible rows waits there until the user scrolls.
 class ListBox {
  public:
-  ListBox(Container& container, const ListBoxSpec& spec);
+  ListBox(Container& container, const ListBoxSpec& design);
 
   void add_item(const QString& item);
   int list_count() const { return list_->count(); }

@@ -32,7 +32,7 @@ class ProgressBar {
   // Resolution of the fill: the bar has this many steps from empty to full.
   static constexpr int kSteps = 10000;
 
-  ProgressBar(Container& container, const ProgressBarSpec& spec);
+  ProgressBar(Container& container, const ProgressBarSpec& design);
 
   float min() const { return min_; }
   float max() const { return max_; }

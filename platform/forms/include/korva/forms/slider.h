@@ -27,7 +27,7 @@ class Slider {
   static constexpr int kSmallChange = 1;
   static constexpr int kLargeChange = 5;
 
-  Slider(Container& container, const SliderSpec& spec);
+  Slider(Container& container, const SliderSpec& design);
 
   int min() const;
   int max() const;

@@ -40,7 +40,7 @@ class TextBox {
  public:
   static constexpr qsizetype kCapacity = 4 * 1024 * 1024;
 
-  TextBox(Container& container, const TextBoxSpec& spec);
+  TextBox(Container& container, const TextBoxSpec& design);
 
   QString text() const;
   void set_text(const QString& text);

@@ -25,7 +25,7 @@ class Timer {
   // The largest interval: the full range of a 32-bit signed count of milliseconds.
   static constexpr std::int64_t kMaxInterval = 2147483647;
 
-  Timer(Container& container, const TimerSpec& spec);
+  Timer(Container& container, const TimerSpec& design);
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);

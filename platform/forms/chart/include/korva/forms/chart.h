@@ -202,7 +202,7 @@ class Chart : public QWidget {
   // A new chart: one series of five points, every cell 0.
   explicit Chart(QWidget* parent = nullptr);
   // The same, placed on a form or frame.
-  Chart(Container& container, const ChartSpec& spec);
+  Chart(Container& container, const ChartSpec& design);
   ~Chart() override;
 
   // The grid's size. New cells hold 0; cells cut off are gone. The current row and
