@@ -18,8 +18,9 @@ constexpr const char* kUsage =
     "\n"
     "Registers the control library LIBRARY (e.g. libKorvalab.so) for this user, in\n"
     "$XDG_DATA_HOME/korvalab/ (~/.local/share/korvalab/ by default); with -u removes\n"
-    "exactly what its registration wrote. Exit status: 0 done, 1 failed, 64 bad\n"
-    "command line.\n";
+    "what its registration wrote. A record that names another library (a copy\n"
+    "registered since) is left as it is, and listed. Exit status: 0 done, 1 failed,\n"
+    "64 bad command line.\n";
 
 }  // namespace
 
@@ -51,8 +52,20 @@ int main(int argc, char** argv) {
   try {
     ka::register_library(library, unregister);
     const auto path = std::filesystem::absolute(library).lexically_normal();
-    std::printf("%s %s %s %s\n", unregister ? "Unregistered" : "Registered", path.c_str(),
-                unregister ? "from" : "in", ka::registry_root().c_str());
+    const auto root = ka::registry_root();
+    if (!unregister) {
+      std::printf("Registered %s in %s\n", path.c_str(), root.c_str());
+      return 0;
+    }
+    const ka::UnregisterOutcome& outcome = ka::last_unregistration();
+    for (const auto& note : outcome.left)
+      std::printf("Left as it is, not registered from this library: %s\n", note.c_str());
+    if (outcome.removed > 0)
+      std::printf("Unregistered %s from %s\n", path.c_str(), root.c_str());
+    else if (outcome.left.empty())
+      std::printf("Nothing to remove: %s is not registered in %s\n", path.c_str(), root.c_str());
+    else
+      std::printf("Nothing removed from %s\n", root.c_str());
     return 0;
   } catch (const ka::RuntimeError& e) {
     std::fprintf(stderr, "korva-regsvr: %s\n", e.description().c_str());

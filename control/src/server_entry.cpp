@@ -24,7 +24,7 @@ KorvaClassObject g_class_object;
 std::filesystem::path own_path() {
   Dl_info info{};
   if (dladdr(reinterpret_cast<void*>(&korva::control::server_info), &info) == 0 || info.dli_fname == nullptr)
-    return {};
+    throw std::runtime_error("cannot tell where libKorvalab.so was loaded from");
   return std::filesystem::absolute(info.dli_fname).lexically_normal();
 }
 
@@ -55,15 +55,12 @@ ka::HResult DllGetClassObject(const ka::Guid* clsid, const ka::Guid* iid, void**
 ka::HResult DllCanUnloadNow() { return Korva::live_instances() == 0 ? ka::hr::Ok : ka::hr::False; }
 
 ka::HResult DllRegisterServer() {
-  return reporting_failures([] {
-    const auto path = own_path();
-    if (path.empty()) throw std::runtime_error("cannot tell where libKorvalab.so was loaded from");
-    ka::register_server(korva::control::server_info(), path);
-  });
+  return reporting_failures([] { ka::register_server(korva::control::server_info(), own_path()); });
 }
 
+// Removes only the records that name this file: another copy's registration stays.
 ka::HResult DllUnregisterServer() {
-  return reporting_failures([] { ka::unregister_server(korva::control::server_info()); });
+  return reporting_failures([] { ka::unregister_server(korva::control::server_info(), own_path()); });
 }
 
 const ka::ServerInfo* DllGetServerInfo() { return &korva::control::server_info(); }

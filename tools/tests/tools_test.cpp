@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "korva/automation/create.h"
 #include "korva/automation/registry.h"
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
@@ -133,6 +134,36 @@ TEST(KorvaRegsvr, RegistersAndUnregisters) {
   EXPECT_EQ(unreg.status, 0) << unreg.err;
   EXPECT_FALSE(ka::find_class(korva::control::kProgId));
   EXPECT_FALSE(fs::exists(data / "korvalab"));
+}
+
+// Copy A registered, then this build's control B: unregistering A leaves B's
+// registration whole, says so, and unregistering B then removes it.
+TEST(KorvaRegsvr, UnregisteringACopyLeavesTheRegistrationOfAnother) {
+  const fs::path data = korva::testing::isolate() / "data";
+  const fs::path copy = korva::testing::make_temp_folder("copy") / "libKorvalab.so";
+  fs::copy_file(korva::testing::control_library(), copy);
+  const auto build = fs::absolute(korva::testing::control_library()).lexically_normal();
+  ASSERT_EQ(run_program(kRegsvr, {copy.string()}).status, 0);
+  ASSERT_EQ(run_program(kRegsvr, {build.string()}).status, 0);
+
+  auto unreg_copy = run_program(kRegsvr, {"-u", copy.string()});
+  EXPECT_EQ(unreg_copy.status, 0) << unreg_copy.err;
+  EXPECT_NE(unreg_copy.out.find("Left as it is, not registered from this library: class Korva"), std::string::npos)
+      << unreg_copy.out;
+  EXPECT_NE(unreg_copy.out.find("is registered from " + build.string()), std::string::npos) << unreg_copy.out;
+  EXPECT_NE(unreg_copy.out.find("Nothing removed"), std::string::npos) << unreg_copy.out;
+  const auto rec = ka::find_class(korva::control::kProgId);
+  ASSERT_TRUE(rec);
+  EXPECT_EQ(rec->library, build);
+  EXPECT_NO_THROW(ka::create_control(korva::control::kProgId));
+
+  auto unreg_build = run_program(kRegsvr, {"-u", build.string()});
+  EXPECT_EQ(unreg_build.status, 0) << unreg_build.err;
+  EXPECT_EQ(unreg_build.out, "Unregistered " + build.string() + " from " + (data / "korvalab").string() + "\n");
+  EXPECT_FALSE(fs::exists(data / "korvalab"));
+  auto again = run_program(kRegsvr, {"-u", build.string()});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_NE(again.out.find("Nothing to remove"), std::string::npos) << again.out;
 }
 
 TEST(KorvaRegsvr, RefusesWhatItCannotRegister) {

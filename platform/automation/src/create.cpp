@@ -134,6 +134,7 @@ void register_library(const fs::path& library, bool unregister) {
                            path.string() + ": it is not a self-registering control library",
                        path.string());
   set_last_registration_error({});
+  clear_last_unregistration();
   const HResult hr = fn();
   if (hr != hr::Ok) {
     char code[16];

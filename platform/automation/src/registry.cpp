@@ -94,7 +94,17 @@ void remove_file(const fs::path& file) {
   if (ec) access_error(file, "cannot remove (" + ec.message() + ")");
 }
 
+// Whether a record's library path names `library`: the same path, or another
+// path to the same file. A copy of the library elsewhere is another library.
+bool names_library(const std::string& recorded, const fs::path& library) {
+  if (recorded.empty()) return false;
+  if (fs::path(recorded) == library) return true;
+  std::error_code ec;
+  return fs::equivalent(recorded, library, ec);
+}
+
 thread_local std::string g_last_error;
+thread_local UnregisterOutcome g_last_unregistration;
 
 }  // namespace
 
@@ -171,20 +181,66 @@ void register_server(const ServerInfo& info, const fs::path& library) {
   }
 }
 
-void unregister_server(const ServerInfo& info) {
+void unregister_server(const ServerInfo& info, const fs::path& library) {
+  clear_last_unregistration();
+  UnregisterOutcome& outcome = g_last_unregistration;
   const TypeLibrary& lib = *info.type_library;
+  // Every record is judged before any is removed: a ProgID belongs to the class
+  // record it names, an interface record to the type library record it names.
+  std::vector<fs::path> ours;
   for (const auto& c : info.classes) {
-    remove_file(class_file(c.clsid));
-    remove_file(progid_file(c.progid));
+    const std::string what = "class " + std::string(c.name) + " " + to_string(c.clsid);
+    const auto cls = read_record(class_file(c.clsid));
+    const std::string server = cls ? value_of(*cls, "InprocServer") : std::string();
+    const bool class_ours = !cls || names_library(server, library);
+    if (cls && class_ours) ours.push_back(class_file(c.clsid));
+    if (!class_ours) outcome.left.push_back(what + " is registered from " + server);
+
+    const auto prog = read_record(progid_file(c.progid));
+    if (!prog) continue;
+    const std::string prog_what = "ProgID " + std::string(c.progid);
+    const std::string names = value_of(*prog, "CLSID");
+    const auto named = parse_guid(names);
+    if (named == c.clsid) {
+      if (class_ours) ours.push_back(progid_file(c.progid));
+      else outcome.left.push_back(prog_what + " is registered from " + server);
+      continue;
+    }
+    const auto other = named ? find_class(*named) : std::nullopt;
+    outcome.left.push_back(prog_what + " names class " + names +
+                           (other ? " of " + other->library.string() : std::string()) + ", not " +
+                           to_string(c.clsid));
   }
-  remove_file(typelib_file(lib));
-  for (const auto& t : lib.types)
-    if (t.kind != TypeKind::CoClass) remove_file(interface_file(t.guid));
+
+  const auto tlb = read_record(typelib_file(lib));
+  const std::string tlb_path = tlb ? value_of(*tlb, "Path") : std::string();
+  const bool tlb_ours = !tlb || names_library(tlb_path, library);
+  const std::string tlb_what =
+      "type library " + std::string(lib.name) + " " + version_text(lib) + " " + to_string(lib.guid);
+  if (tlb && tlb_ours) ours.push_back(typelib_file(lib));
+  if (!tlb_ours) outcome.left.push_back(tlb_what + " and its interfaces are registered from " + tlb_path);
+  for (const auto& t : lib.types) {
+    if (t.kind == TypeKind::CoClass) continue;
+    const auto rec = read_record(interface_file(t.guid));
+    if (!rec) continue;
+    const std::string names = value_of(*rec, "TypeLib") + " " + value_of(*rec, "Version");
+    if (names != to_string(lib.guid) + " " + version_text(lib))
+      outcome.left.push_back("interface " + std::string(t.name) + " " + to_string(t.guid) + " names type library " +
+                             names + ", not " + tlb_what);
+    else if (tlb_ours)
+      ours.push_back(interface_file(t.guid));
+  }
+
+  for (const fs::path& file : ours) remove_file(file);
+  outcome.removed = static_cast<int>(ours.size());
   // Folders the registration created and nothing else uses now.
   std::error_code ec;
   for (const char* folder : kFolders) fs::remove(registry_root() / folder, ec);  // only if empty
   fs::remove(registry_root(), ec);
 }
+
+const UnregisterOutcome& last_unregistration() { return g_last_unregistration; }
+void clear_last_unregistration() { g_last_unregistration = {}; }
 
 const std::string& last_registration_error() { return g_last_error; }
 void set_last_registration_error(std::string text) { g_last_error = std::move(text); }

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "korva/automation/create.h"
 #include "korva/automation/registry.h"
@@ -56,9 +58,66 @@ TEST(Registry, RegisterFindUnregisterLeavesNothingBehind) {
   }
   EXPECT_TRUE(fs::exists(data / "korvalab" / "Interface" / (ka::to_string(kIid) + ".interface")));
 
-  ka::unregister_server(kServer);
+  ka::unregister_server(kServer, "/opt/widgets/libWidget.so");
   EXPECT_EQ(tree(data), before);
   EXPECT_FALSE(ka::find_class("WidgetLib.Widget"));
+  EXPECT_TRUE(ka::last_unregistration().left.empty());
+}
+
+// Another class under the same ProgID, in a type library of its own.
+constexpr ka::Guid kOtherClsid{0x44444444, 0x2222, 0x3333, {1, 2, 3, 4, 5, 6, 7, 8}};
+constexpr ka::Guid kOtherLibid{0x44444444, 0x2222, 0x3333, {7, 7, 7, 7, 7, 7, 7, 7}};
+const ka::TypeInfo kOtherTypes[] = {
+    {ka::TypeKind::CoClass, "Gadget", kOtherClsid, ka::typeflag::Control, {}, {}, {}},
+};
+const ka::TypeLibrary kOtherLib{"GadgetLib", kOtherLibid, 1, 0, kOtherTypes};
+const ka::ClassDescription kOtherClasses[] = {
+    {"Gadget", kOtherClsid, "WidgetLib.Widget", "Apartment", true, 0, 0}};
+const ka::ServerInfo kOtherServer{&kOtherLib, kOtherClasses, {}, nullptr};
+
+TEST(Registry, UnregistrationRemovesOnlyRecordsThatNameTheLibrary) {
+  const fs::path& home = korva::testing::isolate();
+  const fs::path data = home / "data";
+  const fs::path folder = korva::testing::make_temp_folder("libs");
+  std::ofstream(folder / "libWidget.so") << "a library";
+  fs::create_symlink(folder / "libWidget.so", folder / "link.so");
+  const fs::path a = "/opt/a/libWidget.so", b = "/opt/b/libWidget.so";
+  struct Registration {
+    const ka::ServerInfo* server;
+    fs::path library;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Registration> registered;  // in this order
+    fs::path unregistered;
+    std::optional<ka::Guid> clsid_left;  // what the ProgID creates afterwards
+    fs::path library_left;
+    std::size_t notes;
+  };
+  const Case cases[] = {
+      {"a copy registered since keeps every record", {{&kServer, a}, {&kServer, b}}, a, kClsid, b, 3},
+      {"the copy registered last is removed whole", {{&kServer, a}, {&kServer, b}}, b, std::nullopt, {}, 0},
+      {"the same file by another path", {{&kServer, folder / "libWidget.so"}}, folder / "link.so", std::nullopt, {}, 0},
+      {"a ProgID another class took stays", {{&kServer, a}, {&kOtherServer, b}}, a, kOtherClsid, b, 1},
+      {"nothing registered: nothing to do", {}, a, std::nullopt, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(data / "korvalab");
+    for (const Registration& r : c.registered) ka::register_server(*r.server, r.library);
+    ka::unregister_server(kServer, c.unregistered);
+    const auto rec = ka::find_class("WidgetLib.Widget");
+    ASSERT_EQ(rec.has_value(), c.clsid_left.has_value());
+    if (rec) {
+      EXPECT_EQ(rec->clsid, *c.clsid_left);
+      EXPECT_EQ(rec->library, c.library_left);
+    }
+    EXPECT_EQ(ka::last_unregistration().left.size(), c.notes);
+    for (const std::string& note : ka::last_unregistration().left) {
+      EXPECT_NE(note.find(c.library_left.string()), std::string::npos) << note;
+    }
+    EXPECT_EQ(fs::exists(data / "korvalab"), !c.library_left.empty()) << "records left over";
+  }
 }
 
 TEST(Registry, UnregisteredProgIdSaysHowToRegister) {
