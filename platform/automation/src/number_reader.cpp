@@ -9,7 +9,7 @@ namespace korva::automation {
 
 namespace {
 
-bool ignored(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool ignored(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 double read_radix(std::string_view digits, int base) {

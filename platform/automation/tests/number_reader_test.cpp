@@ -16,6 +16,7 @@ TEST(LenientNumber, Table) {
       {".5", 0.5},        {"5.", 5},          {"1e", 1},          {"1e+", 1},
       {"2E3x", 2000},     {"&H1G", 1},        {"&O18", 1},        {"1.2.3", 1.2},
       {"- 3", -3},        {"&HFFFF", 65535},  {"1e-400", 0},      {"  ", 0},
+      {"8\r88", 8},       {"\r888", 0},       {"&H3\r78", 3},     {"8\n8\t8", 888},
   };
   for (const auto& [text, value] : cases) EXPECT_DOUBLE_EQ(read_lenient_number(text), value) << '"' << text << '"';
 }

@@ -8,8 +8,9 @@
 namespace korva::automation {
 
 // Reads a number from the start of `text`, leniently:
-// - blanks, tabs, carriage returns and line feeds are ignored wherever they stand
-//   (" 8 8 8 " reads 888);
+// - blanks, tabs and line feeds are ignored wherever they stand (" 8 8 8 " reads
+//   888); any other character, a carriage return too, ends the number ("8\r88"
+//   reads 8);
 // - "&H" or "&h" introduces hexadecimal digits, "&O" or "&o" octal digits
 //   ("&H378" and "&O1570" read 888); the digits are read as an unsigned value;
 // - otherwise: an optional sign, decimal digits with an optional point and
