@@ -2,7 +2,10 @@
 // control finds the recording fake libKorva_i2c.so beside itself.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,7 +39,7 @@ class DriverCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     korva::testing::isolate();
-    kc::test::control_folder("with-fake", kc::test::fake_driver());
+    folder = kc::test::control_folder("with-fake", kc::test::fake_driver());
     korva = ka::create_control(kc::kProgId, &site);
     korva->init_properties();
     auto& s = korva_fake_driver_state;
@@ -53,6 +56,14 @@ class DriverCalls : public ::testing::Test {
     return out;
   }
 
+  // Whether the driver beside the control is loaded into this process.
+  bool driver_loaded() const {
+    void* handle = dlopen((folder / "libKorva_i2c.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+  }
+
+  std::filesystem::path folder;
   ka::PlainSite site;
   ka::ControlHandle korva;
 };
@@ -151,6 +162,9 @@ TEST_F(DriverCalls, PropertyWorkAndNotificationsCallNoDriver) {
   korva->read_properties(bag);
   korva->resize();
   EXPECT_TRUE(take_calls().empty());
+  EXPECT_FALSE(driver_loaded()) << "loaded before the first driver call";
+  korva->get(kc::dispid::Online);
+  EXPECT_TRUE(driver_loaded());
 }
 
 }  // namespace
