@@ -3,11 +3,10 @@
 // outside that port's three registers is an error, as a missing port is on a PC.
 //
 // With KORVASIM_TRACE naming a file, the bus lines after every access go into it
-// as a VCD trace. `korvasim run --trace` also sets KORVASIM_TRACE_PID to the
-// process it starts, so that programs that one starts in turn (which inherit the
-// environment) do not overwrite the trace.
-#include <unistd.h>
-
+// as a VCD trace. `korvasim run --trace` creates the file empty; of all the
+// programs it runs (the one it starts, and whatever that starts in turn, all with
+// the same environment) the first to touch the port takes the trace, and the
+// others leave it alone, so a shell or script around the program does no harm.
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -34,13 +33,6 @@ std::uint16_t configured_port() {
                               " is not a port address: give it in decimal (888) or hexadecimal (0x378)");
 }
 
-bool traced_here() {
-  const char* path = std::getenv("KORVASIM_TRACE");
-  if (!path || !*path) return false;
-  const char* pid = std::getenv("KORVASIM_TRACE_PID");
-  return !pid || !*pid || std::to_string(getpid()) == pid;
-}
-
 struct VirtualPort {
   Board board;
   bool traced = false;
@@ -48,11 +40,12 @@ struct VirtualPort {
   std::mutex trace_lock;
 
   VirtualPort() : board(Board::attach(configured_port())) {
-    if (traced_here()) {
-      traced = true;
-      trace = std::make_unique<VcdTrace>(std::getenv("KORVASIM_TRACE"), board.port(), board.lines());
-      std::atexit(end_trace);
-    }
+    const char* path = std::getenv("KORVASIM_TRACE");
+    if (!path || !*path) return;
+    trace = VcdTrace::claim(path, board.port(), board.lines());
+    if (!trace) return;
+    traced = true;
+    std::atexit(end_trace);
   }
   static void end_trace();
 };

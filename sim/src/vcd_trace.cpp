@@ -1,5 +1,10 @@
 #include "korva/sim/vcd_trace.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -10,13 +15,22 @@ namespace {
 // Identifier codes of the two signals in the dump.
 constexpr char kScl = '!';
 constexpr char kSda = '"';
+
+[[noreturn]] void cannot_write(const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), "cannot write the bus trace " + path);
+}
+
+std::FILE* open_truncated(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "we");
+  if (!file) cannot_write(path);
+  return file;
+}
 }  // namespace
 
-VcdTrace::VcdTrace(const std::string& path, std::uint16_t port, BusLines now) : last_(now) {
-  file_ = std::fopen(path.c_str(), "we");
-  if (!file_) {
-    throw std::system_error(errno, std::generic_category(), "cannot write the bus trace " + path);
-  }
+VcdTrace::VcdTrace(const std::string& path, std::uint16_t port, BusLines now)
+    : VcdTrace(open_truncated(path), port, now) {}
+
+VcdTrace::VcdTrace(std::FILE* file, std::uint16_t port, BusLines now) : file_(file), last_(now) {
   std::fprintf(file_,
                "$version korvasim $end\n"
                "$comment Korvalab I2C bus on the parallel port at %s; one time step per port access $end\n"
@@ -29,6 +43,27 @@ VcdTrace::VcdTrace(const std::string& path, std::uint16_t port, BusLines now) : 
                "#0\n"
                "$dumpvars\n%d%c\n%d%c\n$end\n",
                port_hex(port).c_str(), kScl, kSda, now.scl ? 1 : 0, kScl, now.sda ? 1 : 0, kSda);
+  std::fflush(file_);
+}
+
+std::unique_ptr<VcdTrace> VcdTrace::claim(const std::string& path, std::uint16_t port, BusLines now) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) cannot_write(path);
+  // The lock is held as long as the file stays open; the header written at once
+  // under it tells every later program that the trace is taken.
+  struct stat st {};
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 || fstat(fd, &st) != 0 || st.st_size != 0) {
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "w");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    cannot_write(path);
+  }
+  return std::unique_ptr<VcdTrace>(new VcdTrace(file, port, now));
 }
 
 VcdTrace::~VcdTrace() {

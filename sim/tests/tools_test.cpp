@@ -338,6 +338,41 @@ TEST_F(ToolsTest, TracesDecodeAsTheTransactionsTheDriverMade) {
   }
 }
 
+// Programs under a wrapper: the first that touches the port writes the trace,
+// the ones after it leave it alone; with no port access korvasim says so.
+TEST_F(ToolsTest, TheFirstProgramToTouchThePortWritesTheTrace) {
+  const std::string trace = (dir_ / "t.vcd").string();
+  const std::string calls = DRIVER_CALLS_EXE;
+  struct Case {
+    std::string script;
+    int status;
+    std::string last_step;  // "" for an empty trace
+  };
+  const Case cases[] = {
+      // KORVA_Check is 69 accesses: the trace ends at step 70 whichever chip
+      // the second program asks.
+      {calls + " check:0; " + calls + " check:1 check:1", 0, "#70\n"},
+      {"true; " + calls + " check:0 check:0; exit 3", 3, "#139\n"},
+      {"exit 4", 4, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Result r = korvasim({"run", "--trace", trace, "--", "sh", "-c", c.script});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string vcd = slurp(trace);
+    if (c.last_step.empty()) {
+      EXPECT_EQ(vcd, "");
+      EXPECT_NE(r.err.find("korvasim: no port access: the trace " + trace + " is empty"), std::string::npos)
+          << r.err;
+    } else {
+      ASSERT_NE(vcd.rfind('#'), std::string::npos) << vcd;
+      EXPECT_EQ(vcd.substr(vcd.rfind('#')), c.last_step);
+      EXPECT_EQ(vcd.find("$version", 1), std::string::npos) << "a second header";
+      EXPECT_EQ(r.err.find("no port access"), std::string::npos) << r.err;
+    }
+  }
+}
+
 TEST_F(ToolsTest, TheTraceHasOneTimeStepPerPortAccess) {
   const std::string trace = (dir_ / "check.vcd").string();
   ASSERT_EQ(run({KORVASIM_EXE, "run", "--trace", trace, "--", DRIVER_CALLS_EXE, "check:0"}).status, 0);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -342,6 +343,56 @@ void register_control_on_first_use(const fs::path& exe_dir) {
   }
 }
 
+// With a trace, korvasim stays to see the program end, so that it can say when
+// no program touched the port. It passes on what the program's exit says (its
+// status, or the signal that ended it), and a signal another process sends
+// korvasim; a signal from the terminal reaches the program by itself.
+int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
+  sigset_t handled, old_mask;
+  sigemptyset(&handled);
+  for (int sig : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&handled, sig);
+  sigprocmask(SIG_BLOCK, &handled, &old_mask);
+  std::signal(SIGCHLD, SIG_DFL);  // an ignored SIGCHLD would leave nothing to wait for
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(spawned));
+    return 127;
+  }
+  int status = 0;
+  for (;;) {
+    siginfo_t info{};
+    if (sigwaitinfo(&handled, &info) < 0) continue;
+    if (info.si_signo != SIGCHLD) {
+      if (info.si_code == SI_USER || info.si_code == SI_QUEUE) kill(pid, info.si_signo);
+      continue;
+    }
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      std::fprintf(stderr, "korvasim: lost sight of %s: %s\n", args[0], std::strerror(errno));
+      return 1;
+    }
+  }
+  std::error_code ec;
+  if (fs::file_size(trace, ec) == 0 && !ec) {
+    std::fprintf(stderr, "korvasim: no port access: the trace %s is empty\n", trace.c_str());
+  }
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    std::signal(sig, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    raise(sig);
+    return 128 + sig;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
 int cmd_run(const Options& o) {
   expect_words(o, 1, "run [--port ADDR] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
   no_wave_options(o);
@@ -354,9 +405,10 @@ int cmd_run(const Options& o) {
                  (exe_dir / "io").c_str(), (exe_dir / KORVASIM_IO_FROM_BIN).c_str());
     return 1;
   }
+  std::string trace;
   if (o.trace) {
-    // Made here, so that a file that cannot be written is reported before the
-    // program starts; the program's libio.so then fills it.
+    // Made here, empty, so that a file that cannot be written is reported before
+    // the program starts; the first program that touches the port fills it.
     std::FILE* f = std::fopen(o.trace->c_str(), "w");
     if (!f) {
       std::fprintf(stderr, "korvasim: cannot write the trace %s: %s\n", o.trace->c_str(), std::strerror(errno));
@@ -364,11 +416,10 @@ int cmd_run(const Options& o) {
     }
     std::fclose(f);
     std::error_code ec;
-    setenv("KORVASIM_TRACE", fs::absolute(*o.trace, ec).c_str(), 1);
-    setenv("KORVASIM_TRACE_PID", std::to_string(getpid()).c_str(), 1);  // exec keeps the pid
+    trace = fs::absolute(*o.trace, ec).string();
+    setenv("KORVASIM_TRACE", trace.c_str(), 1);
   } else {
     unsetenv("KORVASIM_TRACE");
-    unsetenv("KORVASIM_TRACE_PID");
   }
   register_control_on_first_use(exe_dir);
 
@@ -380,6 +431,7 @@ int cmd_run(const Options& o) {
   std::vector<char*> args;
   for (const std::string& a : o.program) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  if (!trace.empty()) return run_and_check_trace(args, trace);
   execvp(args[0], args.data());
   std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(errno));
   return 127;

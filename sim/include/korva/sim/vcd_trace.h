@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "korva/sim/board.h"
@@ -16,6 +17,14 @@ class VcdTrace {
   // Creates or truncates `path` and writes the header with the lines as they are
   // now. Throws std::system_error when the file cannot be written.
   VcdTrace(const std::string& path, std::uint16_t port, BusLines now);
+
+  // The trace of one program among several that share the file: the first to
+  // call this while `path` is empty takes it and keeps it (under a lock of the
+  // file) until the trace is closed; every later caller, or one that finds the
+  // file already written, gets nullptr. Throws std::system_error when the file
+  // cannot be opened.
+  static std::unique_ptr<VcdTrace> claim(const std::string& path, std::uint16_t port, BusLines now);
+
   ~VcdTrace();  // ends the last time step and closes the file
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;
@@ -25,6 +34,8 @@ class VcdTrace {
   void flush();
 
  private:
+  VcdTrace(std::FILE* file, std::uint16_t port, BusLines now);
+
   std::FILE* file_ = nullptr;
   std::uint64_t time_ = 0;
   BusLines last_;
