@@ -1,5 +1,6 @@
 // korvactl: the Korvalab board from a shell, through the board control created
 // by ProgID and called by DISPID, the same path the lab programs take.
+#include <signal.h>
 #include <time.h>
 
 #include <cerrno>
@@ -40,7 +41,8 @@ constexpr const char* kUsage =
     "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
     "  watch    prints one CSV line per sample: local time stamp, then the channels\n"
     "           in the order named (all eight when none is named); every SECONDS\n"
-    "           (default 1), N times (default: until interrupted)\n"
+    "           (default 1), N times (default: until interrupted; Ctrl-C or SIGTERM\n"
+    "           ends it after the sample in progress, with exit status 0)\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
     "--port ADDR sets the control's ParallelPortAddress: 888, 956 or 632, in any form\n"
@@ -143,24 +145,45 @@ WatchOptions parse_watch(const std::vector<std::string>& args) {
   return w;
 }
 
+// Waits until `due` (not at all when it is null) for SIGINT or SIGTERM, which
+// are blocked: true when one has come. A signal that came while a sample was
+// being read is pending and is taken here, so none is lost between samples.
+bool stop_requested(const sigset_t& stop_signals, const timespec* due) {
+  for (;;) {
+    timespec left{};
+    if (due != nullptr) {
+      timespec now{};
+      clock_gettime(CLOCK_MONOTONIC, &now);
+      const long long ns = (due->tv_sec - now.tv_sec) * 1000000000LL + (due->tv_nsec - now.tv_nsec);
+      if (ns > 0) left = {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+    }
+    if (sigtimedwait(&stop_signals, nullptr, &left) > 0) return true;
+    if (errno == EAGAIN) return false;  // due, and no signal
+  }
+}
+
+// Ctrl-C or SIGTERM ends the watch after the sample in progress, and korvactl
+// returns as from any other command: the control is released, and on the
+// virtual board the trace is completed.
 int run_watch(ka::Control& korva, const WatchOptions& w) {
-  const auto& channels = w.channels;
-  const double interval = w.interval;
-  const long count = w.count;
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
   // Samples fall due on a fixed grid from the start, so the interval does not drift.
   timespec due{};
   clock_gettime(CLOCK_MONOTONIC, &due);
-  const long step_ns = static_cast<long>(interval * 1e9);
-  for (long n = 0; count < 0 || n < count; ++n) {
+  const long step_ns = static_cast<long>(w.interval * 1e9);
+  for (long n = 0; w.count < 0 || n < w.count; ++n) {
     if (n > 0) {
       due.tv_nsec += step_ns % 1000000000L;
       due.tv_sec += step_ns / 1000000000L + due.tv_nsec / 1000000000L;
       due.tv_nsec %= 1000000000L;
-      while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-      }
     }
+    if (stop_requested(stop_signals, n > 0 ? &due : nullptr)) break;
     std::string line = time_stamp();
-    for (const auto& c : channels) line += "," + std::to_string(read_channel(korva, c));
+    for (const auto& c : w.channels) line += "," + std::to_string(read_channel(korva, c));
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   }

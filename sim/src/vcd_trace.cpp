@@ -69,17 +69,32 @@ std::unique_ptr<VcdTrace> VcdTrace::claim(const std::string& path, std::uint16_t
 VcdTrace::~VcdTrace() {
   if (!file_) return;
   // One more step, so that the lines the last access left are shown for a sample.
-  std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(time_ + 1));
+  stamp(time_ + 1);
   std::fclose(file_);
 }
 
 void VcdTrace::record(BusLines after) {
   ++time_;
   if (after.scl == last_.scl && after.sda == last_.sda) return;
-  std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(time_));
+  stamp(time_);
   if (after.scl != last_.scl) std::fprintf(file_, "%d%c\n", after.scl ? 1 : 0, kScl);
   if (after.sda != last_.sda) std::fprintf(file_, "%d%c\n", after.sda ? 1 : 0, kSda);
+  // SDA moving while SCL stays high: a start or a stop condition. The step after
+  // it goes out with it, so that a reader that ends at the file's last step (a
+  // decoder needs a sample past the edge) sees the condition even when nothing
+  // more follows.
+  const bool condition = after.scl && last_.scl && after.sda != last_.sda;
   last_ = after;
+  if (condition) {
+    stamp(time_ + 1);
+    std::fflush(file_);
+  }
+}
+
+void VcdTrace::stamp(std::uint64_t time) {
+  if (time == stamped_) return;
+  std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(time));
+  stamped_ = time;
 }
 
 void VcdTrace::flush() { std::fflush(file_); }

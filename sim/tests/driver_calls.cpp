@@ -1,9 +1,11 @@
 // sim_driver_calls [--port ADDR] CALL...: makes driver calls in the order given
 // and prints each result, "CALL=RESULT" per line (RESULT "-" for KORVA_Write).
 // A CALL is one of check:CHIP write:CHIP:DATA read:CHIP ad_read:CHIP ad_next
-// ad_last da_write:CHIP:CONTROL:VALUE da_next:VALUE (numbers decimal or 0x hex).
+// ad_last da_write:CHIP:CONTROL:VALUE da_next:VALUE (numbers decimal or 0x hex),
+// or "kill": the program is killed there (SIGKILL), as a crash would end it.
 // The tests run it under `korvasim run`, so that the driver it loads finds the
 // virtual board's libio.so.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
         port = static_cast<std::uint32_t>(std::stoul(argv[++i], nullptr, 0));
         continue;
       }
+      if (call == "kill") raise(SIGKILL);
       std::string name;
       const std::vector<std::uint32_t> a = fields(call, name);
       auto arg = [&](std::size_t k) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -371,6 +372,19 @@ TEST_F(ToolsTest, TheFirstProgramToTouchThePortWritesTheTrace) {
       EXPECT_EQ(r.err.find("no port access"), std::string::npos) << r.err;
     }
   }
+}
+
+// A program killed in the middle keeps every whole transaction in the trace, and
+// korvasim ends as the program did.
+TEST_F(ToolsTest, AKilledProgramLeavesItsTransactionsInTheTrace) {
+  ASSERT_FALSE(std::string(SIGROK_CLI).empty()) << "sigrok-cli is missing: scripts/install-deps.sh installs it";
+  const std::string trace = (dir_ / "killed.vcd").string();
+  const Result r = korvasim({"run", "--trace", trace, "--", DRIVER_CALLS_EXE, "check:0", "write:1:0x44", "kill"});
+  EXPECT_EQ(r.status, 1000 + SIGKILL) << r.err;
+  const Result decoded = run({SIGROK_CLI, "-I", "vcd", "-i", trace, "-P",
+                              "i2c:scl=SCL:sda=SDA:address_format=unshifted", "-A", "i2c=addr-data"});
+  ASSERT_EQ(decoded.status, 0) << decoded.err;
+  EXPECT_EQ(decode_events(decoded.out), "S AW:90 ACK P S AW:92 ACK DW:44 ACK P");
 }
 
 TEST_F(ToolsTest, TheTraceHasOneTimeStepPerPortAccess) {

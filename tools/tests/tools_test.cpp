@@ -2,6 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <filesystem>
 #include <regex>
@@ -119,6 +125,86 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
 
   auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
   EXPECT_EQ(online.out, "true\n");
+}
+
+// The last time step of a trace: one past the last port access.
+unsigned long last_step(const fs::path& trace) {
+  const std::string vcd = korva::tools::test::slurp(trace);
+  const auto hash = vcd.rfind('#');
+  return hash == std::string::npos ? 0 : std::stoul(vcd.substr(hash + 1));
+}
+
+// `korvactl watch` stopped as a user stops it, from the terminal (SIGINT to the
+// whole process group) or with kill (SIGTERM to korvasim, or to korvactl itself
+// when korvasim has exec'd it): it ends after the sample in progress with status
+// 0, its last line whole and the trace complete.
+TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
+  const fs::path folder = korva::testing::isolate();
+  korva::testing::register_control();
+  const std::string korvasim = KORVA_KORVASIM, korvactl = kKorvactl.string();
+  const fs::path one = folder / "one.vcd";
+  ASSERT_EQ(run_program(korvasim, {"run", "--trace", one.string(), "--", korvactl, "read", "light"}).status, 0);
+  const unsigned long per_sample = last_step(one) - 1;
+  ASSERT_GT(per_sample, 0u);
+
+  struct Case {
+    const char* what;
+    int signal;
+    bool to_group;
+    bool traced;
+  };
+  const Case cases[] = {
+      {"Ctrl-C in the terminal", SIGINT, true, true},
+      {"kill of korvasim", SIGTERM, false, true},
+      {"kill of korvactl", SIGTERM, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path trace = folder / "watch.vcd";
+    std::vector<std::string> args = {korvasim, "run"};
+    if (c.traced) args.insert(args.end(), {"--trace", trace.string()});
+    args.insert(args.end(), {"--", korvactl, "watch", "--interval", "0.01", "light"});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // a group of its own, as a shell's job
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, korvasim.c_str(), &actions, &attr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(out[1]);
+
+    // Once the first sample is out, the watch is in its loop.
+    std::string text;
+    char buffer[4096];
+    ssize_t n = 0;
+    while (text.find('\n') == std::string::npos && (n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    ASSERT_NE(text.find('\n'), std::string::npos) << "no sample";
+    kill(c.to_group ? -pid : pid, c.signal);
+    while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::regex samples(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},\d+\n)+)");
+    EXPECT_TRUE(std::regex_match(text, samples)) << text;
+    if (c.traced) {
+      const auto lines = static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
+      EXPECT_EQ(last_step(trace), per_sample * lines + 1) << "every sample's accesses, and the step after";
+    }
+  }
 }
 #endif
 

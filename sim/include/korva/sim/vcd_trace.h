@@ -29,15 +29,19 @@ class VcdTrace {
   VcdTrace(const VcdTrace&) = delete;
   VcdTrace& operator=(const VcdTrace&) = delete;
 
-  // One port access, with the lines as it left them.
+  // One port access, with the lines as it left them. At each start and stop
+  // condition what has been recorded goes out to the file, so a program that is
+  // killed leaves every transaction it began before its last condition whole.
   void record(BusLines after);
   void flush();
 
  private:
   VcdTrace(std::FILE* file, std::uint16_t port, BusLines now);
+  void stamp(std::uint64_t time);  // a time step, written once
 
   std::FILE* file_ = nullptr;
   std::uint64_t time_ = 0;
+  std::uint64_t stamped_ = 0;  // the last time step written (the header writes #0)
   BusLines last_;
 };
 
