@@ -143,12 +143,13 @@ void end_program(int status) {
 
 bool program_ending() { return g_ending; }
 
-BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer) : answer_(std::move(answer)) {
+BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer)
+    : answer_(std::move(answer)), outer_(g_watcher) {
   g_watcher = this;
 }
 
 BoxWatcher::~BoxWatcher() {
-  g_watcher = nullptr;
+  g_watcher = outer_;
   g_ending = false;
 }
 
