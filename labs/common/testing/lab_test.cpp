@@ -42,7 +42,7 @@ void register_control_without_driver() {
 ProgramRun run_program(const fs::path& program, const QStringList& extra) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("KORVA_ANSWER_BOXES", "1");
+  env.insert("KORVA_TEST_ANSWER_BOXES", "1");
   // The child finds its libraries through their RUNPATHs only.
   env.remove("LD_LIBRARY_PATH");
   for (const QString& pair : extra) {

@@ -93,7 +93,7 @@ int answer_box(QMessageBox& box, bool unhandled) {
     g_watcher->seen_.push_back(seen);
     return g_watcher->answer_ ? g_watcher->answer_(seen) : default_answer();
   }
-  if (std::getenv("KORVA_ANSWER_BOXES")) {
+  if (std::getenv("KORVA_TEST_ANSWER_BOXES")) {
     if (!unhandled) write_to_stderr(box.windowTitle(), box.text());
     return default_answer();
   }

@@ -65,8 +65,9 @@ bool program_ending();
 // expects while an outer watcher catches the rest). Destroy them newest first.
 //
 // A second hook for whole programs run by a test: when the environment variable
-// KORVA_ANSWER_BOXES is set, every box writes its caption and text to standard error
-// and is answered with its default button without waiting; the program still ends.
+// KORVA_TEST_ANSWER_BOXES is set, every box writes its caption and text to standard
+// error and is answered with its default button without waiting; the program still
+// ends after an unhandled error.
 class BoxWatcher {
  public:
   struct Seen {
