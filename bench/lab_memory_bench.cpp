@@ -97,7 +97,7 @@ BENCHMARK(ticks<vl::Form1, &vl::Form1::Timer1, &vl::Form1::Command1, &vl::Form1:
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("KORVA_ANSWER_BOXES", "1", 1);
+  setenv("KORVA_TEST_ANSWER_BOXES", "1", 1);
   QApplication app(argc, argv);
   korva::testing::isolate();
   korva::testing::register_control();

@@ -37,7 +37,10 @@ mkdir -p "$out"
 "${command[@]}" >"$KORVA_WORK/program.log" 2>&1 &
 pid=$!
 window=$(korva_wait_window "$pid") || fail "ended (or showed no window in 30 s) before any click"
-sleep 1  # the window's first paint
+# The clicks reach the window once it is mapped: wait for that, not for a fixed
+# time that a machine busy with a parallel test run can outlast.
+timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null ||
+  fail "its window was not mapped within 30 s"
 while read -r x y; do
   [ -n "$x" ] && korva_click "$window" "$x" "$y"
 done < <(korva_buttons "$program")

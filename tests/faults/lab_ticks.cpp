@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("KORVA_ANSWER_BOXES", "1", 1);
+  setenv("KORVA_TEST_ANSWER_BOXES", "1", 1);
   QApplication app(argc, argv);
   const int ticks = argc > 1 ? std::atoi(argv[1]) : 200;
   korva::testing::isolate();

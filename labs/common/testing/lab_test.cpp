@@ -12,13 +12,23 @@ namespace korva::labs::test {
 namespace fs = std::filesystem;
 
 void LabTest::SetUp() {
-  // A box that no BoxWatcher expects is answered at once and written to standard
-  // error, and an unhandled error then ends the test program: it fails, never hangs.
-  setenv("KORVA_ANSWER_BOXES", "1", 1);
   korva::testing::isolate();
   korva::testing::register_control();
   board_.emplace(sim::Board::attach(static_cast<std::uint16_t>(kLptAddress)));
   board_->reset();
+}
+
+void LabTest::TearDown() {
+  for (const auto& box : boxes_->seen())
+    ADD_FAILURE() << (box.unhandled_error ? "unhandled error box: " : "box shown: ")
+                  << box.caption.toStdString() << ": " << box.text.toStdString();
+}
+
+LabTest::Ending LabTest::take_boxes() {
+  Ending ending{boxes_->seen(), boxes_->exit_status()};
+  boxes_.reset();
+  boxes_.emplace();
+  return ending;
 }
 
 void register_control_without_driver() {
@@ -32,7 +42,7 @@ void register_control_without_driver() {
 ProgramRun run_program(const fs::path& program, const QStringList& extra) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("KORVA_ANSWER_BOXES", "1");
+  env.insert("KORVA_TEST_ANSWER_BOXES", "1");
   // The child finds its libraries through their RUNPATHs only.
   env.remove("LD_LIBRARY_PATH");
   for (const QString& pair : extra) {

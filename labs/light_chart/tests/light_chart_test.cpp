@@ -123,7 +123,7 @@ TEST_F(LightChart, ACellThatIsNotANumberEndsTheProgram) {
     EXPECT_EQ(form.Text1.text(), "222");
     EXPECT_EQ(form.MSChart1.cell(10, 1), "0");
     EXPECT_EQ(form.MSChart1.cell(5, 1), QString::fromUtf8(c.text));
-    const Ending ending = take_ending();
+    const Ending ending = take_boxes();
     ASSERT_EQ(ending.boxes.size(), 1u);
     EXPECT_TRUE(ending.boxes[0].unhandled_error);
     EXPECT_EQ(ending.boxes[0].text,

@@ -31,7 +31,10 @@ class TempLogger : public test::LabTest {
     LabTest::SetUp();
     forms::set_clock([] { return QDateTime(QDate(2024, 12, 21), QTime(14, 5, 3)); });
   }
-  void TearDown() override { forms::set_clock({}); }
+  void TearDown() override {
+    forms::set_clock({});
+    LabTest::TearDown();
+  }
 
   void click(forms::CommandButton& button) { QTest::mouseClick(button.widget(), Qt::LeftButton); }
 };

@@ -22,10 +22,13 @@ Form1::Form1()
 
 // The folder list opens the chosen drive's current folder (and raises its own
 // Change). A drive that is not ready, or whose folder cannot be read, is told and
-// the drive list shows the drive it showed before.
+// the drive list shows the drive it showed before. So does a folder that the file
+// list then cannot read: the folder list goes back (and tells it), and the drive
+// list follows it to the drive of the folder it shows.
 void Form1::follow_drive() {
   try {
     Dir1.set_drive(Drive1.drive());
+    if (drive_of(Dir1.path()) != Drive1.drive()) Drive1.restore();
   } catch (const RuntimeError& e) {
     const QString chosen = Drive1.drive();
     Drive1.restore();

@@ -52,6 +52,7 @@ class TempLoggerFiles : public test::LabTest {
     forms::set_clock({});
     forms::set_drive_source({});
     QDir::setCurrent(QDir::rootPath());
+    LabTest::TearDown();
   }
 
   QString logs() const { return c_ + "/LOGS"; }

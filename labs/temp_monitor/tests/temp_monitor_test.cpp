@@ -23,7 +23,10 @@ class TempMonitor : public test::LabTest {
     LabTest::SetUp();
     forms::set_clock([this] { return stamp_.addSecs(readings_++); });
   }
-  void TearDown() override { forms::set_clock({}); }
+  void TearDown() override {
+    forms::set_clock({});
+    LabTest::TearDown();
+  }
 
   void click(Form1& form) { QTest::mouseClick(form.cmdStart.widget(), Qt::LeftButton); }
 

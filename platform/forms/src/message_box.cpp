@@ -93,7 +93,7 @@ int answer_box(QMessageBox& box, bool unhandled) {
     g_watcher->seen_.push_back(seen);
     return g_watcher->answer_ ? g_watcher->answer_(seen) : default_answer();
   }
-  if (std::getenv("KORVA_ANSWER_BOXES")) {
+  if (std::getenv("KORVA_TEST_ANSWER_BOXES")) {
     if (!unhandled) write_to_stderr(box.windowTitle(), box.text());
     return default_answer();
   }
@@ -143,12 +143,13 @@ void end_program(int status) {
 
 bool program_ending() { return g_ending; }
 
-BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer) : answer_(std::move(answer)) {
+BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer)
+    : answer_(std::move(answer)), outer_(g_watcher) {
   g_watcher = this;
 }
 
 BoxWatcher::~BoxWatcher() {
-  g_watcher = nullptr;
+  g_watcher = outer_;
   g_ending = false;
 }
 

@@ -52,6 +52,20 @@ TEST(MessageBox, CaptionDefaultsToTheProgramTitleAndAnswersPassThrough) {
   EXPECT_EQ(watcher.exit_status(), -1);
 }
 
+TEST(MessageBox, TheNewestWatcherSeesTheBoxesAndTheOuterOneAfterIt) {
+  BoxWatcher outer;
+  {
+    BoxWatcher inner([](const BoxWatcher::Seen&) { return box::No; });
+    EXPECT_EQ(message_box("inner", box::YesNo), box::No);
+    ASSERT_EQ(inner.seen().size(), 1u);
+    EXPECT_EQ(inner.seen().front().text, "inner");
+  }
+  EXPECT_TRUE(outer.seen().empty());
+  EXPECT_EQ(message_box("outer", box::YesNo), box::Yes);
+  ASSERT_EQ(outer.seen().size(), 1u);
+  EXPECT_EQ(outer.seen().front().text, "outer");
+}
+
 TEST(UnhandledError, AnErrorInAHandlerShowsTheBoxAndEndsWithStatus1) {
   QCoreApplication::setApplicationName("light_meter");
   struct Case {

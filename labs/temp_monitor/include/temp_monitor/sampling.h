@@ -25,7 +25,7 @@ class TemperatureSampler {
     forms::TextBox& interval;  // seconds, as typed
     forms::TextBox& log;
     forms::ProgressBar& bar;
-    ToggleCaptions captions;
+    ToggleCaptions captions = {};  // Start and Stop unless the window says otherwise
   };
 
   explicit TemperatureSampler(const Controls& controls) : c_(controls) {}

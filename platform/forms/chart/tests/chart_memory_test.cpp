@@ -9,6 +9,20 @@
 
 namespace {
 
+// AddressSanitizer replaces malloc with an allocator of its own, which mallinfo2()
+// knows nothing of: there the heap never seems to grow.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapSeenByMallinfo = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapSeenByMallinfo = false;
+#else
+constexpr bool kHeapSeenByMallinfo = true;
+#endif
+#else
+constexpr bool kHeapSeenByMallinfo = true;
+#endif
+
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
 void make_and_show_chart() {
@@ -19,6 +33,9 @@ void make_and_show_chart() {
 }
 
 TEST(ChartMemory, ChartsComeAndGoWithoutGrowingTheHeap) {
+  if (!kHeapSeenByMallinfo)
+    GTEST_SKIP() << "built with AddressSanitizer: mallinfo2() does not see its allocator, so "
+                    "the heap cannot be measured in this build";
   for (int i = 0; i < 20; ++i) make_and_show_chart();  // Qt's own caches fill up first
   const std::size_t before = heap_in_use();
   constexpr int kCharts = 40;

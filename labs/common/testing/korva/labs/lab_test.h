@@ -1,5 +1,6 @@
 // What the lab programs' tests share: each test process gets its own environment
-// with the real board control registered and the virtual board at port 888.
+// with the real board control registered and the virtual board at port 888, and
+// every box the program shows is caught instead of shown.
 #pragma once
 
 #include <QProcessEnvironment>
@@ -8,20 +9,39 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
+#include <vector>
 
+#include "korva/forms/message_box.h"
 #include "korva/sim/board.h"
 
 namespace korva::labs::test {
 
+// Boxes that the test does not catch with a BoxWatcher of its own, or take with
+// take_boxes(), fail it: a stray "Data Full" or a run-time error box is a fault even
+// when every other check passes.
 class LabTest : public ::testing::Test {
  protected:
+  struct Ending {
+    std::vector<forms::BoxWatcher::Seen> boxes;
+    int exit_status;  // what end_program() was asked for, or -1
+  };
+
   // isolate(), the control registered, the virtual board at power-on state.
   void SetUp() override;
+  // Fails the test on each box shown and not taken. A fixture that has a TearDown of
+  // its own calls this one from it.
+  void TearDown() override;
 
   sim::Board& board() { return *board_; }
 
+  // The boxes shown so far that no watcher of the test caught, and the exit status
+  // asked for; then a fresh start, as if the program had been run again. Not while a
+  // watcher of the test's own lives.
+  Ending take_boxes();
+
  private:
   std::optional<sim::Board> board_;
+  std::optional<forms::BoxWatcher> boxes_{std::in_place};
 };
 
 // Registers, in place of the build's control, a copy of it in a folder with no
@@ -30,7 +50,7 @@ void register_control_without_driver();
 
 // A lab program of this build run as a child process under the offscreen platform,
 // with the test's environment (less LD_LIBRARY_PATH) plus `extra` ("NAME=value"),
-// its boxes answered at once (KORVA_ANSWER_BOXES). Waits for it to end.
+// its boxes answered at once (KORVA_TEST_ANSWER_BOXES). Waits for it to end.
 struct ProgramRun {
   int exit_status = -1;
   bool crashed = false;

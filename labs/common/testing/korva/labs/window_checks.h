@@ -90,9 +90,10 @@ inline void expect_texts_fit(const QWidget& form) {
       }
       for (const QWidget* other : w->parentWidget()->findChildren<const QWidget*>(
                QString(), Qt::FindDirectChildrenOnly)) {
-        if (other != w && !other->objectName().isEmpty() && other->isVisibleTo(&form))
+        if (other != w && !other->objectName().isEmpty() && other->isVisibleTo(&form)) {
           EXPECT_FALSE(w->geometry().intersects(other->geometry()))
               << what << " runs under " << other->objectName().toStdString();
+        }
       }
     } else if (qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)) {
       EXPECT_LE(w->minimumSizeHint().height(), w->height()) << what;

@@ -60,11 +60,14 @@ bool program_ending();
 // Test hook. While a BoxWatcher lives, boxes are built as usual but not shown: each
 // is recorded and answered by `answer` (default: its default button), and the
 // unhandled-error box records the error and the exit status instead of ending the
-// process. Only one watcher at a time.
+// process. Watchers nest: the newest one sees the boxes, and when it goes the one
+// before it sees them again (so a test can catch, in one scope, the boxes it
+// expects while an outer watcher catches the rest). Destroy them newest first.
 //
 // A second hook for whole programs run by a test: when the environment variable
-// KORVA_ANSWER_BOXES is set, every box writes its caption and text to standard error
-// and is answered with its default button without waiting; the program still ends.
+// KORVA_TEST_ANSWER_BOXES is set, every box writes its caption and text to standard
+// error and is answered with its default button without waiting; the program still
+// ends after an unhandled error.
 class BoxWatcher {
  public:
   struct Seen {
@@ -88,6 +91,7 @@ class BoxWatcher {
   friend int answer_box(QMessageBox& box, bool unhandled);
   friend void end_program(int status);
   std::function<int(const Seen&)> answer_;
+  BoxWatcher* outer_;
   std::vector<Seen> seen_;
   int exit_status_ = -1;
 };

@@ -13,7 +13,7 @@ enum class ScrollBars { None = 0, Horizontal = 1, Vertical = 2, Both = 3 };
 
 struct TextBoxSpec {
   QString name;
-  QString text;
+  QString text = {};  // most boxes start empty: their designs leave it out
   Place place;
   int tab = 0;
   bool multi_line = false;
