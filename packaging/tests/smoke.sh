@@ -38,8 +38,10 @@ mkdir -p "$out"
 pid=$!
 window=$(korva_wait_window "$pid") || fail "ended (or showed no window in 30 s) before any click"
 # The clicks reach the window once it is mapped: wait for that, not for a fixed
-# time that a machine busy with a parallel test run can outlast.
-timeout 30 xdotool search --sync --onlyvisible --pid "$pid" >/dev/null ||
+# time that a machine busy with a parallel test run can outlast. (By the window,
+# not by $pid: with --trace, korvasim starts the program and waits for it, so the
+# window belongs to korvasim's child; the display is this run's alone.)
+timeout 30 xdotool search --sync --onlyvisible --name '.' >/dev/null ||
   fail "its window was not mapped within 30 s"
 while read -r x y; do
   [ -n "$x" ] && korva_click "$window" "$x" "$y"
