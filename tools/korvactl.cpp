@@ -1,18 +1,24 @@
 // korvactl: the Korvalab board from a shell, through the board control created
 // by ProgID and called by DISPID, the same path the lab programs take.
+#include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "elf_section.h"
 #include "korva/automation/create.h"
+#include "korva/automation/library_search.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
@@ -25,6 +31,8 @@ namespace {
 constexpr int kExitRuntimeError = 1;
 constexpr int kExitRefusedPort = 2;
 constexpr int kExitUsage = 64;
+
+constexpr const char* kDriverFile = "libKorva_i2c.so";  // the name the control loads
 
 constexpr const char* kUsage =
     "Usage: korvactl [--port ADDR] read [NAME...]\n"
@@ -190,11 +198,51 @@ int run_watch(ka::Control& korva, const WatchOptions& w) {
   return 0;
 }
 
+// The driver's version record, "FileVersion=...\nProductVersion=...\n" and a
+// NUL, as "FileVersion ..., ProductVersion ...".
+std::string version_record_text(std::string record) {
+  record.resize(std::min(record.find('\0'), record.size()));
+  std::string out;
+  std::istringstream lines(record);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty()) continue;
+    if (const auto eq = line.find('='); eq != std::string::npos) line[eq] = ' ';
+    out += (out.empty() ? "" : ", ") + line;
+  }
+  return out;
+}
+
+// The bus driver the board control loads at its first driver call: the first
+// on the control's own search path (--version makes no driver call).
+void print_driver_version(const std::filesystem::path& control) {
+  std::filesystem::path driver;
+  if (!control.empty()) {
+    std::error_code ec;
+    void* handle = dlopen(std::filesystem::weakly_canonical(control, ec).c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    driver = ka::find_on_search_path(handle, kDriverFile);
+    if (handle != nullptr) dlclose(handle);
+  }
+  if (driver.empty()) {
+    std::printf(control.empty() ? "bus driver: %s is looked for where the board control is\n"
+                                : "bus driver: %s not found where the board control looks for it\n",
+                kDriverFile);
+    return;
+  }
+  const auto record = korva::tools::read_elf_section(driver, ".korva_version");
+  if (!record) {
+    std::printf("bus driver %s: no version record\n", driver.c_str());
+    return;
+  }
+  std::printf("bus driver %s: %s\n", driver.c_str(), version_record_text(*record).c_str());
+}
+
 int run_version() {
-  std::printf("korvactl 1.0.0\n");
+  std::printf("korvactl %s\n", KORVA_VERSION);
+  std::filesystem::path control;
   if (const auto rec = ka::find_class(kc::kProgId)) {
     try {
       const ka::VersionRecord& v = *ka::load_server_info(rec->library).version;
+      control = rec->library;
       std::printf("board control %s: %.*s %.*s (%.*s)\n", rec->library.c_str(),
                   static_cast<int>(v.product_name.size()), v.product_name.data(),
                   static_cast<int>(v.version_text.size()), v.version_text.data(),
@@ -205,6 +253,7 @@ int run_version() {
   } else {
     std::printf("board control: not registered for this user\n");
   }
+  print_driver_version(control);
   return 0;
 }
 

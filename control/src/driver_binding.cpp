@@ -1,13 +1,11 @@
 #include "driver_binding.h"
 
 #include <dlfcn.h>
-#include <link.h>
-#include <unistd.h>
 
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "korva/automation/library_search.h"
 #include "korva/automation/runtime_error.h"
 
 namespace korva::control {
@@ -50,21 +48,9 @@ void* open_from_own_search_path() {
   if (dladdr(reinterpret_cast<void*>(&open_from_own_search_path), &info) == 0) return nullptr;
   void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
   if (self == nullptr) return nullptr;
-  Dl_serinfo size{};
-  void* found = nullptr;
-  if (dlinfo(self, RTLD_DI_SERINFOSIZE, &size) == 0) {
-    std::vector<char> buffer(size.dls_size);
-    auto* list = reinterpret_cast<Dl_serinfo*>(buffer.data());
-    *list = size;
-    if (dlinfo(self, RTLD_DI_SERINFO, list) == 0) {
-      for (unsigned i = 0; i < list->dls_cnt && found == nullptr; ++i) {
-        const std::string path = std::string(list->dls_serpath[i].dls_name) + "/" + kDriverLibrary;
-        if (access(path.c_str(), F_OK) == 0) found = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-      }
-    }
-  }
+  const auto path = ka::find_on_search_path(self, kDriverLibrary);
   dlclose(self);
-  return found;
+  return path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 #endif
 

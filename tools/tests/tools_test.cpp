@@ -38,15 +38,41 @@ void register_control_without_driver() {
   korva::testing::register_control(folder / "libKorvalab.so");
 }
 
-TEST(Korvactl, HelpAndVersion) {
+TEST(Korvactl, Help) {
   korva::testing::isolate();
   auto help = run_program(kKorvactl, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("korvactl [--port ADDR] watch"), std::string::npos);
+}
+
+// --version names korvactl's own version, the registered control's record and the
+// record of the driver that control would load, with the files they are in.
+TEST(Korvactl, VersionNamesTheControlAndItsDriver) {
+  korva::testing::isolate();
+  auto unregistered = run_program(kKorvactl, {"--version"});
+  EXPECT_EQ(unregistered.status, 0);
+  EXPECT_EQ(unregistered.out, "korvactl " KORVA_VERSION
+                              "\nboard control: not registered for this user\n"
+                              "bus driver: libKorva_i2c.so is looked for where the board control is\n");
+
   korva::testing::register_control();
   auto version = run_program(kKorvactl, {"--version"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_NE(version.out.find("1.00.0001"), std::string::npos) << version.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(version.out, m,
+                               std::regex("korvactl " KORVA_VERSION "\n"
+                                          "board control (\\S+): KorvalabOCX 1\\.00\\.0001 \\(.*\\)\n"
+                                          "bus driver (\\S+): FileVersion 1\\.15\\.9\\.0, ProductVersion 1\\.0\\.0\\.0\n")))
+      << version.out;
+  EXPECT_TRUE(fs::equivalent(m[1].str(), korva::testing::control_library())) << m[1];
+  EXPECT_TRUE(fs::equivalent(m[2].str(), KORVA_DRIVER)) << m[2];
+
+  register_control_without_driver();
+  auto no_driver = run_program(kKorvactl, {"--version"});
+  EXPECT_EQ(no_driver.status, 0);
+  EXPECT_NE(no_driver.out.find("bus driver: libKorva_i2c.so not found where the board control looks for it\n"),
+            std::string::npos)
+      << no_driver.out;
 }
 
 TEST(Korvactl, RefusedPortIsStatusTwoWithTheControlsMessage) {
