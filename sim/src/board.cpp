@@ -56,6 +56,13 @@ bool compatible(const BoardState* s) {
          s->layout == kBoardLayout && s->size == sizeof(BoardState);
 }
 
+// The board's mutex cannot be taken: its memory is damaged, or it was left
+// unrecoverable. Only a board made anew helps.
+class UnusableLock : public std::system_error {
+ public:
+  using std::system_error::system_error;
+};
+
 // Holds the board's mutex for one operation.
 class Locked {
  public:
@@ -66,7 +73,10 @@ class Locked {
       // state the model copes with, so the board simply goes on.
       pthread_mutex_consistent(&s_->mutex);
     } else if (r != 0) {
-      fail("cannot lock the virtual board; run 'korvasim reset' to renew it", r);
+      throw UnusableLock(r, std::generic_category(),
+                         "cannot lock the virtual board " + board_name(s_->port) +
+                             "; run 'korvasim --port " + std::to_string(s_->port) +
+                             " reset' to make it anew, then start its programs again");
     }
   }
   ~Locked() { pthread_mutex_unlock(&s_->mutex); }
@@ -312,9 +322,17 @@ bool Board::converter_pulls_sda(int chip) const {
   return impl_->s->chip[c].pulls_sda && !impl_->s->chip[c].absent;
 }
 
-void Board::reset() {
-  Locked lock(impl_->s);
-  model::power_on(*impl_->s);
+bool Board::reset() {
+  try {
+    Locked lock(impl_->s);
+    model::power_on(*impl_->s);
+    return false;
+  } catch (const UnusableLock&) {
+    const std::uint16_t port = impl_->port;
+    remove_board(port);
+    *this = Board(port);
+    return true;
+  }
 }
 
 }  // namespace korva::sim

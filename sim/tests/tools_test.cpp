@@ -2,6 +2,8 @@
 // traces judged by sigrok's own I2C decoder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "board_state.h"
 #include "korva/sim/board.h"
 #include "sim_test_support.h"
 
@@ -164,6 +167,49 @@ TEST_F(ToolsTest, WaveAbsentSdaLowAndReset) {
   EXPECT_FALSE(b.sda_held_low());
   EXPECT_EQ(b.input_setting(Input::Light), 221);
   EXPECT_EQ(b.waveform(Input::Light).kind, WaveKind::Constant);
+}
+
+// Leaves the board's mutex unrecoverable: a holder died, and the next one went
+// away without making it consistent again.
+void wedge_lock(std::uint16_t port) {
+  Board::attach(port);
+  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
+  ASSERT_GE(fd, 0);
+  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* s = static_cast<BoardState*>(map);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    pthread_mutex_lock(&s->mutex);
+    _exit(0);
+  }
+  waitpid(holder, nullptr, 0);
+  ASSERT_EQ(pthread_mutex_lock(&s->mutex), EOWNERDEAD);
+  pthread_mutex_unlock(&s->mutex);
+  munmap(map, sizeof(BoardState));
+}
+
+TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
+  ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
+  wedge_lock(kBase);
+  for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"set", "light", "13"}}) {
+    const Result r = korvasim(command);
+    EXPECT_EQ(r.status, 1) << command[0];
+    EXPECT_NE(r.err.find("cannot lock the virtual board " + board_name(kBase) + "; run 'korvasim --port 888 reset'"),
+              std::string::npos)
+        << r.err;
+  }
+  const Result renewed = korvasim({"reset"});
+  EXPECT_EQ(renewed.status, 0) << renewed.err;
+  EXPECT_NE(renewed.err.find("made the board anew"), std::string::npos) << renewed.err;
+  EXPECT_EQ(korvasim({"get", "light"}).out, "221\n") << "at power-on";
+  ASSERT_EQ(korvasim({"set", "light", "14"}).status, 0);
+  EXPECT_EQ(korvasim({"get", "light"}).out, "14\n");
+  // A board whose lock works is reset in place, and nothing is said.
+  const Result again = korvasim({"reset"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.err, "");
 }
 
 TEST_F(ToolsTest, HelpAndVersion) {

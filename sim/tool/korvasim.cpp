@@ -55,7 +55,8 @@ Commands:
   absent CHIP on|off     unplug converter chip 0 or 1 (it no longer answers),
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
-  reset                  back to power-on state
+  reset                  back to power-on state; a board whose lock cannot be
+                         taken is made anew
   panel                  the board's window: inputs, outputs, converters and
                          bus traffic, live while programs run on the board
 
@@ -271,7 +272,12 @@ int cmd_sda_low(const Options& o) {
 int cmd_reset(const Options& o) {
   expect_words(o, 1, "reset");
   no_wave_options(o);
-  Board::attach(o.port).reset();
+  Board board = Board::attach(o.port);
+  if (board.reset()) {
+    std::fprintf(stderr,
+                 "korvasim: the board's lock could not be taken; made the board anew at power-on. Programs "
+                 "still running on the old one go on failing: start them again\n");
+  }
   return 0;
 }
 

@@ -90,8 +90,12 @@ class Board {
   };
   LineLog line_log(std::uint64_t from) const;
 
-  // Back to power-on state (inputs at their defaults, outputs 0 and off, faults off).
-  void reset();
+  // Back to power-on state (inputs at their defaults, outputs 0 and off, faults
+  // off), in place, so attached programs see it at once. When the board's lock
+  // cannot be taken (the error of every other operation then says so), the
+  // board is made anew in new shared memory instead and this returns true:
+  // programs still attached to the old one must be started again.
+  bool reset();
 
  private:
   explicit Board(std::uint16_t port);
