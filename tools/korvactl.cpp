@@ -53,8 +53,10 @@ constexpr const char* kUsage =
     "           ends it after the sample in progress, with exit status 0)\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
-    "--port ADDR sets the control's ParallelPortAddress: 888, 956 or 632, in any form\n"
-    "the control reads (&H378, &H3BC, &H278, ...); the control starts at 888.\n"
+    "--port ADDR (or --port=ADDR) goes to the control's port address property,\n"
+    "ParallelPortAddress, as a lab program's would: the control takes 888, 956 and\n"
+    "632, in the forms its number reader knows (888, &H378, \" 888 \", &H3BC, &H278)\n"
+    "and refuses any other (0x378 reads as 0). Without it the control uses 888.\n"
     "\n"
     "Exit status: 0 done; 1 run-time error (number and description on standard\n"
     "error); 2 port address refused; 64 bad command line.\n"
@@ -268,7 +270,10 @@ int run(std::vector<std::string> args) {
       return 0;
     }
     if (option == "--version") return run_version();
-    if (option == "--port") {
+    if (option.rfind("--port=", 0) == 0) {
+      port = option.substr(7);
+      port_given = true;
+    } else if (option == "--port") {
       if (args.empty()) throw UsageError{"--port wants an address"};
       port = args.front();
       port_given = true;

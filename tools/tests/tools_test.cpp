@@ -153,6 +153,40 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   EXPECT_EQ(online.out, "true\n");
 }
 
+// The address reaches the control's port address property as typed, in either
+// option form: the forms it reads as 888, 956 or 632 drive the board there, any
+// other is refused with the control's own message.
+TEST(Korvactl, PortAddressInEitherFormGoesToTheControl) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  const std::string korvasim = KORVA_KORVASIM;
+  struct Case {
+    std::vector<std::string> port_option;
+    const char* board;  // the port korvasim serves
+    int status;
+  };
+  const Case cases[] = {
+      {{"--port=956"}, "956", 0},  {{"--port", "956"}, "956", 0},     {{"--port=&H278"}, "632", 0},
+      {{"--port= 888 "}, "888", 0}, {{"--port", "&h378"}, "888", 0},  {{"--port=0x378"}, "888", 2},
+      {{"--port="}, "888", 2},      {{"--port=956"}, "888", 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--port", c.board, "run", "--", kKorvactl.string()};
+    args.insert(args.end(), c.port_option.begin(), c.port_option.end());
+    args.insert(args.end(), {"read", "light"});
+    const auto o = run_program(korvasim, args);
+    SCOPED_TRACE(c.port_option.back() + " on the board at " + c.board);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.status == 0) {
+      EXPECT_EQ(o.out, "light 221\n");
+    } else if (c.status == 2) {
+      EXPECT_EQ(o.err, "Error Parallel Port Address\n");
+    } else {
+      EXPECT_NE(o.err.find("no parallel port at I/O address 0x3BE"), std::string::npos) << o.err;
+    }
+  }
+}
+
 // The last time step of a trace: one past the last port access.
 unsigned long last_step(const fs::path& trace) {
   const std::string vcd = korva::tools::test::slurp(trace);
