@@ -247,15 +247,19 @@ TEST_F(BoardTest, ResetReturnsToPowerOn) {
   EXPECT_EQ(m.read(0x91, 1)[0], 0x80);
 }
 
-TEST_F(BoardTest, FreshInputsReadAsPlausibleValues) {
+// A fresh board, read over the bus as the driver reads it, gives the counts the
+// docs and the lab programs' pictures show: temp 110, light 221 (inside the light
+// charts' bar, 200..255), r 128 (1000 ohms), v 128 (2.5 V), the external inputs 0.
+// Each read's first byte is the conversion made before it: 0x80 after power-on.
+TEST_F(BoardTest, AFreshBoardReadsTheDocumentedCounts) {
   Board b = Board::attach(kBase);
-  // Light within the light charts' bar (200..255), R at the 1000-ohm mid point,
-  // temperature and voltage neither at a rail.
-  EXPECT_GE(b.input_setting(Input::Light), 200);
-  EXPECT_EQ(b.input_setting(Input::R), 128);
-  for (Input in : {Input::Temp, Input::V}) {
-    EXPECT_GT(b.input_setting(in), 20);
-    EXPECT_LT(b.input_setting(in), 235);
+  LineMaster m(b);
+  const std::vector<std::uint8_t> expected[2] = {{0x80, 110, 221, 128, 128}, {0x80, 0, 0, 0, 0}};
+  for (std::uint8_t chip = 0; chip < 2; ++chip) {
+    const std::uint8_t address = static_cast<std::uint8_t>(0x90 + 2 * chip);
+    m.write(address, {0x44});
+    EXPECT_EQ(m.read(static_cast<std::uint8_t>(address + 1), 5), expected[chip]) << "chip " << int(chip);
+    m.stop();
   }
 }
 

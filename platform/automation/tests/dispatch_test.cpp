@@ -98,11 +98,23 @@ TEST(Dispatch, WhatTheMemberRaisesReachesTheCallerUnchanged) {
   }
 }
 
-TEST(Dispatch, TypeInformationFollowsTheTable) {
-  ASSERT_EQ(kIface.members.size(), 4u);
-  EXPECT_EQ(kIface.member(12)->name, "Address");
-  EXPECT_EQ(kIface.member("aDDRESS")->dispid, 12);
-  EXPECT_EQ(kIface.member("Nothing"), nullptr);
+// The type information finds a member by its DISPID, or by its whole name in
+// any letter case; nothing else matches.
+TEST(Dispatch, MembersAreFoundByDispidOrByWholeNameInAnyCase) {
+  const std::pair<const char*, ka::DispId> by_name[] = {
+      {"Address", 12}, {"aDDRESS", 12}, {"level", 10}, {"OUTPUT", 11},
+      {"Addres", -1},  {"Address ", -1}, {"", -1},     {"Nothing", -1},
+  };
+  for (const auto& [name, dispid] : by_name) {
+    const ka::MemberInfo* m = kIface.member(name);
+    EXPECT_EQ(m ? m->dispid : -1, dispid) << '"' << name << '"';
+  }
+  for (const ka::DispId id : {10, 11, 12, 13}) {
+    const ka::MemberInfo* m = kIface.member(id);
+    ASSERT_NE(m, nullptr) << id;
+    EXPECT_EQ(m->dispid, id);
+  }
+  EXPECT_EQ(kIface.member(ka::DispId{99}), nullptr);
 }
 
 }  // namespace
