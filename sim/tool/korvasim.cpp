@@ -43,7 +43,9 @@ Commands:
   run [--trace FILE.vcd] -- PROGRAM [ARGS...]
                          run PROGRAM with the virtual board in place of the
                          parallel port; --trace records the bus lines SCL and
-                         SDA as a VCD file (PulseView, sigrok-cli -P i2c)
+                         SDA as a VCD file (PulseView, sigrok-cli -P i2c),
+                         written by the first program that touches the port:
+                         PROGRAM, or one that PROGRAM (a shell, a script) starts
   set NAME COUNT         set input NAME to COUNT (0 to 255) and hold it there
   get NAME               print an input's count as a reading gives it now, or an
                          output's count (out1, out2)
