@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Korvalab need.
 # Runs apt-get directly as root, through sudo otherwise; does nothing when all are there.
+# Recommended packages come too: Qt's platform plugins and themes are among them.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -18,4 +19,4 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
