@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, testing and running Korvalab need.
 # Runs apt-get directly as root, through sudo otherwise; does nothing when all are there.
-# Recommended packages come too: Qt's platform plugins and themes are among them.
+# Recommended packages come too, so a fresh machine has what a desktop install of
+# these packages brings (Qt's extra plugins and themes among them).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
