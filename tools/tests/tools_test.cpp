@@ -17,9 +17,7 @@
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
 #include "run_program.h"
-#ifdef KORVA_KORVASIM
 #include "korva/sim/board.h"
-#endif
 
 namespace fs = std::filesystem;
 namespace ka = korva::automation;
@@ -128,7 +126,6 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
   }
 }
 
-#ifdef KORVA_KORVASIM
 TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   korva::testing::isolate();
   korva::testing::register_control();
@@ -307,7 +304,6 @@ TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
     }
   }
 }
-#endif
 
 TEST(KorvaRegsvr, RegistersAndUnregisters) {
   const fs::path data = korva::testing::isolate() / "data";
