@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "korva/automation/registry.h"
+#include "korva/control/korva_members.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
 
@@ -314,7 +315,7 @@ std::optional<fs::path> first_existing(std::initializer_list<fs::path> candidate
 // that is still there.
 bool control_registered() {
   try {
-    const auto record = korva::automation::find_class("KorvalabOCX.Korva");
+    const auto record = korva::automation::find_class(korva::control::kProgId);
     std::error_code ec;
     return record && fs::is_regular_file(record->library, ec);
   } catch (const std::exception&) {
