@@ -69,13 +69,7 @@ fs::path make_temp_folder(const std::string& name) {
   return folder;
 }
 
-fs::path control_library() {
-#ifdef KORVA_CONTROL_LIBRARY
-  return KORVA_CONTROL_LIBRARY;
-#else
-  throw std::runtime_error("this build has no board control library (control/ is not built)");
-#endif
-}
+fs::path control_library() { return KORVA_CONTROL_LIBRARY; }
 
 void register_control() { register_control(control_library()); }
 
