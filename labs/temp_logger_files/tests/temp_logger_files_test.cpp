@@ -200,6 +200,8 @@ TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
     const auto& box = boxes.seen()[0];
     EXPECT_TRUE(box.text.startsWith(c.error)) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(save_path(logs(), c.name))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("choose a folder that exists and a file you may write, then save again."))
+        << box.text.toStdString();
     EXPECT_EQ(boxes.exit_status(), -1);
     EXPECT_EQ(form.Text1.text(), log);
     EXPECT_TRUE(form.Timer1.enabled());
