@@ -11,6 +11,7 @@ packages=(
   sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2
   libx11-dev desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-14-dev valgrind
+  pybind11-dev python3-dev python3-pytest python3-matplotlib
 )
 missing=()
 for p in "${packages[@]}"; do
