@@ -75,6 +75,7 @@ def volts_text(count):
 
 class Board(_core.Board):
     __doc__ = _core.Board.__doc__
+    __slots__ = ()  # a mistyped name (board.ligth = 5) is an error, not a new attribute
 
     def record(self, channels, interval, count=None, duration=None):
         """Samples of the inputs named in channels, one every interval seconds.

@@ -76,7 +76,7 @@ int channel_number(std::string_view name) {
 
 class Board {
  public:
-  explicit Board(py::handle port) : korva_(ka::create_control(kc::kProgId, &site_)) {
+  explicit Board(const py::object& port) : korva_(ka::create_control(kc::kProgId, &site_)) {
     // A newly placed control: it starts at 888 and takes its size; then the
     // address asked for, through the control's own check.
     korva_->init_properties();
@@ -186,9 +186,9 @@ A reading is a count from 0 to 255 (0 V to 5 V in 256 steps; korvalab.volts()
 turns it into volts). out1 and out2 set the two analog outputs to a count from
 0 to 255; they can only be set, not read back. online tells whether the board
 answers.)");
-  board.def(py::init<py::handle>(), py::arg("port") = 888)
+  board.def(py::init<const py::object&>(), py::arg("port") = 888)
       .def_property(
-          "port", &Board::port, [](Board& b, py::handle port) { b.set_port(port); },
+          "port", &Board::port, [](Board& b, const py::object& port) { b.set_port(port); },
           "The port address as the board control gives it, as text: '&H378' for 888.\n"
           "Setting it takes 888, 956 or 632 (or their text) and raises ValueError for\n"
           "any other address, which leaves the address as it was.")
@@ -236,7 +236,7 @@ answers.)");
         [&out](Board&) -> py::object {
           throw py::attribute_error(std::string(out.name) + " can only be set: the board cannot read its outputs back");
         },
-        [&out](Board& b, py::handle value) { b.write(out.dispid, value, out.name); }, out.doc);
+        [&out](Board& b, const py::object& value) { b.write(out.dispid, value, out.name); }, out.doc);
   }
 
   board.def("__repr__", [](Board& b) { return "<korvalab.Board port=" + b.port() + ">"; });

@@ -39,10 +39,12 @@ def test_an_output_reaches_the_board_and_only_its_own_chip(board, output, value,
     assert korvasim("get", other) == before
 
 
-def test_outputs_cannot_be_read_back(board):
+def test_outputs_cannot_be_read_back_and_there_are_two(board):
     for output in ("out1", "out2"):
         with pytest.raises(AttributeError, match=f"{output} can only be set"):
             getattr(board, output)
+    with pytest.raises(AttributeError):
+        board.out3 = 1  # a mistyped name is an error, not a new attribute
 
 
 @pytest.mark.parametrize(
