@@ -6,6 +6,7 @@
 
 #include "korva/automation/runtime_error.h"
 #include "korva/automation/variant.h"
+#include "korva/testing/variant_printer.h"
 
 namespace ka = korva::automation;
 using ka::Variant;
@@ -108,6 +109,20 @@ TEST(VariantText, NumbersBooleansAndEmpty) {
       {Variant("&H378"), "&H378"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(ka::to_text(v), text);
+}
+
+// A failed comparison of Variants names the kind and shows the value.
+TEST(VariantPrinter, ShowsTheKindAndTheValue) {
+  const std::pair<Variant, const char*> cases[] = {
+      {Variant("&H3bc"), "String \"&H3bc\""},
+      {Variant(std::uint8_t{42}), "Byte 42"},
+      {Variant(std::int16_t{-1}), "Integer -1"},
+      {Variant(888.5), "Double 888.5"},
+      {Variant(true), "Boolean True"},
+      {Variant(), "Empty"},
+      {Variant::null(), "Null"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(::testing::PrintToString(v), text);
 }
 
 TEST(VariantText, NullIsInvalidUse) {
