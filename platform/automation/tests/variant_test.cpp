@@ -81,6 +81,16 @@ const CoerceCase kCoerceCases[] = {
     {"text yes into Boolean", Variant("yes"), VarType::Boolean, {}, ka::err::TypeMismatch},
     {"text 1D3 into Double", Variant("1D3"), VarType::Double, Variant(1000.0), 0},
     {"text 1e999 into Double", Variant("1e999"), VarType::Double, {}, ka::err::Overflow},
+    // The whole text must be the number: what the lenient reader would take a part of
+    // is no number here.
+    {"text 1e into Double", Variant("1e"), VarType::Double, {}, ka::err::TypeMismatch},
+    {"text 1e+ into Double", Variant("1e+"), VarType::Double, {}, ka::err::TypeMismatch},
+    {"text &H1G into Long", Variant("&H1G"), VarType::Long, {}, ka::err::TypeMismatch},
+    {"text &H into Long", Variant("&H"), VarType::Long, {}, ka::err::TypeMismatch},
+    {"text 8 8 into Integer", Variant("8 8"), VarType::Integer, {}, ka::err::TypeMismatch},
+    {"text 1.2.3 into Double", Variant("1.2.3"), VarType::Double, {}, ka::err::TypeMismatch},
+    {"text &o17 in blanks into Byte", Variant("\t&o17\r\n"), VarType::Byte, Variant(std::uint8_t{15}), 0},
+    {"text -.5E+1 into Double", Variant("-.5E+1"), VarType::Double, Variant(-5.0), 0},
     {"Byte into String", Variant(std::uint8_t{200}), VarType::String, Variant("200"), 0},
 };
 std::string case_name(const ::testing::TestParamInfo<CoerceCase>& info) {
