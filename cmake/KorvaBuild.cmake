@@ -32,6 +32,55 @@ add_link_options(-Wl,--enable-new-dtags)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/korvalab;$ORIGIN")
 set(KORVA_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvalab)
 
+# korva_install(TARGET DESTINATION DIR)
+# Installs a library or program of ours; the installed copy's RUNPATH is the
+# target's INSTALL_RPATH exactly. CMake's own install rule rewrites RUNPATH in
+# place and makes room for that in the build tree's string with trailing ':'
+# separators, and the loader reads each empty entry as the current folder: a
+# libstdc++.so.6 left wherever a program is started from would be loaded. Here
+# the room comes from the installed entries themselves, appended to the build
+# tree's RUNPATH (they are relative to $ORIGIN, so harmless there), and the
+# installed copy is given its RUNPATH at install time.
+function(korva_install target)
+  cmake_parse_arguments(ARG "" "DESTINATION" "" ${ARGN})
+  get_target_property(runpath ${target} INSTALL_RPATH)
+  if(NOT runpath)
+    set(runpath "")
+  endif()
+  set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${runpath})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+  else()
+    install(FILES $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+    get_target_property(soversion ${target} SOVERSION)
+    if(soversion)  # the SONAME link and the link-time name beside the file
+      install(FILES $<TARGET_SONAME_FILE:${target}> $<TARGET_LINKER_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+    endif()
+  endif()
+  string(JOIN ":" runpath_text ${runpath})
+  string(REPLACE "$" "\\$" runpath_text "${runpath_text}")
+  if(IS_ABSOLUTE "${ARG_DESTINATION}")
+    set(folder "\$ENV{DESTDIR}${ARG_DESTINATION}")
+  else()
+    set(folder "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${ARG_DESTINATION}")
+  endif()
+  install(CODE "
+    set(korva_file \"${folder}/$<TARGET_FILE_NAME:${target}>\")
+    file(READ_ELF \"\${korva_file}\" RUNPATH korva_old)
+    string(REPLACE \";\" \":\" korva_old \"\${korva_old}\")
+    if(\"${runpath_text}\" STREQUAL \"\")
+      if(korva_old)
+        file(RPATH_REMOVE FILE \"\${korva_file}\")
+      endif()
+    else()
+      file(RPATH_CHANGE FILE \"\${korva_file}\" OLD_RPATH \"\${korva_old}\" NEW_RPATH \"${runpath_text}\")
+    endif()
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${korva_file}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endfunction()
+
 # korva_add_gtest(NAME SOURCES ... [LIBS ...])
 # One GoogleTest executable; each test case becomes its own CTest test, so cases run
 # in parallel under `ctest -j` and each gets a fresh process.

@@ -61,12 +61,9 @@ std::uint16_t address_of(ka::Control& control) {
   return static_cast<std::uint16_t>(ka::read_lenient_number(text.string()));
 }
 
-bool g_have_control = false;
-
 // The control is what a lab program restores its saved state into.
 void check_control(const ka::PropertyBag& bag, const Model& model,
                    const std::vector<Variant>& puts, const std::string& story) {
-  if (!g_have_control) return;
   ka::PlainSite site;
   ka::ControlHandle control = ka::create_control(korva::control::kProgId, &site);
 
@@ -122,7 +119,6 @@ void check_control(const ka::PropertyBag& bag, const Model& model,
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-#ifdef KORVA_CONTROL_LIBRARY
   // A registry of this process's own, holding this build's control.
   char folder[] = "/tmp/korva-fuzz-XXXXXX";
   if (mkdtemp(folder) == nullptr) std::abort();
@@ -133,8 +129,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   });
   setenv("XDG_DATA_HOME", folder, 1);
   ka::register_library(KORVA_CONTROL_LIBRARY);
-  g_have_control = true;
-#endif
   return 0;
 }
 

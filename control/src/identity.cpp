@@ -1,5 +1,7 @@
 #include "identity.h"
 
+#include "korva/control/korva_members.h"
+
 namespace korva::control {
 
 namespace ka = korva::automation;
@@ -26,7 +28,7 @@ const ka::ServerInfo& server_info() {
   static const ka::TypeInfo* first = &types(0);
   static const ka::TypeLibrary library{"KorvalabOCX", kLibId, 1, 0, std::span<const ka::TypeInfo>(first, 3)};
   static const ka::ClassDescription classes[] = {{
-      "Korva", kClsid_Korva, "KorvalabOCX.Korva", "Apartment", true,
+      "Korva", kClsid_Korva, kProgId, "Apartment", true,
       om::RecomposeOnResize | om::CantLinkInside | om::InsideOut | om::ActivateWhenVisible |
           om::InvisibleAtRuntime | om::NoUIActivate | om::SetClientSiteFirst,
       kToolboxBitmapId}};

@@ -11,9 +11,7 @@
 namespace korva::control {
 
 namespace ka = korva::automation;
-using ka::Access;
 using ka::Variant;
-using ka::VarType;
 
 namespace {
 
@@ -34,24 +32,22 @@ Variant channel(Korva& k) { return Variant(k.read_channel(Channel)); }
 template <int Chip>
 void analog_out(Korva& k, const Variant& v) { k.write_analog_out(Chip, v.byte()); }
 
-// The dispatch interface _Korva, in interface order. Put arguments arrive
-// already coerced to the member's type.
+// The dispatch interface _Korva: the contract's members, in interface order, with
+// their handlers. Put arguments arrive already coerced to the member's type.
 constexpr ka::Member<Korva> kMembers[] = {
-    {{dispid::ParallelPortAddress, "ParallelPortAddress", Access::GetPut, VarType::Variant},
-     [](Korva& k) { return k.get_parallel_port_address(); },
+    {member::ParallelPortAddress, [](Korva& k) { return k.get_parallel_port_address(); },
      [](Korva& k, const Variant& v) { k.set_parallel_port_address(v); }},
-    {{dispid::Ch_Temp, "Ch_Temp", Access::Get, VarType::Byte}, channel<1>, nullptr},
-    {{dispid::Ch_Light, "Ch_Light", Access::Get, VarType::Byte}, channel<2>, nullptr},
-    {{dispid::Ch_R, "Ch_R", Access::Get, VarType::Byte}, channel<3>, nullptr},
-    {{dispid::Ch_V, "Ch_V", Access::Get, VarType::Byte}, channel<4>, nullptr},
-    {{dispid::Ch_Ext1, "Ch_Ext1", Access::Get, VarType::Byte}, channel<5>, nullptr},
-    {{dispid::Ch_Ext2, "Ch_Ext2", Access::Get, VarType::Byte}, channel<6>, nullptr},
-    {{dispid::Ch_Ext3, "Ch_Ext3", Access::Get, VarType::Byte}, channel<7>, nullptr},
-    {{dispid::Ch_Ext4, "Ch_Ext4", Access::Get, VarType::Byte}, channel<8>, nullptr},
-    {{dispid::AnalogOutCh1, "AnalogOutCh1", Access::Put, VarType::Byte}, nullptr, analog_out<0>},
-    {{dispid::AnalogOutCh2, "AnalogOutCh2", Access::Put, VarType::Byte}, nullptr, analog_out<1>},
-    {{dispid::Online, "Online", Access::Get, VarType::Boolean}, [](Korva& k) { return Variant(k.online()); },
-     nullptr},
+    {member::Ch_Temp, channel<1>, nullptr},
+    {member::Ch_Light, channel<2>, nullptr},
+    {member::Ch_R, channel<3>, nullptr},
+    {member::Ch_V, channel<4>, nullptr},
+    {member::Ch_Ext1, channel<5>, nullptr},
+    {member::Ch_Ext2, channel<6>, nullptr},
+    {member::Ch_Ext3, channel<7>, nullptr},
+    {member::Ch_Ext4, channel<8>, nullptr},
+    {member::AnalogOutCh1, nullptr, analog_out<0>},
+    {member::AnalogOutCh2, nullptr, analog_out<1>},
+    {member::Online, [](Korva& k) { return Variant(k.online()); }, nullptr},
 };
 
 }  // namespace

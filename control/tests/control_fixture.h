@@ -7,6 +7,7 @@
 
 #include "korva/automation/control_site.h"
 #include "korva/automation/create.h"
+#include "korva/testing/variant_printer.h"
 
 namespace korva::control::test {
 

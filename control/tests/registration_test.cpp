@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <set>
 
 #include "control_fixture.h"
+#include "korva/automation/create.h"
 #include "korva/automation/registry.h"
+#include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
 
@@ -95,6 +98,51 @@ TEST(Registration, UnwritableRegistryFailsWithTheFolderNamed) {
     EXPECT_NE(e.description().find("DllRegisterServer"), std::string::npos) << e.description();
     EXPECT_NE(e.description().find((data / "korvalab").string()), std::string::npos) << e.description();
   }
+}
+
+// A class whose record names an untrusted or relative library is not created,
+// and the message says which library, why, and which record named it.
+TEST(LibraryTrust, ControlFromAnUntrustedLibraryIsNotCreated) {
+  korva::testing::isolate();
+  const fs::path open = korva::testing::make_temp_folder("open");
+  chmod(open.c_str(), 0777);
+  fs::copy_file(korva::testing::control_library(), open / "libKorvalab.so");
+  for (const fs::path& library : {open / "libKorvalab.so", fs::path("libKorvalab.so")}) {
+    SCOPED_TRACE(library.string());
+    const ka::ServerInfo& info = ka::load_server_info(korva::testing::control_library());
+    ka::write_records(info, korva::testing::control_library(), ka::registry_root(), "test");
+    // Point the class record at the library of this case, as a hand-edited record would.
+    const auto rec = ka::find_class(info.classes[0].progid);
+    ASSERT_TRUE(rec);
+    std::ifstream in(rec->record_file);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string old = "InprocServer=" + korva::testing::control_library().string();
+    text.replace(text.find(old), old.size(), "InprocServer=" + library.string());
+    std::ofstream(rec->record_file) << text;
+    try {
+      ka::create_control(info.classes[0].progid);
+      FAIL() << "created";
+    } catch (const ka::RuntimeError& e) {
+      EXPECT_EQ(e.number(), ka::err::CantCreateObject);
+      EXPECT_NE(e.description().find("refused to load " + library.string()), std::string::npos) << e.description();
+      EXPECT_NE(e.description().find(rec->record_file.string()), std::string::npos) << e.description();
+    }
+  }
+}
+
+TEST(LibraryTrust, UntrustedLibraryIsNotRegistered) {
+  korva::testing::isolate();
+  const fs::path open = korva::testing::make_temp_folder("open");
+  chmod(open.c_str(), 0777);
+  fs::copy_file(korva::testing::control_library(), open / "libKorvalab.so");
+  try {
+    ka::register_library(open / "libKorvalab.so");
+    FAIL() << "registered";
+  } catch (const ka::RuntimeError& e) {
+    EXPECT_EQ(e.number(), ka::err::PermissionDenied);
+    EXPECT_NE(e.description().find("may be written by any user"), std::string::npos) << e.description();
+  }
+  EXPECT_FALSE(fs::exists(ka::registry_root())) << "nothing is written";
 }
 
 }  // namespace

@@ -12,6 +12,15 @@ void ReadBitSettle() {
   while (turns < 251) turns = turns + 1;
 }
 
+// One clock of the master with SDA at `level`: a data bit, or the ninth clock of
+// an acknowledge (SDA low) or a not-acknowledge (SDA high). Leaves SDA at `level`,
+// SCL low. SDA changes only while SCL is low.
+void ClockBit(Base base, int level) {
+  SetSDA(base, level);
+  SetSCL(base, 1);
+  SetSCL(base, 0);
+}
+
 }  // namespace
 
 // Leaves SDA low, SCL low. SDA goes high before SCL, so this is a valid start
@@ -31,19 +40,11 @@ void Stop(Base base) {
   SetSDA(base, 1);
 }
 
-// Leaves SDA high, SCL low. SDA changes only while SCL is low.
-void SendBit1(Base base) {
-  SetSDA(base, 1);
-  SetSCL(base, 1);
-  SetSCL(base, 0);
-}
+// Leaves SDA high, SCL low.
+void SendBit1(Base base) { ClockBit(base, 1); }
 
 // Leaves SDA low, SCL low.
-void SendBit0(Base base) {
-  SetSDA(base, 0);
-  SetSCL(base, 1);
-  SetSCL(base, 0);
-}
+void SendBit0(Base base) { ClockBit(base, 0); }
 
 // Leaves SDA high (released), SCL low. Samples once, with no wait.
 std::uint32_t SlaveAck(Base base) {
@@ -54,18 +55,12 @@ std::uint32_t SlaveAck(Base base) {
   return acknowledged;
 }
 
-// Leaves SDA high, SCL low: line for line SendBit1.
-void Nack(Base base) {
-  SetSDA(base, 1);
-  SetSCL(base, 1);
-  SetSCL(base, 0);
-}
+// Leaves SDA high, SCL low.
+void Nack(Base base) { ClockBit(base, 1); }
 
 // Leaves SDA high (released again), SCL low.
 void Mack(Base base) {
-  SetSDA(base, 0);
-  SetSCL(base, 1);
-  SetSCL(base, 0);
+  ClockBit(base, 0);
   SetSDA(base, 1);
 }
 

@@ -141,13 +141,28 @@ TEST_F(BoardTest, InputModesConvertAsTheDataSheetDefinesThem) {
       // AIN0 - AIN1, AIN2 - AIN3, two channels
       {"two differential", {130, 140, 100, 50}, 0x34, {0xF6, 0x32, 0xF6}},
       {"start at channel 2 of four", {1, 2, 3, 4}, 0x06, {3, 4, 1}},
+      // A channel number the mode does not have converts as channel 0: the
+      // mode's channel count itself, and the highest number, 3.
       {"channel beyond the mode reads as 0", {130, 140, 100, 50}, 0x37, {0xF6, 0x32}},
+      {"channel 2 of two differential", {130, 140, 100, 50}, 0x32, {0xF6, 0xF6, 0xF6}},
+      {"channel 2 of two differential, incrementing", {130, 140, 100, 50}, 0x36, {0xF6, 0x32, 0xF6}},
+      {"channel 3 of three differential", {200, 20, 100, 50}, 0x17, {0x7F, 0xE2, 0x32, 0x7F}},
+      {"channel 3 of mixed", {200, 20, 100, 50}, 0x27, {200, 20, 0x32, 200}},
   };
-  for (const Case& c : cases) {
-    for (int i = 0; i < 4; ++i) b.set_input(static_cast<Input>(i), c.inputs[i]);
-    m.write(0x90, {c.control});
-    const Bytes got = m.read(0x91, static_cast<int>(c.after_first.size()) + 1);
-    EXPECT_EQ(Bytes(got.begin() + 1, got.end()), c.after_first) << c.what;
+  // Each chip converts its own four inputs; the other chip's differ from them,
+  // so an input taken from the wrong chip shows.
+  const Bytes other_chip = {9, 250, 3, 0};
+  for (int chip = 0; chip < 2; ++chip) {
+    for (const Case& c : cases) {
+      for (int i = 0; i < 4; ++i) {
+        b.set_input(static_cast<Input>(4 * chip + i), c.inputs[i]);
+        b.set_input(static_cast<Input>(4 * (1 - chip) + i), other_chip[i]);
+      }
+      const auto address = static_cast<std::uint8_t>(0x90 + 2 * chip);
+      m.write(address, {c.control});
+      const Bytes got = m.read(address | 1, static_cast<int>(c.after_first.size()) + 1);
+      EXPECT_EQ(Bytes(got.begin() + 1, got.end()), c.after_first) << c.what << ", chip " << chip;
+    }
   }
 }
 

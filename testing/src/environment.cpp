@@ -54,6 +54,10 @@ const fs::path& isolate() {
   g_instance = "t" + std::to_string(getpid()) + "x" + std::to_string(rd() % 1000000);
   set("HOME", (g_root / "home").string());
   set("XDG_DATA_HOME", (g_root / "data").string());
+  // The machine's records (an installed package's) and a launcher's are not this
+  // test's: only what the test registers is seen.
+  set("XDG_DATA_DIRS", (g_root / "machine").string());
+  unsetenv("KORVALAB_RECORDS");
   set("KORVASIM_INSTANCE", g_instance);
   std::atexit(clean_up);
   return g_root;
@@ -65,13 +69,7 @@ fs::path make_temp_folder(const std::string& name) {
   return folder;
 }
 
-fs::path control_library() {
-#ifdef KORVA_CONTROL_LIBRARY
-  return KORVA_CONTROL_LIBRARY;
-#else
-  throw std::runtime_error("this build has no board control library (control/ is not built)");
-#endif
-}
+fs::path control_library() { return KORVA_CONTROL_LIBRARY; }
 
 void register_control() { register_control(control_library()); }
 

@@ -14,6 +14,7 @@
 #include "korva/automation/create.h"
 #include "korva/control/korva_members.h"
 #include "korva/forms/message_box.h"
+#include "korva/portio.h"
 #include "korva/testing/environment.h"
 #include "light_meter/form1.h"
 
@@ -97,6 +98,22 @@ TEST(PortWithoutBoard, ReadsFullScaleAndIsNotOnline) {
   ka::ControlHandle k = ka::create_control(control::kProgId);
   k->init_properties();
   EXPECT_FALSE(ka::to_boolean(k->get(control::dispid::Online)));
+}
+
+// The status register takes no writes: a write to base + 1 changes neither the
+// control register (SDA, SCL and Init of the bus) nor the data register.
+TEST(PortWithoutBoard, AWriteToTheStatusAddressLeavesEveryRegister) {
+  make_tree({"", 888, "port", ""});
+  struct Case {
+    std::uint8_t control, data, written;
+  };
+  for (const Case c : {Case{0x04, 0x00, 0x00}, Case{0x07, 0xA5, 0xFF}, Case{0x0C, 0x5A, 0x03}}) {
+    PortOut(0x37A, c.control);
+    PortOut(0x378, c.data);
+    PortOut(0x379, c.written);
+    EXPECT_EQ(PortIn(0x37A), c.control) << "status written with " << int(c.written);
+    EXPECT_EQ(PortIn(0x378), c.data) << "status written with " << int(c.written);
+  }
 }
 
 }  // namespace

@@ -17,9 +17,7 @@
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
 #include "run_program.h"
-#ifdef KORVA_KORVASIM
 #include "korva/sim/board.h"
-#endif
 
 namespace fs = std::filesystem;
 namespace ka = korva::automation;
@@ -128,7 +126,6 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
   }
 }
 
-#ifdef KORVA_KORVASIM
 TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   korva::testing::isolate();
   korva::testing::register_control();
@@ -151,6 +148,47 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
 
   auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
   EXPECT_EQ(online.out, "true\n");
+}
+
+// Each channel name reads its own input: with all eight inputs at distinct
+// counts, `read NAME`, the eight lines of a bare `read` and the columns of a
+// `watch` row each give the count of the input the name stands for.
+TEST(Korvactl, EachChannelNameReadsItsOwnInput) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  const std::string korvasim = KORVA_KORVASIM, korvactl = kKorvactl.string();
+  struct Channel {
+    const char* name;
+    korva::sim::Input input;
+    int count;
+  };
+  using korva::sim::Input;
+  const Channel channels[] = {{"temp", Input::Temp, 11}, {"light", Input::Light, 22}, {"r", Input::R, 33},
+                              {"v", Input::V, 44},       {"ext1", Input::Ext1, 55},   {"ext2", Input::Ext2, 66},
+                              {"ext3", Input::Ext3, 77}, {"ext4", Input::Ext4, 88}};
+  auto board = korva::sim::Board::attach(888);
+  for (const Channel& c : channels) board.set_input(c.input, static_cast<std::uint8_t>(c.count));
+
+  std::string all_lines, row;
+  std::vector<std::string> watch = {"run", "--", korvactl, "watch", "--interval", "0", "--count", "1"};
+  for (const Channel& c : channels) {
+    const std::string line = std::string(c.name) + " " + std::to_string(c.count) + "\n";
+    const auto one = run_program(korvasim, {"run", "--", korvactl, "read", c.name});
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(one.out, line) << "read " << c.name;
+    all_lines += line;
+    // The watch names the channels backwards, so a column in the wrong place shows.
+    watch.insert(watch.begin() + 8, c.name);
+    row = "," + std::to_string(c.count) + row;
+  }
+  const auto all = run_program(korvasim, {"run", "--", korvactl, "read"});
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_EQ(all.out, all_lines);
+
+  const auto sample = run_program(korvasim, watch);
+  EXPECT_EQ(sample.status, 0) << sample.err;
+  EXPECT_TRUE(std::regex_match(sample.out, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})" + row + "\n")))
+      << sample.out;
 }
 
 // The address reaches the control's port address property as typed, in either
@@ -266,7 +304,6 @@ TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
     }
   }
 }
-#endif
 
 TEST(KorvaRegsvr, RegistersAndUnregisters) {
   const fs::path data = korva::testing::isolate() / "data";

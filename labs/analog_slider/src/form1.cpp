@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "analog_output/volts_text.h"
+#include "korva/labs/analog_output/volts_text.h"
 #include "korva/labs/patterns.h"
 
 namespace korva::labs::analog_slider {

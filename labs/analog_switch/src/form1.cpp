@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "analog_output/volts_text.h"
+#include "korva/labs/analog_output/volts_text.h"
 #include "korva/labs/patterns.h"
 
 namespace korva::labs::analog_switch {

@@ -5,7 +5,7 @@
 namespace korva::labs {
 
 Korva::Korva(automation::ControlSite& site)
-    : handle_(automation::create_control(kKorvaProgId, &site)) {
+    : handle_(automation::create_control(control::kProgId, &site)) {
   automation::PropertyBag stored;
   stored.write("lpt_address", automation::Variant(kLptAddress));
   handle_->read_properties(stored);

@@ -8,12 +8,12 @@
 #include <QImage>
 #include <QMimeData>
 
-#include "light_chart_fixture.h"
+#include "korva/labs/chart/chart_test.h"
 
 namespace {
 
 using korva::labs::light_chart_copy::Form1;
-class LightChartCopy : public korva::labs::testing::LightChartTest {};
+class LightChartCopy : public korva::labs::test::LightChartTest {};
 
 QImage clipboard_image() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -27,7 +27,7 @@ TEST_F(LightChartCopy, WindowAsItsTableGivesIt) {
   Form1 form;
   form.show();
   EXPECT_EQ(form.windowTitle(), "Light Ch");
-  korva::labs::testing::expect_chart_window(form, {3360, 4920, 975, 375});
+  korva::labs::test::expect_chart_window(form, {3360, 4920, 975, 375});
   korva::labs::test::expect_places(form, {{"Command2", {4920, 4920, 975, 375}}});
   EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1", "Command2"}));
   EXPECT_EQ(form.Command2.caption(), "Copy");

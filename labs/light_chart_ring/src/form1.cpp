@@ -9,7 +9,7 @@ std::int16_t next(std::int16_t position) {
 }
 }  // namespace
 
-Form1::Form1() : ChartWindow(kProgram, QStringLiteral("Form1"), light_chart::kCommand1Place) {
+Form1::Form1() : ChartWindow(kProgram, QStringLiteral("Form1"), kCommand1Place) {
   Timer1.on_tick([this] { Timer1_Timer(); });
   Form_Load();
 }

@@ -4,19 +4,19 @@
 
 #include <QLineSeries>
 
-#include "light_chart_fixture.h"
+#include "korva/labs/chart/chart_test.h"
 
 namespace {
 
 using korva::forms::Axis;
 using korva::forms::Pen;
 using korva::labs::light_chart_ring::Form1;
-class LightChartRing : public korva::labs::testing::LightChartTest {};
+class LightChartRing : public korva::labs::test::LightChartTest {};
 
 TEST_F(LightChartRing, WindowAsItsTableGivesIt) {
   Form1 form;
   form.show();
-  korva::labs::testing::expect_chart_window(form, {4320, 4920, 975, 375});
+  korva::labs::test::expect_chart_window(form, {4320, 4920, 975, 375});
   EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "korva/labs/log_file.h"
+
 namespace korva::labs::temp_logger {
 
 QString data_log_path() { return QDir(QDir::homePath()).filePath(QStringLiteral("DataLog.txt")); }

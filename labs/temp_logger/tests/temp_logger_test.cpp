@@ -2,6 +2,8 @@
 // folder, the saves that fail, and the full log.
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -12,6 +14,7 @@
 #include "korva/labs/lab_test.h"
 #include "korva/labs/patterns.h"
 #include "korva/labs/window_checks.h"
+#include "support/failing_close.h"
 #include "support/file_permissions.h"
 #include "temp_logger/form1.h"
 
@@ -126,6 +129,15 @@ TEST_F(FailingSave, AReadOnlyFile) {
   ASSERT_EQ(::chmod(QFile::encodeName(data_log_path()).constData(), 0444), 0);
   expect_told(form, "Run-time error '70':\n\nPermission denied\n\n");
   EXPECT_EQ(file_bytes(data_log_path()), "old\r\n");
+}
+
+// A file system that takes the writes but fails the close (a network or FUSE
+// disk that is full): the save is not taken as done.
+TEST_F(FailingSave, TheDiskIsFullAtClose) {
+  Form1 form;
+  korva::testing_support::fail_close_of(data_log_path().toStdString(), ENOSPC);
+  expect_told(form, "Run-time error '61':\n\nDisk full\n\n");
+  korva::testing_support::stop_failing_close();
 }
 
 TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {

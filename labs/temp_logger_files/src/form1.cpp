@@ -1,5 +1,8 @@
 #include "temp_logger_files/form1.h"
 
+#include "korva/labs/log_file.h"
+#include "korva/labs/tell_error.h"
+
 namespace korva::labs::temp_logger_files {
 
 using automation::RuntimeError;

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "korva/automation/library_trust.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 
@@ -34,12 +35,20 @@ std::shared_ptr<const LoadedServer> load_server(const fs::path& library, std::st
   static std::mutex mutex;
   static std::map<fs::path, std::shared_ptr<const LoadedServer>> loaded;
   std::error_code ec;
+  if (!library.is_absolute()) {
+    error = library_trust_problem(library);
+    return nullptr;
+  }
   fs::path path = fs::weakly_canonical(library, ec);
   if (ec) path = library;
   const std::lock_guard lock(mutex);
   if (auto it = loaded.find(path); it != loaded.end()) return it->second;
   if (!fs::exists(path, ec)) {
     error = path.string() + " does not exist";
+    return nullptr;
+  }
+  if (std::string problem = library_trust_problem(path); !problem.empty()) {
+    error = std::move(problem);
     return nullptr;
   }
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -79,28 +88,22 @@ ControlHandle::~ControlHandle() { control_.reset(); }
 const ServerInfo& ControlHandle::server_info() const { return *server_->info; }
 
 ControlHandle create_control(std::string_view progid, ControlSite* site) {
-  const auto record = find_class(progid);
-  if (!record) {
-    throw RuntimeError(err::CantCreateObject,
-                       cannot_create(progid) + ": it is not registered for this user (nothing in " +
-                           (registry_root() / "ProgID").string() +
-                           "). Register its library with: korva-regsvr /path/to/libKorvalab.so",
-                       std::string(progid));
-  }
+  const ClassRecord record = class_for_progid(progid);
   std::string error;
-  auto server = load_server(record->library, error);
+  auto server = load_server(record.library, error);
   if (!server) {
     throw RuntimeError(err::CantCreateObject,
-                       cannot_create(progid) + ": cannot load " + record->library.string() + " (" +
-                           error + "). Register the control library again with korva-regsvr",
+                       cannot_create(progid) + ": cannot load " + record.library.string() + ", named by " +
+                           record.record_file.string() + " (" + error +
+                           "). Register the control library again with korva-regsvr",
                        std::string(progid));
   }
   void* object = nullptr;
-  const HResult hr = server->get_class_object(&record->clsid, &kClassObjectIid, &object);
+  const HResult hr = server->get_class_object(&record.clsid, &kClassObjectIid, &object);
   if (hr != hr::Ok || object == nullptr) {
     throw RuntimeError(err::CantCreateObject,
-                       cannot_create(progid) + ": " + record->library.string() +
-                           " has no class object for " + to_string(record->clsid),
+                       cannot_create(progid) + ": " + record.library.string() +
+                           " has no class object for " + to_string(record.clsid),
                        std::string(progid));
   }
   std::unique_ptr<Control> control = static_cast<ClassObject*>(object)->create_instance();
@@ -122,6 +125,11 @@ void register_library(const fs::path& library, bool unregister) {
   const fs::path path = fs::absolute(library, ec);
   if (!fs::exists(path, ec))
     throw RuntimeError(err::FileNotFound, "File not found: " + path.string(), path.string());
+  // A registered library is loaded by every program the user starts: one that
+  // another user could have made or could replace is not registered at all.
+  if (std::string problem = library_trust_problem(path); !problem.empty())
+    throw RuntimeError(err::PermissionDenied, std::string(standard_description(err::PermissionDenied)) + ": " + problem,
+                       path.string());
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr)
     throw RuntimeError(err::FileNotFound, std::string("Cannot load ") + path.string() + ": " + dlerror(),

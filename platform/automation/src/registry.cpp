@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,17 +24,19 @@ using Record = std::map<std::string, std::string>;
 
 const char* const kFolders[] = {"CLSID", "ProgID", "TypeLib", "Interface"};
 
-fs::path class_file(const Guid& clsid) { return registry_root() / "CLSID" / (to_string(clsid) + ".class"); }
-fs::path progid_file(std::string_view progid) {
-  return registry_root() / "ProgID" / (std::string(progid) + ".progid");
+fs::path class_file(const Guid& clsid, const fs::path& root = registry_root()) {
+  return root / "CLSID" / (to_string(clsid) + ".class");
 }
-fs::path typelib_file(const TypeLibrary& lib) {
-  return registry_root() / "TypeLib" /
+fs::path progid_file(std::string_view progid, const fs::path& root = registry_root()) {
+  return root / "ProgID" / (std::string(progid) + ".progid");
+}
+fs::path typelib_file(const TypeLibrary& lib, const fs::path& root = registry_root()) {
+  return root / "TypeLib" /
          (to_string(lib.guid) + "-" + std::to_string(lib.major) + "." + std::to_string(lib.minor) +
           ".typelib");
 }
-fs::path interface_file(const Guid& iid) {
-  return registry_root() / "Interface" / (to_string(iid) + ".interface");
+fs::path interface_file(const Guid& iid, const fs::path& root = registry_root()) {
+  return root / "Interface" / (to_string(iid) + ".interface");
 }
 
 [[noreturn]] void access_error(const fs::path& file, const std::string& what) {
@@ -65,16 +68,26 @@ void write_record(const fs::path& file, std::string_view comment, const Record& 
   }
 }
 
+// Blanks, tabs and a carriage return around a key or a value are not part of it:
+// a record edited by hand or copied from another system still reads.
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view blanks = " \t\r";
+  const auto first = text.find_first_not_of(blanks);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
+}
+
 std::optional<Record> read_record(const fs::path& file) {
   std::ifstream in(file);
   if (!in) return std::nullopt;
   Record r;
   std::string line;
   while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const auto eq = line.find('=');
+    const std::string text = trimmed(line);
+    if (text.empty() || text[0] == '#') continue;
+    const auto eq = text.find('=');
     if (eq == std::string::npos) continue;
-    r[line.substr(0, eq)] = line.substr(eq + 1);
+    r[trimmed(std::string_view(text).substr(0, eq))] = trimmed(std::string_view(text).substr(eq + 1));
   }
   return r;
 }
@@ -115,52 +128,159 @@ fs::path registry_root() {
   return fs::path(home != nullptr ? home : ".") / ".local" / "share" / "korvalab";
 }
 
-std::optional<ClassRecord> find_class(const Guid& clsid) {
-  const auto r = read_record(class_file(clsid));
-  if (!r) return std::nullopt;
-  ClassRecord c;
-  c.clsid = clsid;
-  c.name = value_of(*r, "Name");
-  c.progid = value_of(*r, "ProgID");
-  c.library = value_of(*r, "InprocServer");
-  c.threading_model = value_of(*r, "ThreadingModel");
-  c.control = value_of(*r, "Control") == "1";
-  c.misc_status = static_cast<std::uint32_t>(std::strtoul(value_of(*r, "MiscStatus").c_str(), nullptr, 10));
-  const std::string toolbox = value_of(*r, "ToolboxBitmap");
-  const auto comma = toolbox.rfind(',');
-  if (comma != std::string::npos) c.toolbox_bitmap = std::atoi(toolbox.c_str() + comma + 1);
-  if (auto lib = parse_guid(value_of(*r, "TypeLib"))) c.type_library = *lib;
-  c.type_library_version = value_of(*r, "Version");
-  return c;
+namespace {
+
+[[noreturn]] void not_created(std::string_view progid, const std::string& why) {
+  throw RuntimeError(err::CantCreateObject,
+                     std::string(standard_description(err::CantCreateObject)) + " '" + std::string(progid) +
+                         "': " + why,
+                     std::string(progid));
 }
 
-std::optional<ClassRecord> find_class(std::string_view progid) {
+std::string roots_text() {
+  std::string text;
+  for (const fs::path& root : registry_search_roots()) text += (text.empty() ? "" : ", ") + root.string();
+  return text;
+}
+
+// The class record of `clsid` in the first folder of the search list that has
+// one, with the file it came from.
+std::optional<std::pair<Record, fs::path>> class_record_file(const Guid& clsid) {
+  for (const fs::path& root : registry_search_roots()) {
+    const fs::path file = class_file(clsid, root);
+    if (auto r = read_record(file)) return std::pair{std::move(*r), file};
+  }
+  return std::nullopt;
+}
+
+// The ProgID record in the first folder of the search list that has one; ProgIDs
+// are matched without regard to letter case.
+std::optional<std::pair<Record, fs::path>> progid_record_file(std::string_view progid) {
   if (progid.empty() || progid.find('/') != std::string_view::npos) return std::nullopt;
-  auto r = read_record(progid_file(progid));
-  if (!r) {
-    // ProgIDs are matched without regard to letter case.
+  for (const fs::path& root : registry_search_roots()) {
+    if (auto r = read_record(progid_file(progid, root))) return std::pair{std::move(*r), progid_file(progid, root)};
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(registry_root() / "ProgID", ec)) {
+    for (const auto& entry : fs::directory_iterator(root / "ProgID", ec)) {
       const fs::path& p = entry.path();
       if (p.extension() == ".progid" && detail::equals_ignoring_case(p.stem().string(), progid)) {
-        r = read_record(p);
-        break;
+        if (auto r = read_record(p)) return std::pair{std::move(*r), p};
       }
     }
   }
-  if (!r) return std::nullopt;
-  const auto clsid = parse_guid(value_of(*r, "CLSID"));
+  return std::nullopt;
+}
+
+ClassRecord to_class(const Guid& clsid, const Record& r, const fs::path& file) {
+  ClassRecord c;
+  c.clsid = clsid;
+  c.record_file = file;
+  c.name = value_of(r, "Name");
+  c.progid = value_of(r, "ProgID");
+  c.library = value_of(r, "InprocServer");
+  c.threading_model = value_of(r, "ThreadingModel");
+  c.control = value_of(r, "Control") == "1";
+  c.misc_status = static_cast<std::uint32_t>(std::strtoul(value_of(r, "MiscStatus").c_str(), nullptr, 10));
+  const std::string toolbox = value_of(r, "ToolboxBitmap");
+  const auto comma = toolbox.rfind(',');
+  if (comma != std::string::npos) c.toolbox_bitmap = std::atoi(toolbox.c_str() + comma + 1);
+  if (auto lib = parse_guid(value_of(r, "TypeLib"))) c.type_library = *lib;
+  c.type_library_version = value_of(r, "Version");
+  return c;
+}
+
+// Folders of the machine's records: each of XDG_DATA_DIRS (the desktop's default
+// when unset), then the package's own data folder when this library is the
+// installed copy, so that an installed control serves every user however their
+// session sets XDG_DATA_DIRS.
+std::vector<fs::path> machine_roots() {
+  std::vector<fs::path> roots;
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  const std::string list = dirs != nullptr && *dirs != '\0' ? dirs : "/usr/local/share:/usr/share";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(':', start), list.size());
+    const fs::path dir = list.substr(start, end - start);
+    if (dir.is_absolute()) roots.push_back(dir / "korvalab");  // a relative entry would name the current folder
+    start = end + 1;
+  }
+#if defined(KORVA_INSTALLED_LIBDIR) && defined(KORVA_INSTALLED_RECORDS)
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&machine_roots), &info) != 0 && info.dli_fname != nullptr) {
+    std::error_code ec;
+    if (fs::weakly_canonical(fs::path(info.dli_fname).parent_path(), ec) == fs::path(KORVA_INSTALLED_LIBDIR))
+      roots.emplace_back(KORVA_INSTALLED_RECORDS);
+  }
+#endif
+  return roots;
+}
+
+}  // namespace
+
+std::vector<fs::path> registry_search_roots() {
+  std::vector<fs::path> roots;
+  const auto add = [&roots](fs::path root) {
+    root = root.lexically_normal();
+    if (std::find(roots.begin(), roots.end(), root) == roots.end()) roots.push_back(std::move(root));
+  };
+  if (const char* own = std::getenv(kLauncherRecordsVariable); own != nullptr && *own == '/') add(own);
+  add(registry_root());
+  for (fs::path& root : machine_roots()) add(std::move(root));
+  return roots;
+}
+
+std::optional<ClassRecord> find_class(const Guid& clsid) {
+  auto found = class_record_file(clsid);
+  if (!found) return std::nullopt;
+  return to_class(clsid, found->first, found->second);
+}
+
+std::optional<ClassRecord> find_class(std::string_view progid) {
+  const auto prog = progid_record_file(progid);
+  if (!prog) return std::nullopt;
+  const auto clsid = parse_guid(value_of(prog->first, "CLSID"));
   if (!clsid) return std::nullopt;
   return find_class(*clsid);
 }
 
+ClassRecord class_for_progid(std::string_view progid) {
+  const auto prog = progid_record_file(progid);
+  if (!prog) {
+    not_created(progid, "it is not registered (no ProgID record in " + roots_text() +
+                            "). Register its library with: korva-regsvr /path/to/libKorvalab.so");
+  }
+  const fs::path& prog_file = prog->second;
+  const auto key = prog->first.find("CLSID");
+  if (key == prog->first.end()) not_created(progid, "the ProgID record " + prog_file.string() + " has no CLSID line");
+  const auto clsid = parse_guid(key->second);
+  if (!clsid) {
+    not_created(progid, "the ProgID record " + prog_file.string() + " names no class ('" + key->second +
+                            "' is not a class id)");
+  }
+  const auto cls = class_record_file(*clsid);
+  if (!cls) {
+    not_created(progid, "the ProgID record " + prog_file.string() + " names class " + to_string(*clsid) +
+                            ", which has no class record in " + roots_text() +
+                            ". Register its library again with korva-regsvr");
+  }
+  if (value_of(cls->first, "InprocServer").empty()) {
+    not_created(progid, "the class record " + cls->second.string() + " names no library (no InprocServer line)");
+  }
+  return to_class(*clsid, cls->first, cls->second);
+}
+
 void register_server(const ServerInfo& info, const fs::path& library) {
-  const std::string comment = "written by DllRegisterServer of " + library.string();
+  write_records(info, library, registry_root(), "written by DllRegisterServer of " + library.string());
+}
+
+void write_records(const ServerInfo& info, const fs::path& library, const fs::path& root, std::string_view comment) {
+  if (!library.is_absolute())
+    throw RuntimeError(err::InvalidProcedureCall, "a record names a library by its absolute path, not " + library.string(),
+                       "Registry");
   const TypeLibrary& lib = *info.type_library;
   for (const auto& c : info.classes) {
     if (c.progid.find('/') != std::string_view::npos)
       throw RuntimeError(err::InvalidProcedureCall, "ProgID contains '/': " + std::string(c.progid), "Registry");
-    write_record(class_file(c.clsid), comment,
+    write_record(class_file(c.clsid, root), comment,
                  {{"Name", std::string(c.name)},
                   {"ProgID", std::string(c.progid)},
                   {"InprocServer", library.string()},
@@ -170,13 +290,13 @@ void register_server(const ServerInfo& info, const fs::path& library) {
                   {"ToolboxBitmap", library.string() + "," + std::to_string(c.toolbox_bitmap)},
                   {"TypeLib", to_string(lib.guid)},
                   {"Version", version_text(lib)}});
-    write_record(progid_file(c.progid), comment, {{"CLSID", to_string(c.clsid)}, {"Name", std::string(c.name)}});
+    write_record(progid_file(c.progid, root), comment, {{"CLSID", to_string(c.clsid)}, {"Name", std::string(c.name)}});
   }
-  write_record(typelib_file(lib), comment,
+  write_record(typelib_file(lib, root), comment,
                {{"Name", std::string(lib.name)}, {"Path", library.string()}, {"Resource", "TYPELIB,1"}});
   for (const auto& t : lib.types) {
     if (t.kind == TypeKind::CoClass) continue;
-    write_record(interface_file(t.guid), comment,
+    write_record(interface_file(t.guid, root), comment,
                  {{"Name", std::string(t.name)}, {"TypeLib", to_string(lib.guid)}, {"Version", version_text(lib)}});
   }
 }

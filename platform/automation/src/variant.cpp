@@ -1,6 +1,7 @@
 #include "korva/automation/variant.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -26,44 +27,14 @@ std::string_view trim_blanks(std::string_view s) {
 }
 
 // A whole text as a number, for coercion: the text without its surrounding
-// blanks must be a number and nothing else.
+// blanks must be a number and nothing else. A decimal number beyond the range of a
+// double is Overflow; hexadecimal and octal digits are taken as they come.
 std::optional<double> parse_number_text(std::string_view text) {
-  std::string_view s = trim_blanks(text);
-  if (s.empty()) return std::nullopt;
-  if (s.size() > 2 && s[0] == '&' && (s[1] == 'H' || s[1] == 'h' || s[1] == 'O' || s[1] == 'o')) {
-    const int base = (s[1] == 'H' || s[1] == 'h') ? 16 : 8;
-    double value = 0;
-    for (char c : s.substr(2)) {
-      const int d = detail::digit_value(c);
-      if (d >= base) return std::nullopt;
-      value = value * base + d;
-    }
-    return value;
-  }
-  // Normalised for strtod: 'e' for the exponent.
-  std::string norm;
-  norm.reserve(s.size());
-  std::size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') norm += s[i++];
-  bool digits = false;
-  while (i < s.size() && s[i] >= '0' && s[i] <= '9') norm += s[i++], digits = true;
-  if (i < s.size() && s[i] == '.') {
-    norm += s[i++];
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') norm += s[i++], digits = true;
-  }
-  if (!digits) return std::nullopt;
-  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
-    norm += 'e';
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) norm += s[i++];
-    bool exp_digits = false;
-    while (i < s.size() && s[i] >= '0' && s[i] <= '9') norm += s[i++], exp_digits = true;
-    if (!exp_digits) return std::nullopt;
-  }
-  if (i != s.size()) return std::nullopt;
-  const double value = detail::c_locale_strtod(norm);
-  if (std::isinf(value)) overflow();
-  return value;
+  const std::string_view s = trim_blanks(text);
+  const detail::NumberScan number = detail::scan_number(s);
+  if (number.length == 0 || number.length != s.size()) return std::nullopt;
+  if (number.base == 10 && std::isinf(number.value)) overflow();
+  return number.value;
 }
 
 // The value as a double, for the numeric targets (Empty is 0, True is -1).
@@ -95,11 +66,17 @@ double to_integral(double x, double lo, double hi) {
   return r;
 }
 
+// Up to `digits` significant digits, trailing zeros dropped, exponent form for
+// very large and very small magnitudes ("1E+20", "1E-05"): always with a point,
+// whatever locale the host program runs under, so the text reads back.
 std::string format_floating(double x, int digits) {
   if (x == 0) return "0";  // also for -0
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, x);
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits).ptr;
+  std::string text(buf, end);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');  // 1E+20, INF, NAN
+  return text;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "korva/automation/dispatch.h"
+#include "korva/testing/variant_printer.h"
 
 namespace ka = korva::automation;
 using ka::Access;

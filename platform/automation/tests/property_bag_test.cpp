@@ -2,6 +2,7 @@
 
 #include "korva/automation/property_bag.h"
 #include "korva/automation/runtime_error.h"
+#include "korva/testing/variant_printer.h"
 
 namespace ka = korva::automation;
 using ka::Variant;

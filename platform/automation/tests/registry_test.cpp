@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 
 #include "korva/automation/create.h"
 #include "korva/automation/registry.h"
+#include "korva/automation/runtime_error.h"
 #include "korva/testing/environment.h"
 
 namespace ka = korva::automation;
@@ -142,6 +144,90 @@ TEST(Registry, ClassWhoseLibraryIsGoneCannotBeCreated) {
     EXPECT_EQ(e.number(), ka::err::CantCreateObject);
     EXPECT_NE(e.description().find("/nonexistent/libWidget.so"), std::string::npos);
   }
+}
+
+// Records written by hand or on another system still read, and each thing that
+// can be wrong in them is said with the record file it is wrong in.
+TEST(Registry, RecordsReadLenientlyAndReportPrecisely) {
+  korva::testing::isolate();
+  const fs::path root = ka::registry_root();
+  const fs::path prog = root / "ProgID" / "WidgetLib.Widget.progid";
+  const fs::path cls = root / "CLSID" / (ka::to_string(kClsid) + ".class");
+  struct Case {
+    const char* what;
+    std::string progid_record;  // "" : none
+    std::string class_record;   // "" : none
+    const char* says;           // nullptr: found, naming /opt/widgets/libWidget.so
+    fs::path file;              // the record the message names
+  };
+  const std::string clsid = ka::to_string(kClsid);
+  const Case cases[] = {
+      {"CR LF line ends and blanks around values", "CLSID=" + clsid + " \r\n",
+       "InprocServer = /opt/widgets/libWidget.so\t\r\nProgID=WidgetLib.Widget\r\n", nullptr, {}},
+      {"no ProgID record", "", "", "it is not registered", {}},
+      {"a ProgID record with no CLSID", "Name=Widget\n", "", "has no CLSID line", prog},
+      {"a ProgID record whose CLSID is no class id", "CLSID=widget\n", "", "names no class", prog},
+      {"a CLSID with no class record", "CLSID=" + clsid + "\n", "", "which has no class record", prog},
+      {"a class record with no library", "CLSID=" + clsid + "\n", "ProgID=WidgetLib.Widget\n", "names no library",
+       cls},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::create_directories(prog.parent_path());
+    fs::create_directories(cls.parent_path());
+    if (!c.progid_record.empty()) std::ofstream(prog, std::ios::binary) << c.progid_record;
+    if (!c.class_record.empty()) std::ofstream(cls, std::ios::binary) << c.class_record;
+    if (c.says == nullptr) {
+      const ka::ClassRecord rec = ka::class_for_progid("WidgetLib.Widget");
+      EXPECT_EQ(rec.library, "/opt/widgets/libWidget.so");
+      EXPECT_EQ(rec.progid, "WidgetLib.Widget");
+      EXPECT_EQ(rec.record_file, cls);
+      continue;
+    }
+    try {
+      ka::create_control("WidgetLib.Widget");
+      FAIL() << "created";
+    } catch (const ka::RuntimeError& e) {
+      EXPECT_EQ(e.number(), ka::err::CantCreateObject);
+      EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+      EXPECT_NE(e.description().find(c.file.string()), std::string::npos) << e.description();
+    }
+  }
+}
+
+// The machine's records serve every user; a user's own come first, and a
+// launcher's records come before both. Only the user's own are ever written.
+TEST(Registry, MachineAndLauncherRecordsInTheirOrder) {
+  const fs::path& home = korva::testing::isolate();
+  const fs::path machine = home / "machine";
+  const fs::path launcher = home / "launcher";
+  setenv("XDG_DATA_DIRS", ("relative/share:" + (home / "empty").string() + ":" + machine.string()).c_str(), 1);
+  ka::write_records(kServer, "/usr/lib/widgets/libWidget.so", machine / "korvalab", "machine");
+  EXPECT_EQ(ka::find_class("WidgetLib.Widget")->library, "/usr/lib/widgets/libWidget.so");
+
+  ka::register_server(kServer, "/home/me/libWidget.so");
+  EXPECT_EQ(ka::find_class("WidgetLib.Widget")->library, "/home/me/libWidget.so");
+
+  ka::write_records(kServer, "/tree/libWidget.so", launcher, "launcher");
+  setenv(ka::kLauncherRecordsVariable, launcher.c_str(), 1);
+  EXPECT_EQ(ka::find_class("WidgetLib.Widget")->library, "/tree/libWidget.so");
+  const std::vector<fs::path> roots = ka::registry_search_roots();
+  const std::vector<fs::path> expected = {launcher, home / "data" / "korvalab", home / "empty" / "korvalab",
+                                          machine / "korvalab"};
+  EXPECT_EQ(roots, expected) << "a relative XDG_DATA_DIRS entry would name the current folder";
+
+  ka::unregister_server(kServer, "/home/me/libWidget.so");
+  EXPECT_TRUE(fs::exists(machine / "korvalab" / "ProgID" / "WidgetLib.Widget.progid"));
+  EXPECT_TRUE(fs::exists(launcher / "ProgID" / "WidgetLib.Widget.progid"));
+  unsetenv(ka::kLauncherRecordsVariable);
+  EXPECT_EQ(ka::find_class("WidgetLib.Widget")->library, "/usr/lib/widgets/libWidget.so");
+}
+
+TEST(Registry, RecordsNameAbsolutePaths) {
+  korva::testing::isolate();
+  EXPECT_THROW(ka::register_server(kServer, "libWidget.so"), ka::RuntimeError);
+  EXPECT_FALSE(ka::find_class("WidgetLib.Widget"));
 }
 
 TEST(Guid, TextRoundTrip) {

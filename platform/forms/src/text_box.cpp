@@ -13,6 +13,19 @@ namespace korva::forms {
 namespace {
 constexpr QLatin1String kLineBreak("\r\n");
 
+// Whether `text` holds the line break "\r\n" at `i`: a pair of characters of the
+// text that the document shows as one line break.
+bool line_break_at(QStringView text, qsizetype i) {
+  return i + 1 < text.size() && text[i] == u'\r' && text[i + 1] == u'\n';
+}
+
+// Whether `suffix` after `text` joins an "\r" ending the text and an "\n" starting
+// the suffix into one line break. The document shows each alone as a line break of
+// its own, so it cannot take such a suffix by adding it: it takes the whole text.
+bool joins_line_break(QStringView text, QStringView suffix) {
+  return text.endsWith(u'\r') && suffix.startsWith(u'\n');
+}
+
 Qt::ScrollBarPolicy policy(bool shown) {
   return shown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
 }
@@ -97,7 +110,7 @@ void TextBox::append_text(const QString& suffix) {
     line_->setCursorPosition(0);
     return;
   }
-  if (text_.endsWith(u'\r') && suffix.startsWith(u'\n')) {
+  if (joins_line_break(text_, suffix)) {
     set_multi_line_text(text_ + suffix);
     return;
   }
@@ -108,10 +121,8 @@ void TextBox::append_text(const QString& suffix) {
 
 void TextBox::set_multi_line_text(const QString& text) {
   const QString old = this->text();
-  // An "\r" at the end of the old text and an "\n" starting the suffix are one line
-  // break in the text but would make two in the document: set the whole text then.
   const bool appends = text.size() > old.size() && text.startsWith(old) &&
-                       !(old.endsWith(u'\r') && text.at(old.size()) == u'\n');
+                       !joins_line_break(old, QStringView(text).sliced(old.size()));
   if (appends) {
     add_to_document(text.sliced(old.size()));
   } else if (text != old) {
@@ -152,7 +163,7 @@ int TextBox::document_position(qsizetype text_position) const {
   if (text_position >= s.size()) return document_end();
   qsizetype pairs = 0;
   for (qsizetype i = 0; i + 1 < text_position; ++i)
-    if (s[i] == u'\r' && s[i + 1] == u'\n') ++pairs, ++i;
+    if (line_break_at(s, i)) ++pairs, ++i;
   return static_cast<int>(text_position - pairs);
 }
 
@@ -162,7 +173,7 @@ qsizetype TextBox::text_position(int document_position) const {
   const QString& s = text_;
   qsizetype i = 0;
   for (int d = 0; d < document_position && i < s.size(); ++d)
-    i += (s[i] == u'\r' && i + 1 < s.size() && s[i + 1] == u'\n') ? 2 : 1;
+    i += line_break_at(s, i) ? 2 : 1;
   return i;
 }
 

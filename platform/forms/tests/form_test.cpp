@@ -6,15 +6,30 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "korva/forms/command_button.h"
+#include "korva/forms/file_lists.h"
 #include "korva/forms/form.h"
 #include "korva/forms/frame.h"
 #include "korva/forms/label.h"
 #include "korva/forms/list_box.h"
+#include "korva/forms/progress_bar.h"
+#include "korva/forms/slider.h"
 #include "korva/forms/text_box.h"
+#include "korva/forms/timer.h"
 
 namespace korva::forms {
 namespace {
+
+// Qt calls back into a control through lambdas that hold its address, so no control
+// may be copied or moved away from where it was made.
+template <class... Controls>
+constexpr bool stay_in_place =
+    ((!std::is_copy_constructible_v<Controls> && !std::is_move_constructible_v<Controls> &&
+      !std::is_copy_assignable_v<Controls> && !std::is_move_assignable_v<Controls>) && ...);
+static_assert(stay_in_place<CommandButton, Timer, TextBox, Label, ListBox, Frame, ProgressBar,
+                            Slider, DriveList, DirList, FileList>);
 
 TEST(Twips, ConvertAtTheScreensLogicalDpi) {
   // The offscreen screen has 96 logical DPI: 15 twips to the pixel.

@@ -7,7 +7,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "korva/automation/runtime_error.h"
+#include "support/failing_close.h"
 #include "support/file_permissions.h"
 
 using korva::automation::RuntimeError;
@@ -61,6 +64,38 @@ TEST(TextFile, FailuresRaiseTheStandardFileErrors) {
       {"a device that takes no more data", QStringLiteral("/dev/full"), 61},
   };
   for (const Case& c : cases) EXPECT_EQ(error_number_of(c.path), c.number) << c.what;
+}
+
+// A network or FUSE file system may take every write and tell only at close that
+// the data could not be kept: that close is the save's failure.
+TEST(TextFile, AFailingCloseRaisesTheFileError) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DataLog.txt");
+  struct Case {
+    const char* what;
+    int error;
+    int number;
+    const char* description;
+  };
+  const Case cases[] = {
+      {"the disk is full", ENOSPC, 61, "Disk full"},
+      {"the quota is used up", EDQUOT, 61, "Disk full"},
+      {"the server is lost", EIO, 57, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    korva::testing_support::fail_close_of(path.toStdString(), c.error);
+    try {
+      write_text_file(path, QStringLiteral("log"));
+      ADD_FAILURE() << "a save whose close failed was taken as done";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(e.number(), c.number);
+      EXPECT_EQ(e.description(), c.description);
+    }
+    korva::testing_support::stop_failing_close();
+  }
+  write_text_file(path, QStringLiteral("log"));
+  EXPECT_EQ(read_all(path), QByteArray("log\r\n")) << "another save to the same path, with a close that works";
 }
 
 TEST(TextFile, AReadOnlyFileIsPermissionDeniedAndKeepsItsContent) {

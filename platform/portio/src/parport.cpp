@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace korva::portio {
 
@@ -29,6 +30,13 @@ const char* register_name(Register reg) {
     case Register::Control: return "control";
   }
   return "?";
+}
+
+// The register that `address` names on the port whose base is `base`: data, status
+// and control at base, base + 1 and base + 2; none for any other address.
+std::optional<Register> register_at(std::uint16_t address, std::uint16_t base) {
+  if (address < base || address - base > 2) return std::nullopt;
+  return static_cast<Register>(address - base);
 }
 
 // "parport3" -> 3; anything else -> -1.
@@ -131,10 +139,8 @@ std::vector<PortEntry> list_ports(const Roots& roots) {
 Location locate(std::uint16_t address, const Roots& roots) {
   const std::vector<PortEntry> ports = list_ports(roots);
   for (const PortEntry& port : ports) {
-    const unsigned offset = static_cast<unsigned>(address) - port.base;
-    if (address >= port.base && offset <= 2) {
-      return Location{port, static_cast<Register>(offset), device_path(roots, port.number)};
-    }
+    if (const std::optional<Register> reg = register_at(address, port.base))
+      return Location{port, *reg, device_path(roots, port.number)};
   }
   const std::string where = hex_address(address);
   if (ports.empty()) {
@@ -197,9 +203,8 @@ void Device::write(Register reg, std::uint8_t value, std::uint16_t address) {
 
 PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
   for (auto& [number, open] : open_) {
-    const unsigned offset = static_cast<unsigned>(address) - open.base;
-    if (address >= open.base && offset <= 2) {
-      reg = static_cast<Register>(offset);
+    if (const std::optional<Register> at = register_at(address, open.base)) {
+      reg = *at;
       return open;
     }
   }

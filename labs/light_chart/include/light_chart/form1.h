@@ -3,7 +3,7 @@
 // the left and writes the new reading as the rightmost point.
 #pragma once
 
-#include "light_chart/window.h"
+#include "korva/labs/chart/window.h"
 
 namespace korva::labs::light_chart {
 

@@ -6,11 +6,11 @@
 #include <array>
 #include <cstdint>
 
-#include "light_chart/window.h"
+#include "korva/labs/chart/window.h"
 
 namespace korva::labs::light_chart_ring {
 
-class Form1 : public light_chart::ChartWindow {
+class Form1 : public ChartWindow {
  public:
   static constexpr char kProgram[] = "light_chart_ring";
   static constexpr int kLength = 10;  // readings in the ring

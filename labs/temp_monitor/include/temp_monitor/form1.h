@@ -9,7 +9,7 @@
 #include "korva/forms/text_box.h"
 #include "korva/forms/timer.h"
 #include "korva/labs/lab_form.h"
-#include "temp_monitor/sampling.h"
+#include "korva/labs/temperature/sampling.h"
 
 namespace korva::labs::temp_monitor {
 

@@ -16,7 +16,8 @@
 namespace korva::testing {
 
 // Gives this process a fresh folder of its own (removed when the process ends)
-// and points HOME, XDG_DATA_HOME (the control registry) and KORVASIM_INSTANCE
+// and points HOME, XDG_DATA_HOME (the control registry), XDG_DATA_DIRS (the
+// machine's records: none) and KORVASIM_INSTANCE
 // (the set of virtual boards) into it. Returns that folder. Calling it again in
 // the same process returns the same folder.
 const std::filesystem::path& isolate();

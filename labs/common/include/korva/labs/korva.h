@@ -8,19 +8,12 @@
 #include "korva/automation/create.h"
 #include "korva/automation/type_info.h"
 #include "korva/automation/variant.h"
+#include "korva/control/korva_members.h"
 
 namespace korva::labs {
 
-inline constexpr char kKorvaProgId[] = "KorvalabOCX.Korva";
-
 // The members the lab programs use, by DISPID.
-namespace dispid {
-inline constexpr automation::DispId Ch_Temp = 0x6803000A;
-inline constexpr automation::DispId Ch_Light = 0x68030009;
-inline constexpr automation::DispId Ch_R = 0x68030008;
-inline constexpr automation::DispId Ch_V = 0x68030007;
-inline constexpr automation::DispId AnalogOutCh1 = 0x68030002;
-}  // namespace dispid
+namespace dispid = control::dispid;
 
 // The port address every lab window stores for its control: 888, the first
 // parallel port, saved as the 16-bit integer "lpt_address".
@@ -44,8 +37,6 @@ class Korva {
   void set_AnalogOutCh1(const automation::Variant& value) {
     handle_->put(dispid::AnalogOutCh1, value);
   }
-
-  automation::Control& control() const { return *handle_; }
 
  private:
   std::uint8_t read(automation::DispId id) { return automation::to_byte(handle_->get(id)); }

@@ -23,13 +23,25 @@
 
 namespace korva::automation {
 
+// The user's own records, where registration writes.
 std::filesystem::path registry_root();
+
+// The environment variable a launcher sets for the programs it starts: the
+// absolute path of its own tree's records, read before the user's, so that those
+// programs use the control of the launcher's tree whatever the user registered.
+inline constexpr const char* kLauncherRecordsVariable = "KORVALAB_RECORDS";
+
+// Where records are looked up, first to last: the launcher's records (when
+// set), the user's own, then the machine's: korvalab/ in each folder of
+// XDG_DATA_DIRS and the package's own data folder. Only the user's are written.
+std::vector<std::filesystem::path> registry_search_roots();
 
 struct ClassRecord {
   Guid clsid;
   std::string name;
   std::string progid;
   std::filesystem::path library;  // the in-process server
+  std::filesystem::path record_file;  // the class record it was read from
   std::string threading_model;
   bool control = false;
   std::uint32_t misc_status = 0;
@@ -41,11 +53,22 @@ struct ClassRecord {
 std::optional<ClassRecord> find_class(const Guid& clsid);
 std::optional<ClassRecord> find_class(std::string_view progid);
 
+// The class a ProgID names, for creating it. Raises RuntimeError 429 with what is
+// wrong and the record file it is wrong in: no ProgID record, one with no or a
+// malformed CLSID, a CLSID with no class record, a class record with no library.
+ClassRecord class_for_progid(std::string_view progid);
+
 // Called by a library's DllRegisterServer / DllUnregisterServer with its own
 // description and the path it was loaded from. Raise RuntimeError on failure
 // (75 Path/File access error, naming the file).
 void register_server(const ServerInfo& info, const std::filesystem::path& library);
 void unregister_server(const ServerInfo& info, const std::filesystem::path& library);
+
+// Writes the records of `info` naming `library` into the records folder `root`
+// (what register_server does for the user's own): how a package makes the
+// machine's read-only records at build time.
+void write_records(const ServerInfo& info, const std::filesystem::path& library, const std::filesystem::path& root,
+                   std::string_view comment);
 
 // What the last unregister_server on this thread did: how many records it
 // removed, and one sentence for each record it left because that record names

@@ -50,14 +50,15 @@ inline constexpr std::uint32_t NoUIActivate = 0x4000;
 inline constexpr std::uint32_t SetClientSiteFirst = 0x20000;
 }  // namespace olemisc
 
+// One class a library serves, as the registry records it.
 struct ClassDescription {
-  std::string_view name;    // "Korva"
+  std::string_view name;             // the class's name in its type library
   Guid clsid;
-  std::string_view progid;  // "KorvalabOCX.Korva"
-  std::string_view threading_model;  // "Apartment"
-  bool control;
-  std::uint32_t misc_status;
-  int toolbox_bitmap;       // resource number of the toolbox image
+  std::string_view progid;           // "Library.Class", what callers create it by
+  std::string_view threading_model;  // "Apartment": called only on the thread that made it
+  bool control;                      // placed on a window, not only created
+  std::uint32_t misc_status;         // olemisc flags
+  int toolbox_bitmap;                // resource number of the toolbox image
 };
 
 struct BitmapResource {

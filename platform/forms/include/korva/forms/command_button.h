@@ -21,6 +21,7 @@ struct CommandButtonSpec {
 class CommandButton {
  public:
   CommandButton(Container& container, const CommandButtonSpec& design);
+  Q_DISABLE_COPY_MOVE(CommandButton)
 
   QString caption() const { return button_->text(); }
   void set_caption(const QString& caption) { button_->setText(caption); }

@@ -46,6 +46,7 @@ struct PathListSpec {
 class DriveList {
  public:
   DriveList(Container& container, const PathListSpec& design);
+  Q_DISABLE_COPY_MOVE(DriveList)
 
   // The root path of the selected drive.
   const QString& drive() const { return drive_; }
@@ -72,6 +73,7 @@ class DriveList {
 class DirList {
  public:
   DirList(Container& container, const PathListSpec& design);
+  Q_DISABLE_COPY_MOVE(DirList)
 
   // The folder shown as open, as an absolute clean path ("/" for the root).
   const QString& path() const { return path_; }
@@ -103,6 +105,7 @@ class DirList {
 class FileList {
  public:
   FileList(Container& container, const PathListSpec& design);
+  Q_DISABLE_COPY_MOVE(FileList)
 
   // The folder whose files are listed.
   const QString& path() const { return path_; }

@@ -15,6 +15,11 @@ namespace korva::forms {
 class Form;
 
 // What holds controls: the form itself or a Frame on it.
+//
+// A control is made once, in its place on the form, and stays there: each control
+// class deletes copy and move (Q_DISABLE_COPY_MOVE), because its widget's signals
+// call back into the control object that connected them, and a copy or a moved-from
+// object would leave Qt calling one that is gone.
 class Container {
  public:
   // The widget that controls are placed on; places are relative to it.

@@ -19,6 +19,7 @@ struct FrameSpec {
 class Frame : public Container {
  public:
   Frame(Container& container, const FrameSpec& design);
+  Q_DISABLE_COPY_MOVE(Frame)
 
   QWidget* client() override { return box_; }
   Form& form() override { return form_; }

@@ -26,6 +26,7 @@ struct LabelSpec {
 class Label {
  public:
   Label(Container& container, const LabelSpec& design);
+  Q_DISABLE_COPY_MOVE(Label)
 
   QString caption() const { return label_->text(); }
   void set_caption(const QString& caption);

@@ -19,6 +19,7 @@ struct ListBoxSpec {
 class ListBox {
  public:
   ListBox(Container& container, const ListBoxSpec& design);
+  Q_DISABLE_COPY_MOVE(ListBox)
 
   void add_item(const QString& item);
   int list_count() const { return list_->count(); }

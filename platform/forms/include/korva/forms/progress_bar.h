@@ -33,6 +33,7 @@ class ProgressBar {
   static constexpr int kSteps = 10000;
 
   ProgressBar(Container& container, const ProgressBarSpec& design);
+  Q_DISABLE_COPY_MOVE(ProgressBar)
 
   float min() const { return min_; }
   float max() const { return max_; }

@@ -28,6 +28,7 @@ class Slider {
   static constexpr int kLargeChange = 5;
 
   Slider(Container& container, const SliderSpec& design);
+  Q_DISABLE_COPY_MOVE(Slider)
 
   int min() const;
   int max() const;

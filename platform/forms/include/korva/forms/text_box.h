@@ -41,6 +41,7 @@ class TextBox {
   static constexpr qsizetype kCapacity = 4 * 1024 * 1024;
 
   TextBox(Container& container, const TextBoxSpec& design);
+  Q_DISABLE_COPY_MOVE(TextBox)
 
   QString text() const;
   void set_text(const QString& text);

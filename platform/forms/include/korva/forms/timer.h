@@ -26,6 +26,7 @@ class Timer {
   static constexpr std::int64_t kMaxInterval = 2147483647;
 
   Timer(Container& container, const TimerSpec& design);
+  Q_DISABLE_COPY_MOVE(Timer)
 
   bool enabled() const { return enabled_; }
   void set_enabled(bool on);

@@ -1,11 +1,11 @@
-#include "temp_monitor/sampling.h"
+#include "korva/labs/temperature/sampling.h"
 
 #include <new>
 
+#include "korva/automation/runtime_error.h"
 #include "korva/forms/date_text.h"
 #include "korva/forms/interval.h"
-#include "korva/forms/message_box.h"
-#include "korva/forms/text_file.h"
+#include "korva/labs/tell_error.h"
 
 namespace korva::labs {
 
@@ -63,27 +63,6 @@ void TemperatureSampler::recover_full_log() {
 
 QString log_entry(const QDateTime& when, int count) {
   return forms::general_date(when) + QStringLiteral(" = ") + number_text(count);
-}
-
-bool save_log(const QString& program, const QString& path, const QString& text) {
-  try {
-    forms::write_text_file(path, text);
-    return true;
-  } catch (const RuntimeError& e) {
-    tell_error(program, e,
-               QStringLiteral("The log was not saved to \"%1\". It is still in the window: "
-                              "choose a folder that exists and a file you may write, then "
-                              "save again.")
-                   .arg(path));
-    return false;
-  }
-}
-
-void tell_error(const QString& program, const RuntimeError& error, const QString& what_now) {
-  forms::message_box(QStringLiteral("Run-time error '%1':\n\n%2\n\n%3")
-                         .arg(error.number())
-                         .arg(QString::fromStdString(error.description()), what_now),
-                     forms::box::OkOnly | forms::box::Exclamation, program);
 }
 
 }  // namespace korva::labs

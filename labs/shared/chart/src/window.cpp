@@ -1,10 +1,10 @@
-#include "light_chart/window.h"
+#include "korva/labs/chart/window.h"
 
 #include <algorithm>
 
 #include "korva/labs/patterns.h"
 
-namespace korva::labs::light_chart {
+namespace korva::labs {
 
 using forms::FillStyle;
 using forms::Orientation;
@@ -35,4 +35,4 @@ std::int16_t ChartWindow::show_reading() {
   return n;
 }
 
-}  // namespace korva::labs::light_chart
+}  // namespace korva::labs

@@ -1,11 +1,12 @@
 // The sampling core of the three temperature programs (temp_monitor, temp_logger,
 // temp_logger_files): the interval toggle of the start button, the sampling tick
-// and the log box's full-log recovery, and the save of the log to a file.
+// and the log box's full-log recovery. The save of the log and the way a recovered
+// error is told are the lab frame's (korva/labs/log_file.h, korva/labs/tell_error.h).
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
-#include "korva/automation/runtime_error.h"
 #include "korva/forms/command_button.h"
 #include "korva/forms/progress_bar.h"
 #include "korva/forms/text_box.h"
@@ -55,16 +56,5 @@ class TemperatureSampler {
 
 // The log entry of one reading: time stamp, " = ", the count in decimal.
 QString log_entry(const QDateTime& when, int count);
-
-// Writes `text` then CR LF to `path` (created, or truncated if it exists). A
-// failure is told in a message box with the error's number, its description and
-// the path; nothing else changes. True when the file was written.
-bool save_log(const QString& program, const QString& path, const QString& text);
-
-// Shows a run-time error the program recovered from: "Run-time error 'N':", the
-// description, then `what_now` (what happened because of it and what to do),
-// titled with the program's name.
-void tell_error(const QString& program, const automation::RuntimeError& error,
-                const QString& what_now);
 
 }  // namespace korva::labs

@@ -1,4 +1,5 @@
-// The window the three light trend charts share: the light meter's reading as a
+// The window the three light trend charts share (light_chart, light_chart_copy,
+// light_chart_ring): the light meter's reading as a
 // number and as a bar over the top of the light scale (200 to 255), beside a line
 // chart of the last ten readings, and the start/stop button.
 #pragma once
@@ -13,7 +14,7 @@
 #include "korva/forms/timer.h"
 #include "korva/labs/lab_form.h"
 
-namespace korva::labs::light_chart {
+namespace korva::labs {
 
 // Where the start/stop button sits: light_chart_copy moves it left to make room
 // for its "Copy" button.
@@ -37,4 +38,4 @@ class ChartWindow : public LabForm {
   void Command1_Click();
 };
 
-}  // namespace korva::labs::light_chart
+}  // namespace korva::labs

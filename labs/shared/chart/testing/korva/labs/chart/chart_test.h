@@ -13,11 +13,11 @@
 #include "korva/labs/lab_test.h"
 #include "korva/labs/window_checks.h"
 #include "korva/sim/board.h"
-#include "light_chart/window.h"
+#include "korva/labs/chart/window.h"
 
-namespace korva::labs::testing {
+namespace korva::labs::test {
 
-class LightChartTest : public test::LabTest {
+class LightChartTest : public LabTest {
  protected:
   // Sets the light input, then delivers one tick of the form's timer.
   template <class Form>
@@ -47,10 +47,10 @@ class LightChartTest : public test::LabTest {
 
 // The window the three charts share, shown, as its table gives it, with the start
 // button at `command1`; the focus starts on that button.
-inline void expect_chart_window(light_chart::ChartWindow& form, const forms::Place& command1) {
+inline void expect_chart_window(ChartWindow& form, const forms::Place& command1) {
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 8295, 5505}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Command1", command1},
+  expect_texts_fit(form);
+  expect_places(form, {{"Command1", command1},
                              {"MSChart1", {1200, 120, 7095, 4935}},
                              {"Text1", {840, 4800, 735, 375}},
                              {"ProgressBar1", {840, 480, 375, 4215}}});
@@ -61,4 +61,4 @@ inline void expect_chart_window(light_chart::ChartWindow& form, const forms::Pla
   EXPECT_EQ(form.ProgressBar1.fill(), forms::FillStyle::Continuous);
 }
 
-}  // namespace korva::labs::testing
+}  // namespace korva::labs::test

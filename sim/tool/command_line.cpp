@@ -1,0 +1,131 @@
+#include "command_line.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "korva/sim/names.h"
+
+namespace fs = std::filesystem;
+using namespace korva::sim;
+
+namespace korvasim {
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: korvasim [--port ADDR] COMMAND [ARGS...]
+
+The virtual Korvalab board. Each user has one board per port address; every
+program run on it sees the same board, and outputs keep their values after the
+program that set them has closed.
+
+Commands:
+  run [--trace FILE.vcd] -- PROGRAM [ARGS...]
+                         run PROGRAM with the virtual board in place of the
+                         parallel port; --trace records the bus lines SCL and
+                         SDA as a VCD file (PulseView, sigrok-cli -P i2c),
+                         written by the first program that touches the port:
+                         PROGRAM, or one that PROGRAM (a shell, a script) starts
+  set NAME COUNT         set input NAME to COUNT (0 to 255) and hold it there
+  get NAME               print an input's count as a reading gives it now, or an
+                         output's count (out1, out2)
+  show                   inputs and outputs, in counts and volts
+  wave NAME KIND [--period SECONDS] [--amplitude COUNTS]
+                         move input NAME around its set count: KIND is
+                         constant, sine, ramp or noise (default period 10 s,
+                         amplitude 20 counts)
+  absent CHIP on|off     unplug converter chip 0 or 1 (it no longer answers),
+                         or plug it back in
+  sda-low on|off         hold the SDA line low, as a short circuit would
+  reset                  back to power-on state; a board whose lock cannot be
+                         taken is made anew
+  panel                  the board's window: inputs, outputs, converters and
+                         bus traffic, live while programs run on the board
+
+Inputs: temp light r v (chip 0), ext1 ext2 ext3 ext4 (chip 1).
+Outputs: out1 (chip 0), out2 (chip 1).
+
+Options:
+  --port ADDR            the board's port base address, decimal or hexadecimal
+                         (default 888, that is 0x378)
+  --help                 show this text
+  --version              show the version
+)";
+
+double number_option(const std::string& option, const std::string& text) {
+  double value = 0;
+  const auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (err != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    usage_error(option + " takes a number, not '" + text + "'");
+  }
+  return value;
+}
+
+}  // namespace
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--") {
+      o.dashdash = true;
+      for (int j = i + 1; j < argc; ++j) o.program.emplace_back(argv[j]);
+      break;
+    }
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::printf("korvasim %s\n", KORVA_VERSION);
+      std::exit(0);
+    }
+    std::string value;
+    const auto eq = arg.find('=');
+    const bool has_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
+    const std::string name = has_value ? arg.substr(0, eq) : arg;
+    auto take = [&]() {
+      if (has_value) return arg.substr(eq + 1);
+      if (i + 1 >= argc) usage_error(name + " needs a value");
+      return std::string(argv[++i]);
+    };
+    if (name == "--port") {
+      value = take();
+      const auto port = parse_port(value);
+      if (!port) {
+        usage_error("'" + value + "' is not a port address: give it in decimal (888) or hexadecimal (0x378)");
+      }
+      o.port = *port;
+    } else if (name == "--trace") {
+      o.trace = take();
+    } else if (name == "--period") {
+      o.period = number_option(name, take());
+    } else if (name == "--amplitude") {
+      o.amplitude = number_option(name, take());
+    } else if (name.size() > 1 && name[0] == '-' && !(name.size() > 1 && std::isdigit(name[1]))) {
+      usage_error("unknown option '" + name + "'");
+    } else {
+      o.words.push_back(arg);
+    }
+  }
+  return o;
+}
+
+void expect_words(const Options& o, std::size_t count, const char* form) {
+  if (o.words.size() != count) usage_error(std::string("usage: korvasim ") + form);
+}
+
+void no_wave_options(const Options& o) {
+  if (o.period || o.amplitude) usage_error("--period and --amplitude belong to 'korvasim wave'");
+}
+
+fs::path executable_dir() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path(".") : self.parent_path();
+}
+
+}  // namespace korvasim

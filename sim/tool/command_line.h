@@ -1,0 +1,51 @@
+// What korvasim's two halves share, the board commands (korvasim.cpp) and the
+// launcher (launcher.cpp): the command line as parsed, usage errors, and the
+// folder korvasim runs from.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvasim {
+
+// The exit status of a command line korvasim cannot follow.
+inline constexpr int kUsageError = 2;
+
+// A command line korvasim cannot follow: main says `message` and how to get help.
+struct UsageError {
+  std::string message;
+};
+
+[[noreturn]] inline void usage_error(const std::string& message) { throw UsageError{message}; }
+
+// The command line: the options, the command with its arguments, and the program
+// to run after "--".
+struct Options {
+  std::uint16_t port = 888;
+  std::optional<std::string> trace;
+  std::optional<double> period;
+  std::optional<double> amplitude;
+  std::vector<std::string> words;    // the command and its arguments
+  std::vector<std::string> program;  // after "--"
+  bool dashdash = false;
+};
+
+// Parses the command line; --help and --version print and end the program.
+Options parse(int argc, char** argv);
+
+// Usage errors of a command given the wrong number of words, or options that
+// belong to 'korvasim wave'.
+void expect_words(const Options& o, std::size_t count, const char* form);
+void no_wave_options(const Options& o);
+
+// The folder of the korvasim executable, where its companions are looked for.
+std::filesystem::path executable_dir();
+
+// korvasim run: the program on the virtual board (launcher.cpp).
+int cmd_run(const Options& o);
+
+}  // namespace korvasim

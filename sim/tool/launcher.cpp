@@ -1,0 +1,187 @@
+// korvasim run: a program on the virtual board, with the board control
+// registered on first use and, if asked, a trace of the bus lines.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "korva/automation/registry.h"
+#include "korva/control/korva_members.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace korvasim {
+
+namespace {
+
+// The virtual board's libio.so: in the build tree it sits in io/ beside
+// korvasim; installed, korvasim is in bin/ and the library in
+// lib/korvalab/sim/ (KORVASIM_IO_FROM_BIN, relative to bin/).
+std::optional<fs::path> virtual_io_dir(const fs::path& exe_dir) {
+  for (const fs::path& dir : {exe_dir / "io", exe_dir / KORVASIM_IO_FROM_BIN}) {
+    std::error_code ec;
+    if (fs::is_regular_file(dir / "libio.so", ec)) return fs::weakly_canonical(dir, ec);
+  }
+  return std::nullopt;
+}
+
+std::optional<fs::path> first_existing(std::initializer_list<fs::path> candidates) {
+  for (const fs::path& p : candidates) {
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+// Whether the user's registry names the board control's ProgID, with a library
+// that is still there.
+bool control_registered() {
+  try {
+    const auto record = korva::automation::find_class(korva::control::kProgId);
+    std::error_code ec;
+    return record && fs::is_regular_file(record->library, ec);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// First use of the launcher: lab programs create their board control through the
+// user's registry, so register it there when nobody has yet. The registering tool
+// and the control library are looked for beside korvasim (installed: bin/ and
+// lib/korvalab/; build tree: tools/ and control/). Without them there is nothing
+// to register and the launcher goes on; a program that needs the control then
+// reports that it cannot create it.
+void register_control_on_first_use(const fs::path& exe_dir) {
+  const auto regsvr = first_existing({exe_dir / "korva-regsvr", exe_dir / "../tools/korva-regsvr"});
+  if (!regsvr) return;
+  const auto control = first_existing({exe_dir / KORVASIM_LIB_FROM_BIN / "libKorvalab.so",
+                                       exe_dir / "../control/libKorvalab.so"});
+  if (!control || control_registered()) return;
+  const std::string tool = regsvr->string();
+  const std::string library = fs::weakly_canonical(*control).string();
+  char* args[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()), nullptr};
+  // What the tool says goes to stderr: stdout belongs to the program run next.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  pid_t pid = 0;
+  int status = 0;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, args, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "korvasim: could not register the board control %s with %s; going on\n", library.c_str(),
+                 tool.c_str());
+  }
+}
+
+// With a trace, korvasim stays to see the program end, so that it can say when
+// no program touched the port. It passes on what the program's exit says (its
+// status, or the signal that ended it), and a signal another process sends
+// korvasim; a signal from the terminal reaches the program by itself.
+int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
+  sigset_t handled, old_mask;
+  sigemptyset(&handled);
+  for (int sig : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&handled, sig);
+  sigprocmask(SIG_BLOCK, &handled, &old_mask);
+  std::signal(SIGCHLD, SIG_DFL);  // an ignored SIGCHLD would leave nothing to wait for
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &old_mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  if (spawned != 0) {
+    std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(spawned));
+    return 127;
+  }
+  int status = 0;
+  for (;;) {
+    siginfo_t info{};
+    if (sigwaitinfo(&handled, &info) < 0) continue;
+    if (info.si_signo != SIGCHLD) {
+      if (info.si_code == SI_USER || info.si_code == SI_QUEUE) kill(pid, info.si_signo);
+      continue;
+    }
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) {
+      std::fprintf(stderr, "korvasim: lost sight of %s: %s\n", args[0], std::strerror(errno));
+      return 1;
+    }
+  }
+  std::error_code ec;
+  if (fs::file_size(trace, ec) == 0 && !ec) {
+    std::fprintf(stderr, "korvasim: no port access: the trace %s is empty\n", trace.c_str());
+  }
+  if (WIFSIGNALED(status)) {
+    const int sig = WTERMSIG(status);
+    std::signal(sig, SIG_DFL);
+    sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+    raise(sig);
+    return 128 + sig;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int cmd_run(const Options& o) {
+  expect_words(o, 1, "run [--port ADDR] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
+  no_wave_options(o);
+  if (!o.dashdash || o.program.empty()) usage_error("usage: korvasim run [--port ADDR] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
+  const fs::path exe_dir = executable_dir();
+  const auto io_dir = virtual_io_dir(exe_dir);
+  if (!io_dir) {
+    std::fprintf(stderr,
+                 "korvasim: the virtual board's libio.so is missing (looked in %s and %s); reinstall Korvalab\n",
+                 (exe_dir / "io").c_str(), (exe_dir / KORVASIM_IO_FROM_BIN).c_str());
+    return 1;
+  }
+  std::string trace;
+  if (o.trace) {
+    // Made here, empty, so that a file that cannot be written is reported before
+    // the program starts; the first program that touches the port fills it.
+    std::FILE* f = std::fopen(o.trace->c_str(), "w");
+    if (!f) {
+      std::fprintf(stderr, "korvasim: cannot write the trace %s: %s\n", o.trace->c_str(), std::strerror(errno));
+      return kUsageError;
+    }
+    std::fclose(f);
+    std::error_code ec;
+    trace = fs::absolute(*o.trace, ec).string();
+    setenv("KORVASIM_TRACE", trace.c_str(), 1);
+  } else {
+    unsetenv("KORVASIM_TRACE");
+  }
+  register_control_on_first_use(exe_dir);
+
+  std::string path = io_dir->string();
+  if (const char* old = std::getenv("LD_LIBRARY_PATH"); old && *old) path += std::string(":") + old;
+  setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+  setenv("KORVASIM_PORT", std::to_string(o.port).c_str(), 1);
+
+  std::vector<char*> args;
+  for (const std::string& a : o.program) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  if (!trace.empty()) return run_and_check_trace(args, trace);
+  execvp(args[0], args.data());
+  std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(errno));
+  return 127;
+}
+
+}  // namespace korvasim
