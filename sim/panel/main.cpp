@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "panel_window.h"
@@ -15,57 +16,69 @@
 namespace {
 
 constexpr const char* kWithoutWindow =
-    "start the panel from a desktop session; without one, korvasim show and korvasim set read and change "
-    "the board";
+    "start the panel from a desktop session (without one, korvasim show and korvasim set read and change "
+    "the board)";
 
-// Whether an X server answers at `display`, asked through the X library Qt's own
-// X platform uses; true when that library is not there to ask (Qt then says what
-// it finds).
-bool x_server_answers(const char* display) {
-  void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (xcb == nullptr) return true;
-  using Connect = void* (*)(const char*, int*);
-  using HasError = int (*)(void*);
-  using Disconnect = void (*)(void*);
-  const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-  const auto has_error = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-  const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-  bool answers = true;
-  if (connect != nullptr && has_error != nullptr && disconnect != nullptr) {
-    void* connection = connect(display, nullptr);
-    answers = has_error(connection) == 0;
-    disconnect(connection);
+// A connection to the X server at a display, made through the X library Qt's own
+// X platform uses, to learn whether one answers there. It stays open until the
+// application has made its own: an X server with no client left resets, and a
+// connection tried meanwhile fails.
+class XProbe {
+ public:
+  explicit XProbe(const char* display) : library_(dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL)) {
+    if (library_ == nullptr) return;
+    const auto connect = reinterpret_cast<void* (*)(const char*, int*)>(dlsym(library_, "xcb_connect"));
+    has_error_ = reinterpret_cast<int (*)(void*)>(dlsym(library_, "xcb_connection_has_error"));
+    disconnect_ = reinterpret_cast<void (*)(void*)>(dlsym(library_, "xcb_disconnect"));
+    if (connect != nullptr && has_error_ != nullptr && disconnect_ != nullptr) connection_ = connect(display, nullptr);
   }
-  dlclose(xcb);
-  return answers;
+  ~XProbe() { close(); }
+  XProbe(const XProbe&) = delete;
+  XProbe& operator=(const XProbe&) = delete;
+
+  // False only when the server was asked and did not answer: without the library
+  // there is no asking, and Qt says what it finds.
+  bool answers() const { return connection_ == nullptr || has_error_(connection_) == 0; }
+
+  void close() {
+    if (connection_ != nullptr) disconnect_(connection_);
+    connection_ = nullptr;
+    if (library_ != nullptr) dlclose(library_);
+    library_ = nullptr;
+  }
+
+ private:
+  void* library_;
+  void* connection_ = nullptr;
+  int (*has_error_)(void*) = nullptr;
+  void (*disconnect_)(void*) = nullptr;
+};
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0';
 }
 
-// Why no window can be shown, or empty when one can as far as can be told
-// beforehand. Qt ends a program with an abort when its window system cannot
-// start, so the panel asks first. A platform chosen with QT_QPA_PLATFORM, or a
-// Wayland session, is left to Qt.
-std::string no_display() {
-  const auto set = [](const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
-  };
-  if (set("QT_QPA_PLATFORM") || set("WAYLAND_DISPLAY")) return {};
-  if (!set("DISPLAY"))
-    return std::string("no display to show the board's window on (DISPLAY is not set): ") + kWithoutWindow;
-  const char* display = std::getenv("DISPLAY");
-  if (!x_server_answers(display))
-    return std::string("cannot open the display ") + display + ": no X server answers there; " + kWithoutWindow;
-  return {};
+// Qt ends a program with an abort when its window system cannot start, so the
+// panel asks first, and says why no window can be shown. A platform chosen with
+// QT_QPA_PLATFORM, or a Wayland session, is left to Qt.
+int no_window(const std::string& why) {
+  std::fprintf(stderr, "korvasim-panel: %s; %s\n", why.c_str(), kWithoutWindow);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const std::string why = no_display(); !why.empty()) {
-    std::fprintf(stderr, "korvasim-panel: %s\n", why.c_str());
-    return 1;
+  std::optional<XProbe> x;
+  if (!set("QT_QPA_PLATFORM") && !set("WAYLAND_DISPLAY")) {
+    if (!set("DISPLAY")) return no_window("no display to show the board's window on (DISPLAY is not set)");
+    x.emplace(std::getenv("DISPLAY"));
+    if (!x->answers())
+      return no_window(std::string("cannot open the display ") + std::getenv("DISPLAY") + ": no X server answers there");
   }
   QApplication app(argc, argv);
+  if (x) x->close();
   QApplication::setApplicationName(QStringLiteral("korvasim-panel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvalab virtual board"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvalab")));
