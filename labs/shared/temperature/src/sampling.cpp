@@ -56,19 +56,18 @@ bool TemperatureSampler::sample() {
   return append_log_unless_full(c_.log, log_entry(forms::now(), count));
 }
 
-// The log box is full: stop as a click of the start button would, then say so. The
-// timer stops even when the interval box holds an interval it cannot take, so that
-// a full log never keeps the timer ticking; that interval is left unused and
-// untold here (the next click of the start button tells it), so the full log is
-// the one message.
+// The log box is full: the interval goes onto the timer as a click of the start
+// button would put it, then the full-log stop. The timer stops even when the
+// interval box holds an interval it cannot take, so that a full log never keeps the
+// timer ticking; that interval is left unused and untold here (the next click of
+// the start button tells it), so the full log is the one message.
 void TemperatureSampler::recover_full_log() {
   try {
     set_typed_interval();
   } catch (const RuntimeError&) {
     // The timer keeps its interval; it stops below all the same.
   }
-  toggle_timer(c_.timer, c_.start, c_.captions);
-  tell_log_full(c_.form.program());
+  stop_for_full_log(c_.timer, c_.start, c_.form.program(), c_.captions);
 }
 
 QString log_entry(const QDateTime& when, int count) {
