@@ -11,6 +11,7 @@ packages=(
   sigrok-cli xvfb xauth xdotool xclip imagemagick fonts-dejavu-core fonts-liberation2
   libx11-dev desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-14-dev valgrind
+  locales  # localedef and the de_DE sources: tests build a locale with a decimal comma
 )
 missing=()
 for p in "${packages[@]}"; do

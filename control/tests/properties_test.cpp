@@ -3,6 +3,7 @@
 // the driver.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <set>
 
@@ -10,6 +11,7 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/testing/comma_locale.h"
 #include "korva/testing/environment.h"
 
 namespace ka = korva::automation;
@@ -46,42 +48,61 @@ struct AddressCase {
   const char* expected;  // nullptr: refused, the previous address stays
 };
 
-TEST_F(KorvaTest, SetAcceptsTheThreePortsInAnyFormAndRefusesTheRestOnce) {
-  korva->init_properties();
-  set_address(Variant(956));
-  const AddressCase cases[] = {
-      {Variant(888), "&H378"},
-      {Variant("&H278"), "&H278"},
-      {Variant(" 8 8 8 "), "&H378"},
-      {Variant("&h3bc"), "&H3BC"},
-      {Variant(632.0), "&H278"},
-      {Variant("&O1570"), "&H378"},
-      {Variant("8.88e2"), "&H378"},
-      {Variant(std::int16_t{956}), "&H3BC"},
-      {Variant(889), nullptr},
-      {Variant("abc"), nullptr},
-      {Variant(), nullptr},
-      {Variant("888.5"), nullptr},
-      {Variant(888.5), nullptr},
-      {Variant(true), nullptr},
-      {Variant("0x378"), nullptr},
-  };
-  for (const auto& c : cases) {
-    const Variant before = address();
-    const int boxes = site.message_count();
-    set_address(c.value);
-    const std::string what = c.value.is_empty() ? "Empty" : ka::to_text(c.value);
-    if (c.expected != nullptr) {
-      EXPECT_EQ(address(), Variant(c.expected)) << what;
-      EXPECT_EQ(site.message_count(), boxes) << what;
-    } else {
-      EXPECT_EQ(address(), before) << what;
-      ASSERT_EQ(site.message_count(), boxes + 1) << what;
-      EXPECT_EQ(site.last_text(), "Error Parallel Port Address");
-      EXPECT_EQ(site.last_style(), 0x30);
-      EXPECT_EQ(site.last_caption(), "Korvalab");
+const AddressCase kAddressCases[] = {
+    {Variant(888), "&H378"},
+    {Variant("&H278"), "&H278"},
+    {Variant(" 8 8 8 "), "&H378"},
+    {Variant("&h3bc"), "&H3BC"},
+    {Variant(632.0), "&H278"},
+    {Variant(956.0f), "&H3BC"},
+    {Variant("&O1570"), "&H378"},
+    {Variant("8.88e2"), "&H378"},
+    {Variant(std::int16_t{956}), "&H3BC"},
+    {Variant(889), nullptr},
+    {Variant("abc"), nullptr},
+    {Variant(), nullptr},
+    {Variant("888.5"), nullptr},
+    {Variant(888.5), nullptr},
+    {Variant(632.25f), nullptr},
+    {Variant(true), nullptr},
+    {Variant("0x378"), nullptr},
+};
+
+class AddressSet : public KorvaTest {
+ protected:
+  // Each case from 956: an accepted one sets the address without a box, a
+  // refused one leaves it and shows the box once.
+  void expect_cases() {
+    korva->init_properties();
+    set_address(Variant(956));
+    for (const auto& c : kAddressCases) {
+      const Variant before = address();
+      const int boxes = site.message_count();
+      set_address(c.value);
+      SCOPED_TRACE(::testing::PrintToString(c.value));
+      if (c.expected != nullptr) {
+        EXPECT_EQ(address(), Variant(c.expected));
+        EXPECT_EQ(site.message_count(), boxes);
+      } else {
+        EXPECT_EQ(address(), before);
+        ASSERT_EQ(site.message_count(), boxes + 1);
+        EXPECT_EQ(site.last_text(), "Error Parallel Port Address");
+        EXPECT_EQ(site.last_style(), 0x30);
+        EXPECT_EQ(site.last_caption(), "Korvalab");
+      }
     }
   }
+};
+
+TEST_F(AddressSet, AcceptsTheThreePortsInAnyFormAndRefusesTheRestOnce) { expect_cases(); }
+
+// The host program's locale may have a decimal comma: 888.5 still becomes the
+// text 888.5, which is no port, and 632.0 the text 632.
+TEST_F(AddressSet, JudgesTheSameUnderACommaLocale) {
+  const std::string comma = korva::testing::make_comma_locale();
+  ASSERT_NE(std::setlocale(LC_ALL, comma.c_str()), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  expect_cases();
 }
 
 TEST_F(KorvaTest, GetTextIsAcceptedBackBySet) {

@@ -4,6 +4,7 @@
 #include "korva/sim/board.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -56,11 +58,33 @@ bool compatible(const BoardState* s) {
          s->layout == kBoardLayout && s->size == sizeof(BoardState);
 }
 
+// How long an operation waits for the board before it says who holds it. A
+// port access holds the board for well under a microsecond, so only a holder
+// that is stopped (SIGSTOP, a debugger) or no longer scheduled reaches this.
+constexpr int kHoldLimitSeconds = 2;
+
+// An error that making the board anew mends (korvasim reset does that); why()
+// says in a clause what was wrong with the old board, for the one who does it.
+class Mendable : public std::runtime_error {
+ public:
+  Mendable(const std::string& message, std::string why) : std::runtime_error(message), why_(std::move(why)) {}
+  const std::string& why() const { return why_; }
+
+ private:
+  std::string why_;
+};
+
+// The shared memory found under a board's name cannot be taken as the caller's board.
+class Refused : public Mendable {
+ public:
+  using Mendable::Mendable;
+};
+
 // The board's mutex cannot be taken: its memory is damaged, or it was left
 // unrecoverable. Only a board made anew helps.
-class UnusableLock : public std::system_error {
+class UnusableLock : public Mendable {
  public:
-  using std::system_error::system_error;
+  using Mendable::Mendable;
 };
 
 // Holds the board's mutex for one operation.
@@ -73,10 +97,10 @@ class Locked {
       // state the model copes with, so the board simply goes on.
       pthread_mutex_consistent(&s_->mutex);
     } else if (r != 0) {
-      throw UnusableLock(r, std::generic_category(),
-                         "cannot lock the virtual board " + board_name(s_->port) +
-                             "; run 'korvasim --port " + std::to_string(s_->port) +
-                             " reset' to make it anew, then start its programs again");
+      throw UnusableLock("cannot lock the virtual board " + board_name(s_->port) + "; run 'korvasim --port " +
+                             std::to_string(s_->port) + " reset' to make it anew, then start its programs again: " +
+                             std::strerror(r),
+                         "the old one's lock could not be taken");
     }
   }
   ~Locked() { pthread_mutex_unlock(&s_->mutex); }
@@ -96,6 +120,109 @@ std::string sanitised(const char* text) {
     out += plain ? c : '_';
   }
   return out;
+}
+
+// Where the system keeps the POSIX shared-memory object called `name`.
+std::string shm_path(const std::string& name) { return "/dev/shm" + name; }
+
+std::string reset_advice(std::uint16_t port) {
+  return "run 'korvasim --port " + std::to_string(port) + " reset' to make it anew";
+}
+
+std::string user_text(uid_t uid) {
+  std::string text = "user ";
+  passwd pw{};
+  passwd* found = nullptr;
+  char buf[1024];
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) text += std::string(found->pw_name) + ", ";
+  return text + "uid " + std::to_string(uid);
+}
+
+std::string kind_text(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a plain shared-memory object";
+}
+
+// Refuses the object `st` found under the board's name, saying whose it is, what
+// is wrong with it (`what`) and what to do: a board of one's own can be made
+// anew; another user's is for its owner or root to remove.
+[[noreturn]] void refuse(const std::string& name, std::uint16_t port, const struct stat& st,
+                         const std::string& what) {
+  const bool own = st.st_uid == geteuid();
+  std::string text = "the virtual board " + shm_path(name) + ", owned by " +
+                     (own ? "you (" + user_text(st.st_uid) + ")" : user_text(st.st_uid)) + ", " + what;
+  if (own) {
+    text += "; " + reset_advice(port);
+  } else {
+    text += ". A program takes only a board of its own; the owner or root can remove it (rm " + shm_path(name) +
+            "), then start the program again";
+  }
+  throw Refused(text, "the old one " + what);
+}
+
+// Takes the board's shared memory only as the caller's own: a plain object,
+// owned by the caller, private to it. Its size is checked under the file lock.
+void check_own(const std::string& name, std::uint16_t port, const struct stat& st) {
+  if (st.st_uid != geteuid()) refuse(name, port, st, "is not yours: another user made it");
+  if (!S_ISREG(st.st_mode)) refuse(name, port, st, "is " + kind_text(st.st_mode) + ", not a board");
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    refuse(name, port, st, std::string("has permissions ") + mode + ", which let other users read or change it");
+  }
+}
+
+// An open board object, closed with this.
+struct Segment {
+  int fd = -1;
+  Segment() = default;
+  Segment(const Segment&) = delete;
+  Segment& operator=(const Segment&) = delete;
+  ~Segment() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+// Opens the board's object, or makes it (empty, to be sized under the file
+// lock). A name that is anything but the caller's own private object is refused.
+void open_segment(Segment& seg, const std::string& name, std::uint16_t port) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    seg.fd = shm_open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+    if (seg.fd < 0 && errno == ENOENT) {
+      seg.fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (seg.fd < 0 && errno == EEXIST) continue;  // made by another program meanwhile: open that
+      if (seg.fd < 0) fail("cannot make the virtual board " + shm_path(name), errno);
+      fchmod(seg.fd, 0600);  // whatever the umask took away from the owner
+    }
+    if (seg.fd < 0) {
+      const int err = errno;
+      struct stat st {};
+      // A symbolic link (O_NOFOLLOW) or another user's object that refuses us.
+      if ((err == ELOOP || err == EACCES) && lstat(shm_path(name).c_str(), &st) == 0) check_own(name, port, st);
+      fail("cannot open the virtual board " + shm_path(name), err);
+    }
+    struct stat st {};
+    if (fstat(seg.fd, &st) != 0) fail("cannot examine the virtual board " + shm_path(name), errno);
+    check_own(name, port, st);
+    return;
+  }
+  fail("cannot make the virtual board " + shm_path(name) + ": it keeps appearing and vanishing", EAGAIN);
+}
+
+// The file lock under which a board is made or checked, within the hold limit.
+void take_file_lock(const Segment& seg, const std::string& name, std::uint16_t port) {
+  for (int waited_ms = 0; flock(seg.fd, LOCK_EX | LOCK_NB) != 0; ++waited_ms) {
+    if (errno != EWOULDBLOCK && errno != EINTR) fail("cannot lock the virtual board " + shm_path(name), errno);
+    if (waited_ms >= kHoldLimitSeconds * 1000) {
+      const std::string what = "is being made by a program that has not finished in " +
+                               std::to_string(kHoldLimitSeconds) + " seconds (stopped, or in a debugger)";
+      throw Refused("the virtual board " + shm_path(name) + " " + what + "; " + reset_advice(port), "the old one " + what);
+    }
+    usleep(1000);
+  }
 }
 
 // Called with the lock held, after every port access.
@@ -123,6 +250,7 @@ int checked_input(Input input) {
 
 struct Board::Impl {
   std::uint16_t port = 0;
+  std::string name;  // of the shared memory, fixed at attach
   BoardState* s = nullptr;
 
   ~Impl() {
@@ -157,46 +285,39 @@ bool remove_board(std::uint16_t port) {
 
 Board::Board(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
   impl_->port = port;
-  const std::string name = board_name(port);
-  for (int attempt = 0;; ++attempt) {
-    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) fail("cannot open the virtual board " + name, errno);
-    // Whoever holds the file lock makes or checks the board; the others wait the
-    // few microseconds that takes. A crash releases the lock with the process.
-    if (flock(fd, LOCK_EX) != 0) {
-      const int err = errno;
-      close(fd);
-      fail("cannot lock the virtual board " + name, err);
-    }
-    struct stat st {};
-    fstat(fd, &st);
-    const bool fresh = st.st_size == 0;
-    if (fresh && ftruncate(fd, sizeof(BoardState)) != 0) {
-      const int err = errno;
-      close(fd);
-      fail("cannot size the virtual board " + name, err);
-    }
-    if (!fresh && st.st_size != static_cast<off_t>(sizeof(BoardState))) {
-      // Made by a build with another layout: replace it by a fresh board.
+  impl_->name = board_name(port);
+  const std::string& name = impl_->name;
+  Segment seg;
+  open_segment(seg, name, port);
+  // Whoever holds the file lock makes or checks the board; the others wait the
+  // few microseconds that takes. A crash releases the lock with the process.
+  take_file_lock(seg, name, port);
+  struct stat st {};
+  if (fstat(seg.fd, &st) != 0) fail("cannot examine the virtual board " + shm_path(name), errno);
+  if (st.st_size == 0) {
+    // Just made, here or by a program that died before it was done. The memory
+    // is reserved now, so that a full /dev/shm is this error and not a SIGBUS at
+    // the first access to a page that has none.
+    const int err = posix_fallocate(seg.fd, 0, sizeof(BoardState));
+    if (err != 0) {
       shm_unlink(name.c_str());
-      close(fd);
-      if (attempt > 3) fail("cannot replace the virtual board " + name, EEXIST);
-      continue;
+      throw std::system_error(err, std::generic_category(),
+                              "cannot make the virtual board " + shm_path(name) + ": /dev/shm has no room for its " +
+                                  std::to_string(sizeof(BoardState) / 1024 + 1) +
+                                  " KiB; free some space there (df -h /dev/shm shows it) and start the program again");
     }
-    void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (map == MAP_FAILED) {
-      const int err = errno;
-      close(fd);
-      fail("cannot map the virtual board " + name, err);
-    }
-    auto* s = static_cast<BoardState*>(map);
-    if (!compatible(s)) initialise(s, port);  // new, or its maker died half-way
-    // The mapping holds the open file, so closing alone would keep the lock.
-    flock(fd, LOCK_UN);
-    close(fd);
-    impl_->s = s;
-    return;
+  } else if (st.st_size != static_cast<off_t>(sizeof(BoardState))) {
+    refuse(name, port, st, "holds " + std::to_string(st.st_size) + " bytes, not the " +
+                               std::to_string(sizeof(BoardState)) +
+                               " of this version's board: another version of korvasim made it");
   }
+  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, seg.fd, 0);
+  if (map == MAP_FAILED) fail("cannot map the virtual board " + shm_path(name), errno);
+  auto* s = static_cast<BoardState*>(map);
+  if (!compatible(s)) initialise(s, port);  // new, or its maker died half-way
+  // The mapping holds the open file, so closing alone would keep the lock.
+  flock(seg.fd, LOCK_UN);
+  impl_->s = s;
 }
 
 Board Board::attach(std::uint16_t port) { return Board(port); }
@@ -322,17 +443,30 @@ bool Board::converter_pulls_sda(int chip) const {
   return impl_->s->chip[c].pulls_sda && !impl_->s->chip[c].absent;
 }
 
-bool Board::reset() {
+std::optional<std::string> Board::reset() {
   try {
     Locked lock(impl_->s);
     model::power_on(*impl_->s);
-    return false;
-  } catch (const UnusableLock&) {
+    return std::nullopt;
+  } catch (const UnusableLock& e) {
     const std::uint16_t port = impl_->port;
     remove_board(port);
     *this = Board(port);
-    return true;
+    return e.why();
   }
+}
+
+std::optional<std::string> reset_board(std::uint16_t port) {
+  std::optional<Board> board;
+  try {
+    board.emplace(Board::attach(port));
+  } catch (const Refused& e) {
+    // Another user's object goes only where the caller may remove it (root).
+    if (shm_unlink(board_name(port).c_str()) != 0 && errno != ENOENT) throw;
+    Board::attach(port);
+    return e.why();
+  }
+  return board->reset();
 }
 
 }  // namespace korva::sim

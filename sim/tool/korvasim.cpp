@@ -141,11 +141,11 @@ int cmd_sda_low(const Options& o) {
 int cmd_reset(const Options& o) {
   expect_words(o, 1, "reset");
   no_wave_options(o);
-  Board board = Board::attach(o.port);
-  if (board.reset()) {
+  if (const auto why = korva::sim::reset_board(o.port)) {
     std::fprintf(stderr,
-                 "korvasim: the board's lock could not be taken; made the board anew at power-on. Programs "
-                 "still running on the old one go on failing: start them again\n");
+                 "korvasim: made the board anew at power-on beside the old one: %s. Programs still running on "
+                 "the old one no longer share the board with the others: start them again\n",
+                 why->c_str());
   }
   return 0;
 }

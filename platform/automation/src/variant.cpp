@@ -1,6 +1,7 @@
 #include "korva/automation/variant.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -65,11 +66,17 @@ double to_integral(double x, double lo, double hi) {
   return r;
 }
 
+// Up to `digits` significant digits, trailing zeros dropped, exponent form for
+// very large and very small magnitudes ("1E+20", "1E-05"): always with a point,
+// whatever locale the host program runs under, so the text reads back.
 std::string format_floating(double x, int digits) {
   if (x == 0) return "0";  // also for -0
   char buf[40];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, x);
-  return buf;
+  const auto end = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, digits).ptr;
+  std::string text(buf, end);
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');  // 1E+20, INF, NAN
+  return text;
 }
 
 }  // namespace

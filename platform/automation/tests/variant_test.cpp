@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdint>
 #include <string>
 
+#include "korva/automation/number_reader.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/automation/variant.h"
+#include "korva/testing/comma_locale.h"
+#include "korva/testing/environment.h"
 #include "korva/testing/variant_printer.h"
 
 namespace ka = korva::automation;
@@ -119,6 +123,39 @@ TEST(VariantText, NumbersBooleansAndEmpty) {
       {Variant("&H378"), "&H378"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(ka::to_text(v), text);
+}
+
+// A number's text has a point whatever the process locale (a lab program takes
+// the user's, where the decimal separator may be a comma), so that it reads back:
+// through coercion, which takes only a point, and through the lenient reader of
+// the port address, which would stop at a comma (888,5 reads as 888).
+TEST(VariantText, APointUnderACommaLocaleAndTheTextReadsBack) {
+  korva::testing::isolate();
+  const std::string comma = korva::testing::make_comma_locale();
+  ASSERT_NE(std::setlocale(LC_ALL, comma.c_str()), nullptr);
+  ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+  struct Case {
+    Variant value;
+    const char* text;
+    double reads;  // what the lenient reader makes of the text
+  };
+  const Case cases[] = {
+      {Variant(888.5), "888.5", 888.5},
+      {Variant(4.98046875), "4.98046875", 4.98046875},
+      {Variant(-1.5e-7), "-1.5E-07", -1.5e-7},
+      {Variant(1e20), "1E+20", 1e20},
+      {Variant(123456789012345.0), "123456789012345", 123456789012345.0},
+      {Variant(0.1f), "0.1", 0.1},
+      {Variant(-2.5f), "-2.5", -2.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ka::to_text(c.value), c.text);
+    const Variant as_text = ka::coerce(c.value, VarType::String);
+    EXPECT_EQ(as_text, Variant(c.text));
+    EXPECT_EQ(ka::coerce(as_text, c.value.type()), c.value) << "back from its text";
+    EXPECT_EQ(ka::read_lenient_number(ka::to_text(c.value)), c.reads);
+  }
 }
 
 // A failed comparison of Variants names the kind and shows the value.

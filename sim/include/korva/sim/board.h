@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,11 +92,12 @@ class Board {
   LineLog line_log(std::uint64_t from) const;
 
   // Back to power-on state (inputs at their defaults, outputs 0 and off, faults
-  // off), in place, so attached programs see it at once. When the board's lock
-  // cannot be taken (the error of every other operation then says so), the
-  // board is made anew in new shared memory instead and this returns true:
-  // programs still attached to the old one must be started again.
-  bool reset();
+  // off), in place, so attached programs see it at once, and returns nothing.
+  // When the board's lock cannot be taken (the error of every other operation
+  // then says so), the board is made anew in new shared memory instead and this
+  // returns why, as a clause about the old one: programs still attached to the
+  // old one must be started again.
+  std::optional<std::string> reset();
 
  private:
   explicit Board(std::uint16_t port);
@@ -106,6 +108,15 @@ class Board {
 // The shared-memory name of a board ("/korvasim-<uid>-<instance>-<port>"; without
 // KORVASIM_INSTANCE, "/korvasim-<uid>-<port>").
 std::string board_name(std::uint16_t port);
+
+// Back to power-on state whatever the board at `port` is in, as `korvasim reset`
+// does: Board::reset(), and also where the board cannot be attached because the
+// shared memory under its name is not the caller's own private board (another
+// version's, one that other users may change, one whose maker never finished).
+// That is removed and the board made anew where the caller may remove it;
+// another user's object stays (only its owner or root may remove it) and its
+// error is thrown. Returns why the board was made anew, or nothing.
+std::optional<std::string> reset_board(std::uint16_t port);
 
 // Removes the board's shared memory; programs still attached keep their copy.
 // Returns false when there was none.
