@@ -21,8 +21,8 @@
 #include "korva/sim/board.h"
 
 #ifdef KORVA_CONTROL_LAYER_ONLY
-#include "fake_driver.h"
-FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
+#include "korva/testing/fake_driver.h"
+korva::testing::FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
 #endif
 
 namespace fs = std::filesystem;

@@ -26,11 +26,11 @@
 
 #include "check.h"
 #include "korva/sim/board.h"
-#include "sim_test_support.h"
+#include "korva/testing/line_master.h"
 
 namespace sim = korva::sim;
-using sim::testing::kBase;
-using sim::testing::LineMaster;
+using korva::testing::kBase;
+using korva::testing::LineMaster;
 
 namespace {
 

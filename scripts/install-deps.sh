@@ -12,6 +12,7 @@ packages=(
   libx11-dev desktop-file-utils dpkg-dev fakeroot
   clang libclang-rt-14-dev valgrind
   locales  # localedef and the de_DE sources: tests build a locale with a decimal comma
+  pybind11-dev python3-dev python3-pytest python3-matplotlib  # the Python module, its tests, the examples' plots
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -3,15 +3,16 @@
 // again. Each test runs in a process of its own, so nothing is bound at its start.
 #include <gtest/gtest.h>
 
-#include "control_fixture.h"
-#include "fake_driver.h"
 #include "korva/control/korva_members.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
+#include "korva/testing/fake_driver.h"
 
-FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
+korva::testing::FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
 
 namespace ka = korva::automation;
 namespace kc = korva::control;
+namespace kt = korva::testing;
 using ka::Variant;
 
 namespace {
@@ -27,7 +28,7 @@ ka::RuntimeError error_of(ka::ControlHandle& korva, ka::DispId id) {
 
 TEST(Binding, MissingLibraryIsFileNotFoundUntilItIsThere) {
   korva::testing::isolate();
-  const auto folder = kc::test::control_folder("no-driver");
+  const auto folder = kt::control_folder("no-driver");
   ka::PlainSite site;
   auto korva = ka::create_control(kc::kProgId, &site);
 
@@ -45,10 +46,10 @@ TEST(Binding, MissingLibraryIsFileNotFoundUntilItIsThere) {
     EXPECT_EQ(e.number(), ka::err::FileNotFound);
     EXPECT_NE(e.description().find("libKorva_i2c.so"), std::string::npos) << e.description();
   }
-  EXPECT_EQ(kc::test::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(1)); }),
+  EXPECT_EQ(kt::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(1)); }),
             ka::err::FileNotFound);
 
-  kc::test::install_driver(folder, kc::test::fake_driver());
+  kt::install_driver(folder, kt::fake_driver());
   korva_fake_driver_state.bytes[0][1] = 42;
   EXPECT_EQ(korva->get(kc::dispid::Ch_Temp), Variant(std::uint8_t{42}));
   EXPECT_EQ(korva_fake_driver_state.count, 6);
@@ -61,7 +62,7 @@ TEST(Binding, MissingLibraryIsFileNotFoundUntilItIsThere) {
 
 TEST(Binding, MissingFunctionIsEntryPointNotFoundWhileOthersWork) {
   korva::testing::isolate();
-  kc::test::control_folder("no-ad-read", kc::test::fake_driver_without_ad_read());
+  kt::control_folder("no-ad-read", kt::fake_driver_without_ad_read());
   auto korva = ka::create_control(kc::kProgId);
   korva->init_properties();
 

@@ -3,9 +3,9 @@
 // the driver's port accesses drive the board of this test's own instance.
 #include <gtest/gtest.h>
 
-#include "control_fixture.h"
 #include "korva/control/korva_members.h"
 #include "korva/sim/board.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
 
 namespace ka = korva::automation;

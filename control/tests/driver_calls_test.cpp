@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "control_fixture.h"
-#include "fake_driver.h"
 #include "korva/control/korva_members.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
+#include "korva/testing/fake_driver.h"
 
-FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
+korva::testing::FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
 
 namespace ka = korva::automation;
 namespace kc = korva::control;
+namespace kt = korva::testing;
 using ka::Variant;
 
 namespace {
@@ -39,7 +40,7 @@ class DriverCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     korva::testing::isolate();
-    folder = kc::test::control_folder("with-fake", kc::test::fake_driver());
+    folder = kt::control_folder("with-fake", kt::fake_driver());
     korva = ka::create_control(kc::kProgId, &site);
     korva->init_properties();
     auto& s = korva_fake_driver_state;
@@ -118,11 +119,11 @@ TEST_F(DriverCalls, AnalogOutputsAreOneWriteEach) {
 }
 
 TEST_F(DriverCalls, RefusedOutputValuesNeverReachTheDriver) {
-  EXPECT_EQ(kc::test::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(300)); }), ka::err::Overflow);
-  EXPECT_EQ(kc::test::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(-1)); }), ka::err::Overflow);
-  EXPECT_EQ(kc::test::error_number([&] { korva->put(kc::dispid::AnalogOutCh2, Variant("abc")); }),
+  EXPECT_EQ(kt::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(300)); }), ka::err::Overflow);
+  EXPECT_EQ(kt::error_number([&] { korva->put(kc::dispid::AnalogOutCh1, Variant(-1)); }), ka::err::Overflow);
+  EXPECT_EQ(kt::error_number([&] { korva->put(kc::dispid::AnalogOutCh2, Variant("abc")); }),
             ka::err::TypeMismatch);
-  EXPECT_EQ(kc::test::error_number([&] { korva->put(kc::dispid::AnalogOutCh2, Variant::null()); }),
+  EXPECT_EQ(kt::error_number([&] { korva->put(kc::dispid::AnalogOutCh2, Variant::null()); }),
             ka::err::InvalidUseOfNull);
   EXPECT_TRUE(take_calls().empty());
 }

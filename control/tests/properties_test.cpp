@@ -7,18 +7,19 @@
 #include <filesystem>
 #include <set>
 
-#include "control_fixture.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
 #include "korva/testing/comma_locale.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
 
 namespace ka = korva::automation;
 namespace kc = korva::control;
+namespace kt = korva::testing;
 namespace fs = std::filesystem;
 using ka::Variant;
-using kc::test::error_number;
+using kt::error_number;
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(KorvaTest, SavedStateIsRestoredAsStoredAndSavedEveryTime) {
 TEST(KorvaSize, ResizeAlwaysEndsAtHalfAnInchSquare) {
   korva::testing::isolate();
   korva::testing::register_control();
-  kc::test::ResizingSite site;
+  kt::ResizingSite site;
   auto korva = ka::create_control(kc::kProgId, &site);
   site.attach(korva.get());
   for (const ka::Extent asked : {ka::Extent{2000, 300}, ka::Extent{720, 100}, ka::Extent{0, 0}}) {

@@ -8,11 +8,11 @@
 #include <fstream>
 #include <set>
 
-#include "control_fixture.h"
 #include "korva/automation/create.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
 
 namespace ka = korva::automation;

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "control_fixture.h"
-#include "fake_driver.h"
 #include "korva/forms/message_box.h"
+#include "korva/testing/control_fixture.h"
 #include "korva/testing/environment.h"
+#include "korva/testing/fake_driver.h"
 #include "light_meter/form1.h"
 
-FakeDriverState korva_fake_driver_state{};  // the stand-in driver records its calls here
+korva::testing::FakeDriverState korva_fake_driver_state{};  // the stand-in driver records its calls here
 
 namespace korva::faults {
 namespace {
@@ -20,7 +20,7 @@ using labs::light_meter::Form1;
 
 TEST(DriverFaults, ADriverWithoutAFunctionEndsTheProgramAtTheFirstReading) {
   korva::testing::isolate();
-  control::test::control_folder("driver-without-ad-read", control::test::fake_driver_without_ad_read());
+  korva::testing::control_folder("driver-without-ad-read", korva::testing::fake_driver_without_ad_read());
   Form1 form;
   forms::BoxWatcher boxes;
   QTest::mouseClick(form.Command1.widget(), Qt::LeftButton);

@@ -1,5 +1,6 @@
-// light_chart on the real board control and the virtual board: the load settings,
-// the shifting history, stop and start, and the end through the unhandled-error box.
+// light_chart on the real board control and the virtual board: the shifting
+// history, stop and start, and the end through the unhandled-error box (its load
+// settings: labs/shared/chart/tests).
 #include "light_chart/form1.h"
 
 #include <QLineSeries>
@@ -9,7 +10,6 @@
 
 namespace {
 
-using korva::forms::Axis;
 using korva::labs::light_chart::Form1;
 class LightChart : public korva::labs::test::LightChartTest {};
 
@@ -18,25 +18,6 @@ TEST_F(LightChart, WindowAsItsTableGivesIt) {
   form.show();
   korva::labs::test::expect_chart_window(form, {4320, 4920, 975, 375});
   EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
-}
-
-TEST_F(LightChart, LoadSetsUpOneLineOfTenOnTheUpperLightScale) {
-  Form1 form;
-  const auto& chart = form.MSChart1;
-  EXPECT_EQ(form.windowTitle(), "Light Ch");
-  EXPECT_EQ(chart.column_count(), 1);
-  EXPECT_EQ(chart.row_count(), 10);
-  EXPECT_EQ(chart.chart_type(), 3);
-  EXPECT_TRUE(chart.plot().axis(Axis::Category).axis_scale().hide());
-  EXPECT_TRUE(chart.plot().axis(Axis::SecondValue).axis_scale().hide());
-  EXPECT_FALSE(chart.plot().axis(Axis::Value).axis_scale().hide());
-  EXPECT_EQ(chart.plot().axis(Axis::Value).axis_title().text(), " ");
-  const auto& scale = chart.plot().axis(Axis::Value).value_scale();
-  EXPECT_FALSE(scale.automatic());
-  EXPECT_EQ(scale.minimum(), 175.0);
-  EXPECT_EQ(scale.maximum(), 255.0);
-  EXPECT_EQ(scale.major_division(), 10);
-  EXPECT_EQ(rows(chart), zeros_then(10, {}));
 }
 
 // Readings 201, 202, ... after k ticks: the oldest leftmost, the newest in row 10.

@@ -1,5 +1,5 @@
-// light_chart_ring on the real board control and the virtual board: the load
-// settings, the ring's series after each tick, stop and start.
+// light_chart_ring on the real board control and the virtual board: the ring's
+// series after each tick, stop and start (its load settings: labs/shared/chart/tests).
 #include "light_chart_ring/form1.h"
 
 #include <QLineSeries>
@@ -8,8 +8,6 @@
 
 namespace {
 
-using korva::forms::Axis;
-using korva::forms::Pen;
 using korva::labs::light_chart_ring::Form1;
 class LightChartRing : public korva::labs::test::LightChartTest {};
 
@@ -18,27 +16,6 @@ TEST_F(LightChartRing, WindowAsItsTableGivesIt) {
   form.show();
   korva::labs::test::expect_chart_window(form, {4320, 4920, 975, 375});
   EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
-}
-
-TEST_F(LightChartRing, LoadSetsUpOneMarkedLineOnTheTopOfTheLightScale) {
-  Form1 form;
-  const auto& chart = form.MSChart1;
-  EXPECT_EQ(form.windowTitle(), "Form1");
-  EXPECT_EQ(chart.column_count(), 1);
-  EXPECT_EQ(chart.row_count(), 10);
-  EXPECT_EQ(chart.chart_type(), 3);
-  EXPECT_TRUE(chart.plot().axis(Axis::Category).axis_scale().hide());
-  EXPECT_TRUE(chart.plot().axis(Axis::SecondValue).axis_scale().hide());
-  EXPECT_EQ(chart.plot().axis(Axis::Value).axis_title().text(), " ");
-  const auto& scale = chart.plot().axis(Axis::Value).value_scale();
-  EXPECT_FALSE(scale.automatic());
-  EXPECT_EQ(scale.minimum(), 200.0);
-  EXPECT_EQ(scale.maximum(), 255.0);
-  EXPECT_EQ(scale.major_division(), 11);
-  EXPECT_TRUE(chart.show_markers());
-  EXPECT_EQ(chart.plot().series_collection().item(1).pen().width(), 1.0f);
-  EXPECT_EQ(chart.plot().axis(Axis::Category).axis_grid().major_pen().style(), Pen::None);
-  EXPECT_EQ(rows(chart), zeros_then(10, {}));
 }
 
 // Readings 201, 202, ...: after k ticks the series is 10 - k zeros, then the

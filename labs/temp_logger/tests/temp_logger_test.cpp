@@ -14,8 +14,8 @@
 #include "korva/labs/lab_test.h"
 #include "korva/labs/patterns.h"
 #include "korva/labs/window_checks.h"
-#include "support/failing_close.h"
-#include "support/file_permissions.h"
+#include "korva/testing/failing_close.h"
+#include "korva/testing/file_permissions.h"
 #include "temp_logger/form1.h"
 
 namespace korva::labs::temp_logger {
@@ -120,7 +120,7 @@ TEST_F(FailingSave, TheNameIsAFolder) {
 }
 
 TEST_F(FailingSave, AReadOnlyFile) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   Form1 form;
   QFile old(data_log_path());
   ASSERT_TRUE(old.open(QIODevice::WriteOnly));
@@ -135,9 +135,9 @@ TEST_F(FailingSave, AReadOnlyFile) {
 // disk that is full): the save is not taken as done.
 TEST_F(FailingSave, TheDiskIsFullAtClose) {
   Form1 form;
-  korva::testing_support::fail_close_of(data_log_path().toStdString(), ENOSPC);
+  korva::testing::fail_close_of(data_log_path().toStdString(), ENOSPC);
   expect_told(form, "Run-time error '61':\n\nDisk full\n\n");
-  korva::testing_support::stop_failing_close();
+  korva::testing::stop_failing_close();
 }
 
 TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {

@@ -13,7 +13,7 @@
 #include "korva/labs/lab_test.h"
 #include "korva/labs/patterns.h"
 #include "korva/labs/window_checks.h"
-#include "support/file_permissions.h"
+#include "korva/testing/file_permissions.h"
 #include "temp_logger_files/form1.h"
 
 namespace korva::labs::temp_logger_files {
@@ -176,7 +176,7 @@ TEST_F(TempLoggerFiles, NavigationFollowsDriveThenFolderThenFile) {
 
 // Each failing save tells the error and the path; the log and the timer go on.
 TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   QFile locked(logs() + "/locked.txt");
   ASSERT_TRUE(locked.open(QIODevice::WriteOnly));
   locked.close();
@@ -220,7 +220,7 @@ TEST_F(TempLoggerFiles, ADriveThatIsNotReadyIsToldAndTheDriveListGoesBack) {
 }
 
 TEST_F(TempLoggerFiles, AFolderThatCannotBeReadIsToldAndTheFolderListGoesBack) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   ASSERT_TRUE(QDir(logs()).mkdir("private"));
   ASSERT_EQ(::chmod(QFile::encodeName(logs() + "/private").constData(), 0), 0);
   Form1 form;

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "korva/automation/runtime_error.h"
-#include "support/file_permissions.h"
+#include "korva/testing/file_permissions.h"
 
 using korva::automation::RuntimeError;
 using namespace korva::forms;
@@ -140,7 +140,7 @@ TEST(FileLists, APathThatCannotBeShownRaisesAndLeavesTheListsAsTheyWere) {
 }
 
 TEST(FileLists, AnUnreadableFolderIsRefusedByCodeButOpenedForTheUser) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   Drives d;
   ASSERT_EQ(::chmod(QFile::encodeName(d.work() + "/sub1").constData(), 0), 0);
   Lists l;

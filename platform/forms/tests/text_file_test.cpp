@@ -10,8 +10,8 @@
 #include <cerrno>
 
 #include "korva/automation/runtime_error.h"
-#include "support/failing_close.h"
-#include "support/file_permissions.h"
+#include "korva/testing/failing_close.h"
+#include "korva/testing/file_permissions.h"
 
 using korva::automation::RuntimeError;
 using korva::forms::write_text_file;
@@ -84,7 +84,7 @@ TEST(TextFile, AFailingCloseRaisesTheFileError) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    korva::testing_support::fail_close_of(path.toStdString(), c.error);
+    korva::testing::fail_close_of(path.toStdString(), c.error);
     try {
       write_text_file(path, QStringLiteral("log"));
       ADD_FAILURE() << "a save whose close failed was taken as done";
@@ -92,14 +92,14 @@ TEST(TextFile, AFailingCloseRaisesTheFileError) {
       EXPECT_EQ(e.number(), c.number);
       EXPECT_EQ(e.description(), c.description);
     }
-    korva::testing_support::stop_failing_close();
+    korva::testing::stop_failing_close();
   }
   write_text_file(path, QStringLiteral("log"));
   EXPECT_EQ(read_all(path), QByteArray("log\r\n")) << "another save to the same path, with a close that works";
 }
 
 TEST(TextFile, AReadOnlyFileIsPermissionDeniedAndKeepsItsContent) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   QTemporaryDir dir;
   const QString path = dir.filePath("kept.txt");
   write_text_file(path, QStringLiteral("before"));
@@ -116,7 +116,7 @@ TEST(TextFile, AReadOnlyFileIsPermissionDeniedAndKeepsItsContent) {
 }
 
 TEST(TextFile, AFolderWithoutWriteRightIsPermissionDenied) {
-  korva::testing_support::obey_file_permissions();
+  korva::testing::obey_file_permissions();
   QTemporaryDir dir;
   ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
   ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0555), 0);

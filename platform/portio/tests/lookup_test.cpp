@@ -1,16 +1,14 @@
 // Which parallel port owns an I/O address, and the errors of finding and claiming
 // one, against a fake /proc and /dev.
 #include <gtest/gtest.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "fake_tree.h"
+#include "korva/testing/unprivileged.h"
 #include "parport.h"
 
 namespace korva::portio {
@@ -178,34 +176,14 @@ TEST(Claim, OtherOpenFailuresNameTheSystemError) {
                          ": Is a directory (check that the port is present and enabled)");
 }
 
-// Root opens any file, so as root the claim runs in a child that has given up
-// root for the unprivileged user nobody, as a user outside group lp would.
+// As a user outside group lp would (a child as user nobody when run as root).
 TEST(Claim, PermissionDeniedSaysToJoinGroupLp) {
   FakeTree tree;
   const std::string node = tree.add_node("parport0", std::filesystem::perms::none);
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_ends[0]);
-    std::string message = "(could not leave root)";
-    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)) {
-      message = ClaimError(node, 0x378);
-    }
-    (void)!write(pipe_ends[1], message.data(), message.size());
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (message == "(could not leave root)") GTEST_SKIP() << "this system does not let root become user nobody";
-  EXPECT_EQ(message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
-                         " (add your user to group lp, then log in again)");
+  const auto message = korva::testing::as_unprivileged_user([&] { return ClaimError(node, 0x378); });
+  if (!message) GTEST_SKIP() << "this system does not let root become user nobody";
+  EXPECT_EQ(*message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
+                          " (add your user to group lp, then log in again)");
 }
 
 }  // namespace

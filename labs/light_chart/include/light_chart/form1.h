@@ -7,19 +7,21 @@
 
 namespace korva::labs::light_chart {
 
+// One line of ten points on a fixed scale from 175 to 255, a grid line every 8
+// counts.
+inline constexpr ChartSettings kChart{.minimum = 175, .major_divisions = 10};
+
 class Form1 : public ChartWindow {
  public:
   static constexpr char kProgram[] = "light_chart";
-  Form1();
+  Form1() : Form1(kProgram, {.caption = "Light Ch"}) {}
 
  protected:
   // For light_chart_copy, which is this window with a "Copy" button.
-  Form1(const char* program, const forms::Place& command1);
-
-  void Form_Load();
+  Form1(const char* program, const ChartWindowDesign& design);
 
  private:
-  void Timer1_Timer();
+  void chart_light();  // Timer1 tick
 };
 
 }  // namespace korva::labs::light_chart

@@ -12,10 +12,11 @@ class Form1 : public light_chart::Form1 {
   static constexpr char kProgram[] = "light_chart_copy";
   Form1();
 
-  forms::CommandButton Command2;
+  forms::CommandButton Command2{*this, {.name = "Command2", .caption = "Copy",
+                                        .place = {4920, 4920, 975, 375}, .tab = 4}};
 
  private:
-  void Command2_Click();
+  void copy_chart();  // Command2 click
 };
 
 }  // namespace korva::labs::light_chart_copy

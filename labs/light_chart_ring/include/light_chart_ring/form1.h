@@ -10,6 +10,12 @@
 
 namespace korva::labs::light_chart_ring {
 
+// One line of ten marked points on a fixed scale from 200 to 255, a grid line
+// every 5 counts, a thinner line and no vertical grid lines.
+inline constexpr ChartSettings kChart{.minimum = 200, .major_divisions = 11,
+                                      .show_markers = true, .line_width = 1.0f,
+                                      .category_grid = false};
+
 class Form1 : public ChartWindow {
  public:
   static constexpr char kProgram[] = "light_chart_ring";
@@ -17,8 +23,7 @@ class Form1 : public ChartWindow {
   Form1();
 
  private:
-  void Form_Load();
-  void Timer1_Timer();
+  void chart_ring();  // Timer1 tick
 
   // The ring: history[0] to history[9] are slots 1 to 10; position names the slot
   // the next reading overwrites, which always holds the oldest reading.

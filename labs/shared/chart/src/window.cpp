@@ -6,27 +6,39 @@
 
 namespace korva::labs {
 
-using forms::FillStyle;
-using forms::Orientation;
+using forms::Axis;
 
-ChartWindow::ChartWindow(const char* program, const QString& caption,
-                         const forms::Place& command1)
-    : LabForm(program, {caption, 8295, 5505}),
-      Timer1(*this, {"Timer1", 100, false}),
-      Command1(*this, {"Command1", "&Start", command1, 0}),
-      MSChart1(*this, {"MSChart1", {1200, 120, 7095, 4935}, 1}),
-      Text1(*this, {"Text1", "", {840, 4800, 735, 375}, 2}),
-      ProgressBar1(*this, {"ProgressBar1", {840, 480, 375, 4215}, 3, 200.0f, 255.0f,
-                           Orientation::Vertical, FillStyle::Continuous}) {
+void apply_chart_settings(forms::Chart& chart, const ChartSettings& settings) {
+  chart.set_row_count(10);
+  chart.set_column_count(1);
+  chart.set_chart_type(forms::Chart::kLine2d);
+  forms::Plot& plot = chart.plot();
+  plot.axis(Axis::Category).axis_scale().set_hide(true);
+  plot.axis(Axis::Value).axis_title().set_text(QStringLiteral(" "));
+  plot.axis(Axis::SecondValue).axis_scale().set_hide(true);
+  chart.set_show_markers(settings.show_markers);
+  if (settings.line_width) plot.series_collection().item(1).pen().set_width(*settings.line_width);
+  if (!settings.category_grid)
+    plot.axis(Axis::Category).axis_grid().major_pen().set_style(forms::Pen::None);
+  forms::ValueScale& scale = plot.axis(Axis::Value).value_scale();
+  scale.set_automatic(false);
+  scale.set_maximum(255);
+  scale.set_minimum(settings.minimum);
+  scale.set_major_division(settings.major_divisions);
+}
+
+ChartWindow::ChartWindow(const char* program, const ChartWindowDesign& design)
+    : LabForm(program, {.caption = design.caption, .width = 8295, .height = 5505}),
+      command1_place_(design.command1) {
   // The chart reaches under the button, the text box and the bar's edge: it lies
   // beneath them.
   MSChart1.lower();
-  Command1.on_click([this] { Command1_Click(); });
+  Command1.on_click([this] { start_or_stop(); });
 }
 
-void ChartWindow::Command1_Click() { toggle_timer(Timer1, Command1); }
+void ChartWindow::start_or_stop() { toggle_timer(Timer1, Command1); }
 
-std::int16_t ChartWindow::show_reading() {
+std::int16_t ChartWindow::show_light() {
   const std::int16_t n = Korva1.Ch_Light();
   Text1.set_text(number_text(n));
   // The bar covers only the top of the light scale; a darker reading leaves it

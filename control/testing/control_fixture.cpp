@@ -1,8 +1,8 @@
-#include "control_fixture.h"
+#include "korva/testing/control_fixture.h"
 
 #include "korva/testing/environment.h"
 
-namespace korva::control::test {
+namespace korva::testing {
 
 namespace fs = std::filesystem;
 
@@ -19,10 +19,10 @@ void ResizingSite::set_height(int twips) {
 }
 
 fs::path control_folder(const std::string& name, const fs::path& driver) {
-  const fs::path folder = korva::testing::make_temp_folder(name);
+  const fs::path folder = make_temp_folder(name);
   fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");
   if (!driver.empty()) install_driver(folder, driver);
-  korva::testing::register_control(folder / "libKorvalab.so");
+  register_control(folder / "libKorvalab.so");
   return folder;
 }
 
@@ -37,4 +37,4 @@ void install_driver(const fs::path& folder, const fs::path& driver) {
 fs::path fake_driver() { return KORVA_FAKE_DRIVER; }
 fs::path fake_driver_without_ad_read() { return KORVA_FAKE_DRIVER_NO_AD_READ; }
 
-}  // namespace korva::control::test
+}  // namespace korva::testing

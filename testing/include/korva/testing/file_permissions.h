@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace korva::testing_support {
+namespace korva::testing {
 
 inline void obey_file_permissions() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -21,4 +21,4 @@ inline void obey_file_permissions() {
   ASSERT_EQ(::syscall(SYS_capset, &header, data), 0);
 }
 
-}  // namespace korva::testing_support
+}  // namespace korva::testing

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace korva::testing {
+
 struct FakeDriverCall {
   char name[16];
   std::uint32_t args[4];
@@ -19,4 +21,6 @@ struct FakeDriverState {
   char throw_on[16];               // the next call of this name throws "Range check error"
 };
 
-extern "C" FakeDriverState korva_fake_driver_state;
+}  // namespace korva::testing
+
+extern "C" korva::testing::FakeDriverState korva_fake_driver_state;

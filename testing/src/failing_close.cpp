@@ -1,4 +1,4 @@
-#include "support/failing_close.h"
+#include "korva/testing/failing_close.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -30,7 +30,7 @@ int armed_failure(int fd) {
 
 }  // namespace
 
-namespace korva::testing_support {
+namespace korva::testing {
 
 void fail_close_of(const std::string& path, int error) {
   std::lock_guard lock(g_mutex);
@@ -41,7 +41,7 @@ void fail_close_of(const std::string& path, int error) {
 
 void stop_failing_close() { g_armed = false; }
 
-}  // namespace korva::testing_support
+}  // namespace korva::testing
 
 extern "C" int close(int fd) {
   using Close = int (*)(int);

@@ -6,9 +6,12 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "fake_driver.h"
+#include "korva/testing/fake_driver.h"
 
 namespace {
+
+using korva::testing::FakeDriverCall;
+using korva::testing::FakeDriverState;
 
 int g_chip = 0;  // the chip of the read in progress
 int g_index = 0;

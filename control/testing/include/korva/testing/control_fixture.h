@@ -9,7 +9,7 @@
 #include "korva/automation/create.h"
 #include "korva/testing/variant_printer.h"
 
-namespace korva::control::test {
+namespace korva::testing {
 
 // A site that behaves as a window would: setting the width or height to a new
 // value sends the control Resize again; it counts message boxes (PlainSite).
@@ -45,4 +45,4 @@ int error_number(F&& f) {
   }
 }
 
-}  // namespace korva::control::test
+}  // namespace korva::testing

@@ -1,0 +1,102 @@
+"""Board.record(): samples on a fixed grid, missed ones skipped, never a burst.
+The clock is a test clock that moves only when record() sleeps or the test
+says so, so the grid is exact and no case depends on the machine's load."""
+
+import pytest
+
+import korvalab
+from conftest import korvasim
+
+
+class Clock:
+    def __init__(self):
+        self.now = 1000.0
+        self.sleeps = []
+
+    def monotonic(self):
+        return self.now
+
+    def sleep(self, seconds):
+        assert seconds > 0
+        self.sleeps.append(seconds)
+        self.now += seconds
+
+
+@pytest.fixture
+def clock(monkeypatch):
+    clock = Clock()
+    monkeypatch.setattr(korvalab, "_monotonic", clock.monotonic)
+    monkeypatch.setattr(korvalab, "_sleep", clock.sleep)
+    return clock
+
+
+def offsets(samples):
+    return [round((when - samples[0][0]).total_seconds(), 6) for when, _ in samples]
+
+
+def test_samples_hold_fresh_readings_of_the_named_inputs(board, clock):
+    korvasim("set", "temp", 42)
+    korvasim("set", "ext2", 7)
+    samples = list(board.record(["ext2", "temp"], interval=1, count=2))
+    assert [values for _, values in samples] == [{"ext2": 7, "temp": 42}] * 2
+    assert [list(values) for _, values in samples] == [["ext2", "temp"]] * 2
+    assert samples[0][0].utcoffset() is not None
+
+
+@pytest.mark.parametrize(
+    "interval, count, duration, expected",
+    [(0.5, 5, None, [0, 0.5, 1, 1.5, 2]),
+     (1, None, 3, [0, 1, 2]),
+     (1, 2, 10, [0, 1]),
+     (1, 10, 2.5, [0, 1, 2]),
+     (1, 0, None, []),
+     (1, None, 0, [])],
+    ids=["count", "duration", "count_first", "duration_first", "no_samples", "no_time"])
+def test_samples_fall_on_a_grid_until_count_or_duration(board, clock, interval, count, duration, expected):
+    samples = list(board.record("v", interval, count=count, duration=duration))
+    assert offsets(samples) == expected
+
+
+@pytest.mark.parametrize(
+    "stall_after, stall, expected",
+    [(1, 0.3, [0, 0.5, 1, 1.5]),        # shorter than what is left of the interval: nothing missed
+     (1, 1.3, [0, 0.5, 2, 2.5]),        # 1.0 and 1.5 passed meanwhile: skipped
+     (1, 0.5, [0, 0.5, 1, 1.5]),        # back exactly when the next is due: taken
+     (0, 4.2, [0, 4.5, 5, 5.5])],
+    ids=["short", "two_missed", "exactly_due", "long"])
+def test_a_stall_skips_the_missed_samples_rather_than_bursting(board, clock, stall_after, stall, expected):
+    samples = []
+    for sample in board.record(["light"], interval=0.5, count=4):
+        samples.append(sample)
+        if len(samples) - 1 == stall_after:
+            clock.now += stall  # the loop body took that long
+    assert offsets(samples) == expected
+    gaps = [b - a for a, b in zip(offsets(samples), offsets(samples)[1:])]
+    assert min(gaps) >= 0.5
+
+
+def test_the_pace_does_not_drift_with_the_time_readings_take(board, clock, monkeypatch):
+    read = type(board).read
+
+    def slow_read(self, name):
+        clock.now += 0.1  # each reading takes a tenth of a second
+        return read(self, name)
+
+    monkeypatch.setattr(type(board), "read", slow_read)
+    samples = list(board.record(["temp", "r"], interval=1, count=4))
+    assert offsets(samples) == [0, 1, 2, 3]
+    assert clock.sleeps == pytest.approx([0.8, 0.8, 0.8])
+
+
+@pytest.mark.parametrize(
+    "channels, interval, count, duration, message",
+    [(["heat"], 1, None, None, "no input named 'heat'"),
+     ("light", 0, None, None, "interval must be a positive"),
+     ("light", -1, None, None, "interval must be a positive"),
+     ("light", float("nan"), None, None, "interval must be a positive"),
+     ("light", 1, -1, None, "count must be 0 or more"),
+     ("light", 1, None, -1, "duration must be 0 or more")],
+    ids=["unknown_input", "zero_interval", "negative_interval", "nan_interval", "negative_count", "negative_duration"])
+def test_bad_arguments_are_refused_before_any_reading(board, channels, interval, count, duration, message):
+    with pytest.raises(ValueError, match=message):
+        board.record(channels, interval, count=count, duration=duration)
