@@ -50,6 +50,7 @@ TEST_F(Lookup, FindsThePortAndRegisterOfEachAddress) {
                         Case{0x37A, 0, Register::Control}, Case{0x3BC, 1, Register::Data},
                         Case{0x3BE, 1, Register::Control}, Case{0x278, 12, Register::Data},
                         Case{0x27A, 12, Register::Control}}) {
+    SCOPED_TRACE(hex_address(c.address));
     const Location where = locate(c.address, roots);
     EXPECT_EQ(where.port.number, c.port) << hex_address(c.address);
     EXPECT_EQ(where.reg, c.reg) << hex_address(c.address);
@@ -62,6 +63,7 @@ TEST_F(Lookup, AddressesBesideThePortsNameThePortsThereAre) {
   const std::string listed = "the parallel ports here are at 0x378 (" + tree.dev() + "/parport0), 0x3BC (" +
                              tree.dev() + "/parport1), 0x278 (" + tree.dev() + "/parport12)";
   for (std::uint16_t address : {0x377, 0x37B, 0x2F8, 0x0000, 0xFFFF}) {
+    SCOPED_TRACE(hex_address(address));
     const std::string message = Error(address);
     EXPECT_EQ(message.rfind("no parallel port at I/O address " + hex_address(address) + ": " + listed, 0), 0u)
         << message;
@@ -120,6 +122,7 @@ TEST_F(Lookup, BaseAddrThatIsNoShortRegularFileIsLeftOut) {
 
 TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
   for (const std::string& proc : {tree.proc() + "/missing", tree.dev()}) {
+    SCOPED_TRACE(proc);
     try {
       locate(0x378, Roots{proc, tree.dev()});
       ADD_FAILURE() << "no error";
@@ -164,6 +167,7 @@ TEST(Claim, MissingDeviceNodeSaysToLoadPpdev) {
 TEST(Claim, NodeThatRefusesThePortRequestsIsNotAParallelPort) {
   FakeTree tree;
   for (const std::string& node : {tree.add_node("parport0"), std::string("/dev/null")}) {
+    SCOPED_TRACE(node);
     EXPECT_EQ(ClaimError(node, 0x378), "cannot use the parallel port at I/O address 0x378: " + node +
                                            " is not a parallel port device (it must be the ppdev node of the port)");
   }
