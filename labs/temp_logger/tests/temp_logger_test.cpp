@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "korva/forms/date_text.h"
@@ -39,7 +38,6 @@ class TempLogger : public test::LabTest {
     LabTest::TearDown();
   }
 
-  void click(forms::CommandButton& button) { QTest::mouseClick(button.widget(), Qt::LeftButton); }
 };
 
 TEST_F(TempLogger, WindowAsItsTableGivesIt) {

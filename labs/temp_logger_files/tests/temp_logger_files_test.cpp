@@ -57,7 +57,6 @@ class TempLoggerFiles : public test::LabTest {
 
   QString logs() const { return c_ + "/LOGS"; }
   QString gone() const { return tree_.filePath("gone"); }
-  void click(forms::CommandButton& button) { QTest::mouseClick(button.widget(), Qt::LeftButton); }
   void choose_drive(Form1& form, const QString& root) {
     QComboBox& box = *form.Drive1.widget();
     box.setCurrentIndex(box.findText(root));

@@ -52,13 +52,13 @@ bool TemperatureSampler::sample() {
   return append_log_unless_full(c_.log, log_entry(forms::now(), count));
 }
 
-// The log box is full: stop as a click of the start button would, then say so. The
-// timer stops even when the interval box holds an interval it cannot take, so that
-// a full log never keeps the timer ticking.
+// The log box is full: the interval goes onto the timer as a click of the start
+// button would put it, then the full-log stop. The timer stops even when the
+// interval box holds an interval it cannot take, so that a full log never keeps the
+// timer ticking.
 void TemperatureSampler::recover_full_log() {
   apply_interval();
-  toggle_timer(c_.timer, c_.start, c_.captions);
-  tell_log_full(c_.form.program());
+  stop_for_full_log(c_.timer, c_.start, c_.form.program(), c_.captions);
 }
 
 QString log_entry(const QDateTime& when, int count) {
