@@ -135,6 +135,32 @@ TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
   EXPECT_FALSE(b.absent(0));
 }
 
+// Without a display the panel cannot open its window: status 1 and a message
+// that says why and what to use instead, not the abort of the window system.
+TEST_F(ToolsTest, PanelWithoutADisplaySaysSoAndExitsOne) {
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("WAYLAND_DISPLAY");
+  struct Case {
+    const char* display;  // nullptr: not set
+    std::string says;
+  };
+  const Case cases[] = {
+      {nullptr, "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      {"", "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      // A display number no X server of this machine has.
+      {":65000", "korvasim-panel: cannot open the display :65000: no X server answers there"},
+  };
+  for (const Case& c : cases) {
+    if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+    else unsetenv("DISPLAY");
+    const Result r = korvasim({"panel"});
+    EXPECT_EQ(r.status, 1) << c.says << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("korvasim show and korvasim set"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 TEST_F(ToolsTest, PortOptionChoosesTheBoardWhereverItStands) {
   EXPECT_EQ(korvasim({"--port", "0x3BC", "set", "temp", "5"}).status, 0);
   EXPECT_EQ(korvasim({"set", "r", "6", "--port", "956"}).status, 0);
