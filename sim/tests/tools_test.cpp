@@ -105,13 +105,14 @@ TEST_F(ToolsTest, BadArgumentsExitSixtyFourAndChangeNothing) {
   const std::vector<Case> cases = {
       {{"set", "tmp", "3"}, "no input named 'tmp'"},
       {{"set", "temp", "256"}, "'256' is not a count"},
-      {{"set", "temp", "-1"}, "no count, address or time is negative"},
+      {{"set", "temp", "-1"}, "'-1' is not a count"},
       {{"set", "temp", "12x"}, "'12x' is not a count"},
       {{"set", "temp"}, "usage: korvasim set NAME COUNT"},
       {{"get", "out3"}, "nothing named 'out3'"},
       {{"wave", "temp", "square"}, "no waveform named 'square'"},
       {{"wave", "temp", "sine", "--period", "0"}, "--period must be above 0"},
       {{"wave", "temp", "sine", "--amplitude", "x"}, "--amplitude takes a number, not 'x'"},
+      {{"wave", "temp", "sine", "--amplitude", "-3"}, "--amplitude must be from 0 to 255 counts"},
       {{"absent", "2", "on"}, "no chip '2'"},
       {{"absent", "0", "maybe"}, "'maybe' is neither on nor off"},
       {{"--port", "0x1G", "set", "temp", "1"}, "'0x1G' is not a port address"},
@@ -137,6 +138,32 @@ TEST_F(ToolsTest, BadArgumentsExitSixtyFourAndChangeNothing) {
   EXPECT_EQ(b.input_setting(Input::Temp), 110);
   EXPECT_EQ(b.waveform(Input::Temp).kind, WaveKind::Constant);
   EXPECT_FALSE(b.absent(0));
+}
+
+// Without a display the panel cannot open its window: status 1 and a message
+// that says why and what to use instead, not the abort of the window system.
+TEST_F(ToolsTest, PanelWithoutADisplaySaysSoAndExitsOne) {
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("WAYLAND_DISPLAY");
+  struct Case {
+    const char* display;  // nullptr: not set
+    std::string says;
+  };
+  const Case cases[] = {
+      {nullptr, "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      {"", "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      // A display number no X server of this machine has.
+      {":65000", "korvasim-panel: cannot open the display :65000: no X server answers there"},
+  };
+  for (const Case& c : cases) {
+    if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+    else unsetenv("DISPLAY");
+    const Result r = korvasim({"panel"});
+    EXPECT_EQ(r.status, 1) << c.says << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("korvasim show and korvasim set"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
 }
 
 TEST_F(ToolsTest, PortOptionChoosesTheBoardWhereverItStands) {
@@ -382,9 +409,13 @@ TEST_F(ToolsTest, AProgramRunOnTheBoardReadsWhatKorvasimSet) {
 TEST_F(ToolsTest, WithoutTheLauncherNothingIsSimulated) {
   // The driver then finds the hardware libio.so; point it at a system with no
   // parallel port, whatever this machine has.
+  // The tests' build of the hardware libio.so stands in for it, looking in an
+  // empty fake /proc.
   fs::create_directories(dir_ / "proc");
   setenv("KORVA_PARPORT_PROC", (dir_ / "proc").c_str(), 1);
+  setenv("LD_LIBRARY_PATH", KORVA_IO_TESTING_DIR, 1);
   const Result r = run({KORVA_SCAN_EXE});
+  unsetenv("LD_LIBRARY_PATH");
   unsetenv("KORVA_PARPORT_PROC");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("0x37A"), std::string::npos) << r.err;

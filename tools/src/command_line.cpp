@@ -11,6 +11,18 @@ namespace {
 // getopt_long reports a long option by this number plus its row.
 constexpr int kLongBase = 256;
 
+// "-1", "-0.5", "-.5": a value, not an option (no tool has a digit for an option).
+bool negative_number(const char* word) {
+  if (word[0] != '-') return false;
+  const char* p = word + 1;
+  if (*p == '.') ++p;
+  return *p >= '0' && *p <= '9';
+}
+
+// Negative numbers stand in getopt_long's way as this mark and their place in
+// argv, and are given back afterwards.
+constexpr char kHeldBack = '\x1f';
+
 }  // namespace
 
 bool CommandLine::has(const char* name) const {
@@ -28,8 +40,18 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
   line.dashdash = end < argc;
   for (int i = end + 1; i < argc; ++i) line.after_dashdash.emplace_back(argv[i]);
 
+  std::vector<std::string> held(end);
   std::vector<char*> args(argv, argv + end);
+  for (int i = 1; i < end; ++i) {
+    if (!negative_number(argv[i])) continue;
+    held[i] = std::string(1, kHeldBack) + std::to_string(i);
+    args[i] = held[i].data();
+  }
   args.push_back(nullptr);
+  const auto given_back = [&](const char* text) -> std::string {
+    if (text[0] == kHeldBack) return argv[std::stoi(text + 1)];
+    return text;
+  };
   std::string shorts = ":";  // ':' first: a missing value is told apart from an unknown option
   std::vector<option> longs;
   for (std::size_t i = 0; i < options.size(); ++i) {
@@ -63,9 +85,6 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
       const OptionSpec* row = row_of(optopt);
       if (row != nullptr && !row->takes_value)
         usage_error(std::string("--") + row->name + " takes no value");
-      // A negative number reads as an option; none of the tools takes one.
-      if (optopt >= '0' && optopt <= '9')
-        usage_error("unknown option '" + given + "' (no count, address or time is negative)");
       usage_error("unknown option '" + given + "'");
     }
     if (code == ':') {
@@ -73,9 +92,9 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
       usage_error(std::string("--") + (row != nullptr ? row->name : "?") + " needs a value");
     }
     const OptionSpec* row = row_of(code);
-    line.options.push_back({row->name, optarg != nullptr ? optarg : ""});
+    line.options.push_back({row->name, optarg != nullptr ? given_back(optarg) : ""});
   }
-  for (int i = optind; i < count; ++i) line.words.emplace_back(args[i]);
+  for (int i = optind; i < count; ++i) line.words.push_back(given_back(args[i]));
   return line;
 }
 

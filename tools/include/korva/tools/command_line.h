@@ -42,7 +42,8 @@ struct CommandLine {
 
 // Reads argv against `options`. Raises UsageError for an option that is not in
 // the table (naming it) and for a missing value. A word that begins with '-' is
-// taken for an option; after "--" nothing is.
+// taken for an option, except a negative number ("-1", "-0.5"), which is a
+// word or a value; after "--" nothing is.
 CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec> options);
 
 }  // namespace korva::tools
