@@ -299,7 +299,13 @@ int run(std::vector<std::string> args) {
   korva->init_properties();
   if (port_given) {
     korva->put(kc::dispid::ParallelPortAddress, ka::Variant(port));
-    if (site.message_count() > 0) return kExitRefusedPort;
+    if (site.message_count() > 0) {
+      std::fprintf(stderr,
+                   "korvactl: --port '%s' refused: the board control takes the port addresses 888, 956 and 632 "
+                   "(&H378, &H3BC, &H278)\n",
+                   port.c_str());
+      return kExitRefusedPort;
+    }
   }
 
   if (command == "read") return run_read(*korva, args);
@@ -308,7 +314,14 @@ int run(std::vector<std::string> args) {
     return 0;
   }
   if (command == "write") {
-    korva->put(args[0] == "out1" ? kc::dispid::AnalogOutCh1 : kc::dispid::AnalogOutCh2, ka::Variant(args[1]));
+    try {
+      korva->put(args[0] == "out1" ? kc::dispid::AnalogOutCh1 : kc::dispid::AnalogOutCh2, ka::Variant(args[1]));
+    } catch (const ka::RuntimeError& e) {
+      if (e.number() != ka::err::Overflow) throw;
+      throw ka::RuntimeError(e.number(),
+                             e.description() + ": " + args[0] + " takes a count from 0 to 255, not '" + args[1] + "'",
+                             e.source());
+    }
     return 0;
   }
   return run_watch(*korva, watch);

@@ -14,20 +14,6 @@ namespace ka = korva::automation;
 
 namespace {
 
-// The binding table: every export by name, with its address once bound.
-struct Binding {
-  const char* name;
-  void* address;
-};
-Binding g_table[kDriverFunctionCount] = {
-    {"KORVA_Version", nullptr}, {"AD_Last", nullptr},      {"AD_Next", nullptr},
-    {"AD_Read", nullptr},       {"DA_Next", nullptr},      {"DA_Write", nullptr},
-    {"KORVA_Read", nullptr},    {"KORVA_Write", nullptr},  {"KORVA_Check", nullptr},
-    {"SLAVE_ACK", nullptr},     {"I2C_Stop", nullptr},     {"I2C_Start", nullptr},
-    {"I2C_WriteByte", nullptr}, {"I2C_ReadByte", nullptr}, {"I2C_MACK", nullptr},
-    {"I2C_ACK", nullptr},       {"Inp32", nullptr},        {"Out32", nullptr},
-};
-
 void* g_library = nullptr;  // loaded once, never unloaded
 
 [[noreturn]] void throw_not_found(std::string reason) {
@@ -72,19 +58,16 @@ void* load_library() {
 
 }  // namespace
 
-void* bind(DriverFunction f) {
-  Binding& b = g_table[static_cast<int>(f)];
-  if (b.address != nullptr) return b.address;
+void* bind(const char* name) {
   void* library = load_library();
   dlerror();
-  void* address = dlsym(library, b.name);
+  void* address = dlsym(library, name);
   if (address == nullptr) {
     throw ka::RuntimeError(ka::err::EntryPointNotFound,
-                           std::string(ka::standard_description(ka::err::EntryPointNotFound)) + " " +
-                               b.name + " in " + kDriverLibrary,
+                           std::string(ka::standard_description(ka::err::EntryPointNotFound)) + " " + name +
+                               " in " + kDriverLibrary,
                            "Korvalab");
   }
-  b.address = address;
   return address;
 }
 

@@ -10,44 +10,47 @@
 
 namespace korva::control {
 
-// The driver's eighteen exports, in the order of its export table.
-enum class DriverFunction : int {
-  KORVA_Version, AD_Last, AD_Next, AD_Read, DA_Next, DA_Write, KORVA_Read, KORVA_Write, KORVA_Check,
-  SLAVE_ACK, I2C_Stop, I2C_Start, I2C_WriteByte, I2C_ReadByte, I2C_MACK, I2C_ACK, Inp32, Out32,
-};
-inline constexpr int kDriverFunctionCount = 18;
-
 // "libKorva_i2c.so": found through this library's RUNPATH (its own folder first).
 inline constexpr const char* kDriverLibrary = "libKorva_i2c.so";
 
-// The address of `f`, binding it (and loading the library) if this is its first
-// use. Raises RuntimeError 53 naming the library when it cannot be loaded, 453
-// naming the function when the library lacks it.
-void* bind(DriverFunction f);
+// The address of the driver function `name`, loading the library if this is the
+// first lookup. Raises RuntimeError 53 naming the library when it cannot be
+// loaded, 453 naming the function when the library lacks it.
+void* bind(const char* name);
 
-// Typed calls of the six functions the control uses; each argument in its own
-// 32-bit slot, the port address sign-extended from the control's 16-bit field.
+// A driver function, called with the type korva_i2c.h declares for it: bound at
+// its first call, then called straight through its address.
+template <class Fn>
+class DriverFunction;
+
+template <class Result, class... Args>
+class DriverFunction<Result(Args...)> {
+ public:
+  constexpr explicit DriverFunction(const char* name) : name_(name) {}
+
+  Result operator()(Args... args) {
+    if (address_ == nullptr) address_ = bind(name_);
+    return reinterpret_cast<Result (*)(Args...)>(address_)(args...);
+  }
+
+ private:
+  const char* name_;
+  void* address_ = nullptr;
+};
+
+// The six driver functions the control calls; the driver's other exports are
+// never bound.
 namespace driver {
-inline std::uint32_t port_slot(std::int16_t port) { return static_cast<std::uint32_t>(std::int32_t{port}); }
+inline constinit DriverFunction<decltype(::KORVA_Check)> KORVA_Check{"KORVA_Check"};
+inline constinit DriverFunction<decltype(::KORVA_Write)> KORVA_Write{"KORVA_Write"};
+inline constinit DriverFunction<decltype(::AD_Read)> AD_Read{"AD_Read"};
+inline constinit DriverFunction<decltype(::AD_Next)> AD_Next{"AD_Next"};
+inline constinit DriverFunction<decltype(::AD_Last)> AD_Last{"AD_Last"};
+inline constinit DriverFunction<decltype(::DA_Write)> DA_Write{"DA_Write"};
 
-inline std::uint32_t korva_check(std::int16_t port, std::uint8_t chip) {
-  return reinterpret_cast<decltype(&::KORVA_Check)>(bind(DriverFunction::KORVA_Check))(port_slot(port), chip);
-}
-inline void korva_write(std::int16_t port, std::uint8_t chip, std::uint8_t data) {
-  reinterpret_cast<decltype(&::KORVA_Write)>(bind(DriverFunction::KORVA_Write))(port_slot(port), chip, data);
-}
-inline std::uint8_t ad_read(std::int16_t port, std::uint8_t chip) {
-  return reinterpret_cast<decltype(&::AD_Read)>(bind(DriverFunction::AD_Read))(port_slot(port), chip);
-}
-inline std::uint8_t ad_next(std::int16_t port, std::uint8_t chip) {
-  return reinterpret_cast<decltype(&::AD_Next)>(bind(DriverFunction::AD_Next))(port_slot(port), chip);
-}
-inline std::uint8_t ad_last(std::int16_t port, std::uint8_t chip) {
-  return reinterpret_cast<decltype(&::AD_Last)>(bind(DriverFunction::AD_Last))(port_slot(port), chip);
-}
-inline void da_write(std::int16_t port, std::uint8_t chip, std::uint8_t control, std::uint8_t value) {
-  reinterpret_cast<decltype(&::DA_Write)>(bind(DriverFunction::DA_Write))(port_slot(port), chip, control, value);
-}
+// The port address in its 32-bit argument slot, sign-extended from the
+// control's 16-bit field.
+inline std::uint32_t port_slot(std::int16_t port) { return static_cast<std::uint32_t>(std::int32_t{port}); }
 }  // namespace driver
 
 }  // namespace korva::control

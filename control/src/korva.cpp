@@ -113,21 +113,23 @@ const ka::Bitmap& Korva::face() const { return face_picture(); }
 std::uint8_t Korva::read_channel(std::uint8_t channel) {
   const std::uint8_t chip = channel <= 4 ? 0 : 1;
   const int first = 4 * chip + 1;
-  driver::korva_write(PortAddress, chip, kControlByte);
-  driver::ad_read(PortAddress, chip);  // the previous conversion: not wanted
-  for (int e = first; e < first + 3; ++e) ChannelCache[e] = driver::ad_next(PortAddress, chip);
-  ChannelCache[first + 3] = driver::ad_last(PortAddress, chip);
+  const std::uint32_t port = driver::port_slot(PortAddress);
+  driver::KORVA_Write(port, chip, kControlByte);
+  driver::AD_Read(port, chip);  // the previous conversion: not wanted
+  for (int e = first; e < first + 3; ++e) ChannelCache[e] = driver::AD_Next(port, chip);
+  ChannelCache[first + 3] = driver::AD_Last(port, chip);
   return ChannelCache[channel];
 }
 
 bool Korva::online() {
-  const std::uint32_t a = driver::korva_check(PortAddress, 0);
-  const std::uint32_t b = driver::korva_check(PortAddress, 1);  // always asked, too
+  const std::uint32_t port = driver::port_slot(PortAddress);
+  const std::uint32_t a = driver::KORVA_Check(port, 0);
+  const std::uint32_t b = driver::KORVA_Check(port, 1);  // always asked, too
   return a != 0 || b != 0;
 }
 
 void Korva::write_analog_out(std::uint8_t chip, std::uint8_t value) {
-  driver::da_write(PortAddress, chip, kControlByte, value);
+  driver::DA_Write(driver::port_slot(PortAddress), chip, kControlByte, value);
 }
 
 }  // namespace korva::control

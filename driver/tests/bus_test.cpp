@@ -206,6 +206,7 @@ TEST_F(BusTest, HighestBaseWithItsControlRegisterAt0xFFFFWorks) {
 // address sign-extended.
 TEST_F(BusTest, PortArgumentUsesOnlyItsLow16Bits) {
   for (std::uint32_t port : {0x00010378u, 0xFFFF0378u, 0x80000378u}) {
+    SCOPED_TRACE(::testing::Message() << "port 0x" << std::hex << port);
     fakeio::reset();
     d.I2C_Start(port);
     d.I2C_WriteByte(port, 0x100u | 0x3C);  // and only the low 8 bits of data
@@ -244,6 +245,7 @@ TEST_F(BusTest, BaseWhoseControlRegisterExceeds16BitsFailsWithNoAccess) {
   };
   for (std::uint32_t port : {0xFFFEu, 0xFFFFu, 0x7FFFFu}) {
     for (const auto& [name, call] : operations) {
+      SCOPED_TRACE(::testing::Message() << name << " at 0x" << std::hex << port);
       fakeio::reset();
       try {
         call(port);

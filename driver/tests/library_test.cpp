@@ -61,6 +61,7 @@ TEST(DriverLibrary, PortServiceErrorsPassThroughTheExports) {
   ASSERT_TRUE(check && inp32);
   for (auto [call, address] : {std::pair<std::function<void()>, const char*>{[&] { check(0x3BC, 0); }, "0x3BE"},
                                {[&] { inp32(0x278); }, "0x278"}}) {
+    SCOPED_TRACE(address);
     try {
       call();
       ADD_FAILURE() << "no error for " << address;

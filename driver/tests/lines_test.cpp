@@ -56,6 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Lines, SdaLowIsStatusBit7AsRead) {
   for (auto [status, low] : {std::pair{0x80, 1u}, {0xFF, 1u}, {0x7F, 0u}, {0x00, 0u}}) {
+    SCOPED_TRACE(::testing::Message() << "status " << status);
     fakeio::reset();
     fakeio::set_register(0x379, static_cast<std::uint8_t>(status));
     EXPECT_EQ(SDALow(0x378), low) << "status " << status;

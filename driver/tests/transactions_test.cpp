@@ -196,6 +196,7 @@ TEST_F(TransactionTest, ChipFrom128SendsAStartThenFails) {
   };
   for (std::uint32_t chip : {128u, 255u, 0x1FFu}) {
     for (const auto& [name, call] : transactions) {
+      SCOPED_TRACE(::testing::Message() << name << " with chip " << chip);
       fakeio::reset();
       fakeio::set_register(kControl, 0x04);
       try {

@@ -17,7 +17,7 @@ bad() { echo "check_tree: $*" >&2; failures=$((failures + 1)); }
 for p in "${programs[@]}" "${tools[@]}"; do
   [ -x "$root/bin/$p" ] || bad "bin/$p is missing"
 done
-for lib in libKorvalab.so libKorva_i2c.so libio.so; do
+for lib in libKorvalab.so libKorva_i2c.so libio.so i2c/libKorva_i2c.so i2c/libkorva_i2cdev.so; do
   [ -e "$root/lib/korvalab/$lib" ] || bad "lib/korvalab/$lib is missing"
 done
 for p in "${programs[@]}"; do

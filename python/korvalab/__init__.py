@@ -117,7 +117,7 @@ class Board(_core.Board):
         k = 0  # the grid point of the next sample
         while count is None or taken < count:
             now = _monotonic()
-            if now > start + k * interval:
+            if k > 0 and now > start + k * interval:
                 # Grid points that passed while the caller was busy are missed.
                 k = _math.ceil((now - start) / interval)
             offset = k * interval

@@ -9,11 +9,15 @@ from conftest import korvasim
 
 
 class Clock:
+    """Time moves by what record() sleeps, what the test adds, and a microsecond
+    at every look, as real time does between two looks."""
+
     def __init__(self):
         self.now = 1000.0
         self.sleeps = []
 
     def monotonic(self):
+        self.now += 1e-6
         return self.now
 
     def sleep(self, seconds):
@@ -55,15 +59,17 @@ def test_samples_hold_fresh_readings_of_the_named_inputs(board, clock):
 def test_samples_fall_on_a_grid_until_count_or_duration(board, clock, interval, count, duration, expected):
     samples = list(board.record("v", interval, count=count, duration=duration))
     assert offsets(samples) == expected
+    assert len(clock.sleeps) == max(len(expected) - 1, 0)  # the first sample comes at once
 
 
 @pytest.mark.parametrize(
     "stall_after, stall, expected",
     [(1, 0.3, [0, 0.5, 1, 1.5]),        # shorter than what is left of the interval: nothing missed
      (1, 1.3, [0, 0.5, 2, 2.5]),        # 1.0 and 1.5 passed meanwhile: skipped
-     (1, 0.5, [0, 0.5, 1, 1.5]),        # back exactly when the next is due: taken
+     (1, 0.45, [0, 0.5, 1, 1.5]),       # back just before the next is due: taken
+     (1, 0.55, [0, 0.5, 1.5, 2]),       # back just after it: that one is missed
      (0, 4.2, [0, 4.5, 5, 5.5])],
-    ids=["short", "two_missed", "exactly_due", "long"])
+    ids=["short", "two_missed", "just_before_due", "just_after_due", "long"])
 def test_a_stall_skips_the_missed_samples_rather_than_bursting(board, clock, stall_after, stall, expected):
     samples = []
     for sample in board.record(["light"], interval=0.5, count=4):
@@ -85,7 +91,7 @@ def test_the_pace_does_not_drift_with_the_time_readings_take(board, clock, monke
     monkeypatch.setattr(type(board), "read", slow_read)
     samples = list(board.record(["temp", "r"], interval=1, count=4))
     assert offsets(samples) == [0, 1, 2, 3]
-    assert clock.sleeps == pytest.approx([0.8, 0.8, 0.8])
+    assert clock.sleeps == pytest.approx([0.8, 0.8, 0.8], abs=1e-3)
 
 
 @pytest.mark.parametrize(

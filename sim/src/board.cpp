@@ -4,11 +4,13 @@
 #include "korva/sim/board.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -85,30 +88,6 @@ class Refused : public Mendable {
 class UnusableLock : public Mendable {
  public:
   using Mendable::Mendable;
-};
-
-// Holds the board's mutex for one operation.
-class Locked {
- public:
-  explicit Locked(BoardState* s) : s_(s) {
-    const int r = pthread_mutex_lock(&s_->mutex);
-    if (r == EOWNERDEAD) {
-      // The last holder died mid-operation. Its half-done update is still a
-      // state the model copes with, so the board simply goes on.
-      pthread_mutex_consistent(&s_->mutex);
-    } else if (r != 0) {
-      throw UnusableLock("cannot lock the virtual board " + board_name(s_->port) + "; run 'korvasim --port " +
-                             std::to_string(s_->port) + " reset' to make it anew, then start its programs again: " +
-                             std::strerror(r),
-                         "the old one's lock could not be taken");
-    }
-  }
-  ~Locked() { pthread_mutex_unlock(&s_->mutex); }
-  Locked(const Locked&) = delete;
-  Locked& operator=(const Locked&) = delete;
-
- private:
-  BoardState* s_;
 };
 
 std::string sanitised(const char* text) {
@@ -225,6 +204,104 @@ void take_file_lock(const Segment& seg, const std::string& name, std::uint16_t p
   }
 }
 
+// A board as one program has it mapped: the port and the shared memory's name
+// it was attached by, which no damage to the memory can change.
+struct Mapped {
+  std::uint16_t port = 0;
+  std::string name;
+  BoardState* s = nullptr;
+};
+
+// What the system tells of the process whose thread `tid` is: its pid, name and
+// whether it is stopped ("4242 (light_meter, stopped)"), or nothing when it no
+// longer runs.
+std::optional<std::string> process_text(pid_t tid, bool* stopped) {
+  std::ifstream status("/proc/" + std::to_string(tid) + "/status");
+  std::string line, name, pid = std::to_string(tid);
+  char state = '?';
+  while (std::getline(status, line)) {
+    if (line.rfind("Name:\t", 0) == 0) name = line.substr(6);
+    if (line.rfind("State:\t", 0) == 0 && line.size() > 7) state = line[7];
+    if (line.rfind("Tgid:\t", 0) == 0) pid = line.substr(6);
+  }
+  if (state == '?' || state == 'Z' || state == 'X') return std::nullopt;
+  *stopped = state == 'T';
+  const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
+  return pid + " (" + name + ", " + how + ")";
+}
+
+// The board's lock has been held past the hold limit.
+class BoardHeld : public Mendable {
+ public:
+  using Mendable::Mendable;
+};
+
+[[noreturn]] void held(const Mapped& b) {
+  // A robust mutex keeps its holder's thread id in its futex word: that is
+  // where the kernel looks for it when the holder dies.
+  const auto word = __atomic_load_n(&b.s->mutex.__data.__lock, __ATOMIC_RELAXED);
+  const auto tid = static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+  bool stopped = false;
+  const std::optional<std::string> holder = tid > 0 ? process_text(tid, &stopped) : std::nullopt;
+  const std::string reset = "run 'korvasim --port " + std::to_string(b.port) + " reset'";
+  const std::string waited = std::to_string(kHoldLimitSeconds) + " seconds";
+  if (!holder) {
+    throw BoardHeld("cannot lock the virtual board " + b.name + ": its lock has been held for " + waited +
+                        " by a thread that does not exist (" + std::to_string(tid) +
+                        "), so its memory is damaged; " + reset +
+                        " to make it anew, then start its programs again",
+                    "the old one's lock was held by a thread that does not exist");
+  }
+  const std::string pid = holder->substr(0, holder->find(' '));
+  throw BoardHeld("the virtual board " + b.name + " is held by process " + *holder +
+                      ": it took the board's lock and has not let it go for " + waited + ". " +
+                      (stopped ? "Let it go on (kill -CONT " + pid + ") or end it, or " : "End it, or ") + reset +
+                      " to make the board anew beside it (its programs must then be started again)",
+                  "the old one was held by process " + *holder);
+}
+
+// Holds the board's mutex for one operation. An operation holds it for well
+// under a microsecond; a holder that keeps it past the hold limit is named in
+// the error.
+class Locked {
+ public:
+  explicit Locked(const Mapped& b) : m_(&b.s->mutex) {
+    int r = pthread_mutex_trylock(m_);
+    if (r == EBUSY) {
+      timespec deadline{};
+      clock_gettime(CLOCK_MONOTONIC, &deadline);
+      deadline.tv_sec += kHoldLimitSeconds;
+      r = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
+      if (r == ETIMEDOUT) held(b);
+    }
+    if (r == EOWNERDEAD) {
+      // The last holder died mid-operation. Its half-done update is still a
+      // state the model copes with, so the board simply goes on.
+      pthread_mutex_consistent(m_);
+    } else if (r != 0) {
+      if (r == ENOTRECOVERABLE) {
+        // glibc's trylock returns this with the lock word left holding the
+        // caller's thread id: clear it, so that the next program is told the
+        // same at once, not after the hold limit.
+        pid_t own = gettid();
+        __atomic_compare_exchange_n(&m_->__data.__lock, &own, 0, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED);
+      }
+      // The port and name are the ones this program attached by, not what the
+      // (damaged) memory holds.
+      throw UnusableLock("cannot lock the virtual board " + b.name + "; run 'korvasim --port " +
+                             std::to_string(b.port) + " reset' to make it anew, then start its programs again: " +
+                             std::strerror(r),
+                         "the old one's lock could not be taken");
+    }
+  }
+  ~Locked() { pthread_mutex_unlock(m_); }
+  Locked(const Locked&) = delete;
+  Locked& operator=(const Locked&) = delete;
+
+ private:
+  pthread_mutex_t* m_;
+};
+
 // Called with the lock held, after every port access.
 void log_lines(BoardState& s) {
   s.line_log[s.accesses % Board::kLineLogSize] = BusLines{s.sda, s.scl};
@@ -248,10 +325,7 @@ int checked_input(Input input) {
 
 }  // namespace
 
-struct Board::Impl {
-  std::uint16_t port = 0;
-  std::string name;  // of the shared memory, fixed at attach
-  BoardState* s = nullptr;
+struct Board::Impl : Mapped {
 
   ~Impl() {
     if (s) munmap(s, sizeof(BoardState));
@@ -333,7 +407,7 @@ std::uint8_t Board::port_in(std::uint16_t address) { return port_in(address, nul
 void Board::port_out(std::uint16_t address, std::uint8_t value, BusLines* after) {
   const unsigned offset = impl_->offset_of(address);
   BoardState* s = impl_->s;
-  Locked lock(s);
+  Locked lock(*impl_);
   model::write_register(*s, offset, value);
   log_lines(*s);
   if (after) *after = BusLines{s->sda, s->scl};
@@ -342,7 +416,7 @@ void Board::port_out(std::uint16_t address, std::uint8_t value, BusLines* after)
 std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
   const unsigned offset = impl_->offset_of(address);
   BoardState* s = impl_->s;
-  Locked lock(s);
+  Locked lock(*impl_);
   if (after) *after = BusLines{s->sda, s->scl};
   log_lines(*s);
   return model::read_register(*s, offset);
@@ -350,66 +424,66 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
 
 void Board::set_input(Input input, std::uint8_t count) {
   const int i = checked_input(input);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   model::set_input(*impl_->s, i, count);
 }
 
 std::uint8_t Board::input_setting(Input input) const {
   const int i = checked_input(input);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->input[i].count;
 }
 
 std::uint8_t Board::input_now(Input input) const {
   const int i = checked_input(input);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return model::input_at(*impl_->s, i, model::monotonic_ns());
 }
 
 void Board::set_waveform(Input input, Waveform wave) {
   const int i = checked_input(input);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   model::set_waveform(*impl_->s, i, wave, model::monotonic_ns());
 }
 
 Waveform Board::waveform(Input input) const {
   const int i = checked_input(input);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   const InputState& in = impl_->s->input[i];
   return Waveform{static_cast<WaveKind>(in.kind), in.period_s, in.amplitude};
 }
 
 std::uint8_t Board::output(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->chip[c].dac;
 }
 
 bool Board::output_enabled(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return (impl_->s->chip[c].control & 0x40) != 0;
 }
 
 void Board::set_absent(int chip, bool absent) {
   const int c = checked_chip(chip);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   model::set_absent(*impl_->s, c, absent);
 }
 
 bool Board::absent(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->chip[c].absent;
 }
 
 void Board::set_sda_held_low(bool held) {
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   model::set_sda_held_low(*impl_->s, held);
 }
 
 bool Board::sda_held_low() const {
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->sda_held_low;
 }
 
@@ -417,17 +491,17 @@ bool Board::sda() const { return lines().sda; }
 bool Board::scl() const { return lines().scl; }
 
 BusLines Board::lines() const {
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return BusLines{impl_->s->sda, impl_->s->scl};
 }
 
 std::uint64_t Board::transactions() const {
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->starts;
 }
 
 Board::LineLog Board::line_log(std::uint64_t from) const {
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   const BoardState& s = *impl_->s;
   const std::uint64_t oldest = s.accesses > kLineLogSize ? s.accesses - kLineLogSize : 0;
   LineLog log;
@@ -439,16 +513,16 @@ Board::LineLog Board::line_log(std::uint64_t from) const {
 
 bool Board::converter_pulls_sda(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(impl_->s);
+  Locked lock(*impl_);
   return impl_->s->chip[c].pulls_sda && !impl_->s->chip[c].absent;
 }
 
 std::optional<std::string> Board::reset() {
   try {
-    Locked lock(impl_->s);
+    Locked lock(*impl_);
     model::power_on(*impl_->s);
     return std::nullopt;
-  } catch (const UnusableLock& e) {
+  } catch (const Mendable& e) {  // the lock damaged, or held past the limit
     const std::uint16_t port = impl_->port;
     remove_board(port);
     *this = Board(port);

@@ -135,6 +135,32 @@ TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
   EXPECT_FALSE(b.absent(0));
 }
 
+// Without a display the panel cannot open its window: status 1 and a message
+// that says why and what to use instead, not the abort of the window system.
+TEST_F(ToolsTest, PanelWithoutADisplaySaysSoAndExitsOne) {
+  unsetenv("QT_QPA_PLATFORM");
+  unsetenv("WAYLAND_DISPLAY");
+  struct Case {
+    const char* display;  // nullptr: not set
+    std::string says;
+  };
+  const Case cases[] = {
+      {nullptr, "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      {"", "korvasim-panel: no display to show the board's window on (DISPLAY is not set)"},
+      // A display number no X server of this machine has.
+      {":65000", "korvasim-panel: cannot open the display :65000: no X server answers there"},
+  };
+  for (const Case& c : cases) {
+    if (c.display != nullptr) setenv("DISPLAY", c.display, 1);
+    else unsetenv("DISPLAY");
+    const Result r = korvasim({"panel"});
+    EXPECT_EQ(r.status, 1) << c.says << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("korvasim show and korvasim set"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+  }
+}
+
 TEST_F(ToolsTest, PortOptionChoosesTheBoardWhereverItStands) {
   EXPECT_EQ(korvasim({"--port", "0x3BC", "set", "temp", "5"}).status, 0);
   EXPECT_EQ(korvasim({"set", "r", "6", "--port", "956"}).status, 0);
@@ -190,9 +216,24 @@ void wedge_lock(std::uint16_t port) {
   munmap(map, sizeof(BoardState));
 }
 
+// The board's memory as this test process maps it itself, as a program does.
+BoardState* map_board(std::uint16_t port) {
+  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
+  if (fd < 0) return nullptr;
+  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+  close(fd);
+  return map == MAP_FAILED ? nullptr : static_cast<BoardState*>(map);
+}
+
 TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
   ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
   wedge_lock(kBase);
+  // Damage elsewhere in the memory: the advice names the port the board was
+  // attached by, not what its port field now holds.
+  BoardState* s = map_board(kBase);
+  ASSERT_NE(s, nullptr);
+  s->port = 1234;
+  munmap(s, sizeof(BoardState));
   for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"set", "light", "13"}}) {
     const Result r = korvasim(command);
     EXPECT_EQ(r.status, 1) << command[0];
@@ -210,6 +251,71 @@ TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
   const Result again = korvasim({"reset"});
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.err, "");
+}
+
+// A program that holds the board's lock and does not let it go: stopped
+// (SIGSTOP) in the middle of an access, or a lock word naming a thread that does
+// not exist. Every other program is told who holds the board instead of waiting
+// for ever, and korvasim reset makes the board anew beside the held one.
+TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
+  struct Case {
+    const char* what;
+    bool stopped_child;
+  };
+  for (const Case& c : {Case{"a stopped holder", true}, Case{"a lock word naming no thread", false}}) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
+    BoardState* s = map_board(kBase);
+    ASSERT_NE(s, nullptr);
+    pid_t holder = 0;
+    std::string says;
+    if (c.stopped_child) {
+      int ready[2];
+      ASSERT_EQ(pipe(ready), 0);
+      holder = fork();
+      ASSERT_GE(holder, 0);
+      if (holder == 0) {
+        pthread_mutex_lock(&s->mutex);
+        if (write(ready[1], "x", 1) != 1) _exit(3);
+        pause();  // stopped here; continued, it lets the lock go
+        _exit(0);
+      }
+      char x;
+      ASSERT_EQ(read(ready[0], &x, 1), 1);
+      close(ready[0]);
+      close(ready[1]);
+      ASSERT_EQ(kill(holder, SIGSTOP), 0);
+      int status = 0;
+      ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
+      ASSERT_TRUE(WIFSTOPPED(status));
+      says = "is held by process " + std::to_string(holder) + " (sim_tools_test, stopped): it took the board's lock " +
+             "and has not let it go for 2 seconds. Let it go on (kill -CONT " + std::to_string(holder) +
+             ") or end it, or run 'korvasim --port 888 reset' to make the board anew beside it";
+    } else {
+      s->mutex.__data.__lock = 0x3FFFFFF0;  // a thread id no thread has
+      says = "cannot lock the virtual board " + board_name(kBase) +
+             ": its lock has been held for 2 seconds by a thread that does not exist (1073741808)";
+    }
+    alarm(60);  // a board that waits for ever hangs here: end the test instead
+    const Result show = korvasim({"show"});
+    EXPECT_EQ(show.status, 1);
+    EXPECT_NE(show.err.find(says), std::string::npos) << show.err;
+    const Result renewed = korvasim({"reset"});
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_NE(renewed.err.find("made the board anew at power-on beside the old one: the old one"), std::string::npos)
+        << renewed.err;
+    EXPECT_EQ(korvasim({"get", "light"}).out, "221\n") << "a new board at power-on";
+    ASSERT_EQ(korvasim({"set", "light", "14"}).status, 0);
+    alarm(0);
+    if (holder > 0) {
+      // Continued and ended, the holder has only ever touched the old board.
+      kill(holder, SIGCONT);
+      kill(holder, SIGTERM);
+      waitpid(holder, nullptr, 0);
+    }
+    EXPECT_EQ(korvasim({"get", "light"}).out, "14\n") << "the old board's holder does not touch the new one";
+    munmap(s, sizeof(BoardState));
+  }
 }
 
 TEST_F(ToolsTest, HelpAndVersion) {

@@ -73,13 +73,19 @@ TEST(Korvactl, VersionNamesTheControlAndItsDriver) {
       << no_driver.out;
 }
 
+// The control's own message, then korvactl's, which names the value refused.
+std::string refused_port(const std::string& port) {
+  return "Error Parallel Port Address\nkorvactl: --port '" + port +
+         "' refused: the board control takes the port addresses 888, 956 and 632 (&H378, &H3BC, &H278)\n";
+}
+
 TEST(Korvactl, RefusedPortIsStatusTwoWithTheControlsMessage) {
   korva::testing::isolate();
   register_control_without_driver();
   for (const char* port : {"889", "abc", "888.5", ""}) {
     auto o = run_program(kKorvactl, {"--port", port, "read", "light"});
     EXPECT_EQ(o.status, 2) << port << o.err;
-    EXPECT_EQ(o.err, "Error Parallel Port Address\n") << port;
+    EXPECT_EQ(o.err, refused_port(port)) << port;
     EXPECT_EQ(o.out, "");
   }
 }
@@ -92,9 +98,13 @@ TEST(Korvactl, RuntimeErrorsAreStatusOneWithNumberAndDescription) {
   EXPECT_NE(unregistered.err.find("korva-regsvr"), std::string::npos) << unregistered.err;
 
   register_control_without_driver();
+  // An Overflow names the range the output takes.
   auto overflow = run_program(kKorvactl, {"--port", "&H3BC", "write", "out1", "300"});
   EXPECT_EQ(overflow.status, 1);
-  EXPECT_EQ(overflow.err, "korvactl: run-time error 6: Overflow\n");
+  EXPECT_EQ(overflow.err, "korvactl: run-time error 6: Overflow: out1 takes a count from 0 to 255, not '300'\n");
+  auto below = run_program(kKorvactl, {"write", "out2", "-1"});
+  EXPECT_EQ(below.status, 1);
+  EXPECT_EQ(below.err, "korvactl: run-time error 6: Overflow: out2 takes a count from 0 to 255, not '-1'\n");
 
   auto no_driver = run_program(kKorvactl, {"read", "temp"});
   EXPECT_EQ(no_driver.status, 1);
@@ -218,7 +228,7 @@ TEST(Korvactl, PortAddressInEitherFormGoesToTheControl) {
     if (c.status == 0) {
       EXPECT_EQ(o.out, "light 221\n");
     } else if (c.status == 2) {
-      EXPECT_EQ(o.err, "Error Parallel Port Address\n");
+      EXPECT_EQ(o.err, refused_port(c.port_option.back().substr(7)));
     } else {
       EXPECT_NE(o.err.find("no parallel port at I/O address 0x3BE"), std::string::npos) << o.err;
     }

@@ -1,6 +1,5 @@
 // analog_switch on the virtual board: the button switches the first output
 // between 255 and 0, and its caption names the next action.
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "analog_switch/form1.h"
@@ -12,7 +11,6 @@ namespace {
 
 class AnalogSwitch : public test::LabTest {
  protected:
-  void click(Form1& form) { QTest::mouseClick(form.cmdOnOff.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public AnalogSwitch {};
 
@@ -37,9 +35,11 @@ TEST_F(AnalogSwitch, EachClickSwitchesTheOutputAndTheCaption) {
     std::uint8_t output;
     const char* text;
   };
+  int clicks = 0;
   for (const Step& s : {Step{"&OFF", 255, "4.9805 V"}, Step{"&ON", 0, "0.0 V"},
                         Step{"&OFF", 255, "4.9805 V"}}) {
-    click(form);
+    SCOPED_TRACE(::testing::Message() << "click " << ++clicks);
+    click(form.cmdOnOff);
     EXPECT_EQ(form.cmdOnOff.caption(), s.caption);
     EXPECT_EQ(board().output(0), s.output);
     EXPECT_EQ(form.pgbOut.value(), static_cast<float>(s.output));
@@ -51,7 +51,7 @@ TEST_F(AnalogSwitch, EachClickSwitchesTheOutputAndTheCaption) {
 TEST_F(AnalogSwitch, TheCaptionIsComparedExactly) {
   Form1 form;
   form.cmdOnOff.set_caption("&on");
-  click(form);
+  click(form.cmdOnOff);
   EXPECT_EQ(form.cmdOnOff.caption(), "&ON");
   EXPECT_EQ(board().output(0), 0);
 }
@@ -59,7 +59,7 @@ TEST_F(AnalogSwitch, TheCaptionIsComparedExactly) {
 TEST_F(AnalogSwitch, StartingLeavesTheOutputAsItWas) {
   {
     Form1 earlier;
-    click(earlier);
+    click(earlier.cmdOnOff);
   }
   ASSERT_EQ(board().output(0), 255);
   const std::uint64_t before = board().transactions();
@@ -72,9 +72,9 @@ TEST_F(AnalogSwitch, StartingLeavesTheOutputAsItWas) {
 
 TEST_F(GermanLocale, TheVoltsTextHasADecimalComma) {
   Form1 form;
-  click(form);
+  click(form.cmdOnOff);
   EXPECT_EQ(form.txtOut.text(), "4,9805 V");
-  click(form);
+  click(form.cmdOnOff);
   EXPECT_EQ(form.txtOut.text(), "0,0 V");
 }
 

@@ -41,11 +41,12 @@ TEST_F(BoardTest, ShowsTheFourInputsSetOnTheBoard) {
     std::uint8_t temp, light, r, v;
   };
   for (const Case& c : {Case{17, 200, 0, 255}, Case{255, 0, 128, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "temperature " << int{c.temp});
     board().set_input(Input::Temp, c.temp);
     board().set_input(Input::Light, c.light);
     board().set_input(Input::R, c.r);
     board().set_input(Input::V, c.v);
-    QTest::mouseClick(form.Command1.widget(), Qt::LeftButton);
+    click(form.Command1);
     EXPECT_EQ(form.Text1.text(), QString::number(c.temp));
     EXPECT_EQ(form.Text2.text(), QString::number(c.light));
     EXPECT_EQ(form.Text3.text(), QString::number(c.r));
@@ -60,7 +61,7 @@ TEST_F(BoardTest, AClickOverwritesWhatTheUserTyped) {
   form.Text1.line_widget()->selectAll();
   QTest::keyClicks(form.Text1.widget(), "typed");
   EXPECT_EQ(form.Text1.text(), "typed");
-  QTest::mouseClick(form.Command1.widget(), Qt::LeftButton);
+  click(form.Command1);
   EXPECT_EQ(form.Text1.text(), "42");
 }
 
@@ -78,7 +79,7 @@ TEST_F(BoardTest, ADriverThatCannotBeFoundEndsTheClickAtTheFirstRead) {
   Form1 form;
   form.Text2.set_text("old");
   forms::BoxWatcher boxes;
-  QTest::mouseClick(form.Command1.widget(), Qt::LeftButton);
+  click(form.Command1);
   ASSERT_EQ(boxes.seen().size(), 1u);
   EXPECT_TRUE(boxes.seen()[0].unhandled_error);
   EXPECT_TRUE(boxes.seen()[0].text.startsWith("Run-time error '53':\n\n"));

@@ -39,6 +39,12 @@ void tell_log_full(const QString& program) {
   forms::message_box(QString::fromUtf8(kDataFullMessage), forms::box::OkOnly, program);
 }
 
+void stop_for_full_log(forms::Timer& timer, forms::CommandButton& button, const QString& program,
+                       const ToggleCaptions& captions) {
+  if (timer.enabled()) toggle_timer(timer, button, captions);
+  tell_log_full(program);
+}
+
 QString number_text(int count) { return QString::number(count); }
 
 QString number_text(double value) {

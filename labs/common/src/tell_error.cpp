@@ -6,9 +6,8 @@ namespace korva::labs {
 
 void tell_error(const QString& program, const automation::RuntimeError& error,
                 const QString& what_now) {
-  forms::message_box(QStringLiteral("Run-time error '%1':\n\n%2\n\n%3")
-                         .arg(error.number())
-                         .arg(QString::fromStdString(error.description()), what_now),
+  const QString description = QString::fromStdString(error.description());
+  forms::message_box(forms::runtime_error_text(error.number(), description) + "\n\n" + what_now,
                      forms::box::OkOnly | forms::box::Exclamation, program);
 }
 

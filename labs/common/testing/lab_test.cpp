@@ -1,6 +1,7 @@
 #include "korva/labs/lab_test.h"
 
 #include <QProcess>
+#include <QTest>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,6 +23,10 @@ void LabTest::TearDown() {
   for (const auto& box : boxes_->seen())
     ADD_FAILURE() << (box.unhandled_error ? "unhandled error box: " : "box shown: ")
                   << box.caption.toStdString() << ": " << box.text.toStdString();
+}
+
+void LabTest::click(forms::CommandButton& button) {
+  QTest::mouseClick(button.widget(), Qt::LeftButton);
 }
 
 LabTest::Ending LabTest::take_boxes() {

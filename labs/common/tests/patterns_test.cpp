@@ -1,4 +1,5 @@
-// The shared rules: number to text, volts, log append, toggle, the full-log box.
+// The shared rules: number to text, volts, log append, toggle, the full-log box and
+// stop.
 #include <QLocale>
 #include <gtest/gtest.h>
 
@@ -101,6 +102,31 @@ TEST(TellLogFull, OkOnlyNoIconProgramTitle) {
   EXPECT_EQ(watcher.seen()[0].text, "Data Full. Please save data and delete data in textbox.");
   EXPECT_EQ(watcher.seen()[0].icon, QMessageBox::NoIcon);
   EXPECT_EQ(watcher.seen()[0].buttons, QMessageBox::Ok);
+}
+
+// A running timer stops with the start caption; a stopped one is left alone, so the
+// stop never starts a timer. The box comes either way.
+TEST(FullLogStop, StopsARunningTimerThenTellsTheLogIsFull) {
+  struct Case {
+    bool running;
+    ToggleCaptions captions;
+    const char* caption_after;
+  };
+  const Case cases[] = {{true, {}, "&Start"},
+                        {true, {.start = "Start Timer", .stop = "Stop Timer"}, "Start Timer"},
+                        {false, {}, "Command1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption_after);
+    LogForm form;
+    if (c.running) toggle_timer(form.Timer1, form.Command1, c.captions);
+    forms::BoxWatcher watcher;
+    stop_for_full_log(form.Timer1, form.Command1, "temp_logger", c.captions);
+    EXPECT_FALSE(form.Timer1.enabled());
+    EXPECT_EQ(form.Command1.caption(), c.caption_after);
+    ASSERT_EQ(watcher.seen().size(), 1u);
+    EXPECT_EQ(watcher.seen()[0].text, kDataFullMessage);
+    EXPECT_EQ(watcher.seen()[0].caption, "temp_logger");
+  }
 }
 
 // Registered to run under LC_ALL=de_DE.UTF-8.

@@ -17,7 +17,6 @@ using test::LabTest;
 
 class LightMeter : public LabTest {
  protected:
-  void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 
 TEST_F(LightMeter, WindowAsItsTableGivesIt) {
@@ -41,12 +40,12 @@ TEST_F(LightMeter, ToggleShowsTheNextActionAndTakesNoReading) {
   EXPECT_EQ(form.Command1.caption(), "&Start");
   board().set_input(Input::Light, 99);
   const std::uint64_t before = board().transactions();
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Command1.caption(), "&Stop");
   EXPECT_TRUE(form.Timer1.enabled());
   EXPECT_TRUE(form.Timer1.timer()->isActive());
   EXPECT_EQ(form.Timer1.timer()->interval(), 100);
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Command1.caption(), "&Start");
   EXPECT_FALSE(form.Timer1.timer()->isActive());
   EXPECT_EQ(board().transactions(), before);
@@ -56,12 +55,13 @@ TEST_F(LightMeter, ToggleShowsTheNextActionAndTakesNoReading) {
 
 TEST_F(LightMeter, EachTickShowsTheCountOnTheBoxAndTheBar) {
   Form1 form;
-  click(form);
+  click(form.Command1);
   struct Case {
     std::uint8_t count;
     int step;
   };
   for (const Case& c : {Case{255, forms::ProgressBar::kSteps}, Case{0, 0}, Case{51, 2000}}) {
+    SCOPED_TRACE(int{c.count});
     board().set_input(Input::Light, c.count);
     form.Timer1.tick();
     EXPECT_EQ(form.Text1.text(), QString::number(c.count));
@@ -82,7 +82,7 @@ TEST_F(LightMeter, TypedTextIsOverwrittenAtTheNextTick) {
 TEST_F(LightMeter, AFailingReadEndsTheTickBeforeAnythingIsShown) {
   test::register_control_without_driver();
   Form1 form;
-  click(form);
+  click(form.Command1);
   forms::BoxWatcher boxes;
   form.Timer1.tick();
   ASSERT_EQ(boxes.seen().size(), 1u);

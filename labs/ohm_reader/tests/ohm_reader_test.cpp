@@ -1,5 +1,4 @@
 // ohm_reader on the virtual board: the worked table of counts and resistances.
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "korva/labs/lab_test.h"
@@ -14,7 +13,6 @@ using test::LabTest;
 
 class OhmReader : public LabTest {
  protected:
-  void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public OhmReader {};
 
@@ -51,7 +49,7 @@ TEST_F(OhmReader, EachClickAddsTheCountAndItsResistance) {
   };
   for (const Case& c : cases) {
     board().set_input(Input::R, c.count);
-    click(form);
+    click(form.Command1);
   }
   ASSERT_EQ(form.List1.list_count(), static_cast<int>(std::size(cases)));
   for (int i = 0; i < form.List1.list_count(); ++i) EXPECT_EQ(form.List1.list(i), cases[i].item);
@@ -61,9 +59,9 @@ TEST_F(GermanLocale, TheResistanceTakesTheDecimalComma) {
   ASSERT_EQ(QLocale::system().decimalPoint(), ",");
   Form1 form;
   board().set_input(Input::R, 1);
-  click(form);
+  click(form.Command1);
   board().set_input(Input::R, 253);
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.List1.list(0), "1 = 3,92156862745098 Ohms");
   EXPECT_EQ(form.List1.list(1), "253 = 84333,3333333333 Ohms");
 }

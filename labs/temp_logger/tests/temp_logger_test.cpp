@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "korva/forms/date_text.h"
@@ -39,7 +38,6 @@ class TempLogger : public test::LabTest {
     LabTest::TearDown();
   }
 
-  void click(forms::CommandButton& button) { QTest::mouseClick(button.widget(), Qt::LeftButton); }
 };
 
 TEST_F(TempLogger, WindowAsItsTableGivesIt) {
@@ -99,6 +97,11 @@ class FailingSave : public TempLogger {
     EXPECT_EQ(boxes.exit_status(), -1);
     EXPECT_TRUE(box.text.startsWith(error)) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(data_log_path())) << box.text.toStdString();
+    // The program has no way to choose another file: the advice is for the one it has.
+    EXPECT_TRUE(box.text.endsWith("This program always saves to DataLog.txt in your home folder: make sure that "
+                                  "file can be written there (not a folder, not read-only, with room on the disk), "
+                                  "then save again."))
+        << box.text.toStdString();
     EXPECT_EQ(box.caption, "temp_logger");
     EXPECT_EQ(form.txtTemp.text(), log);
     EXPECT_TRUE(form.tmrRead.enabled());

@@ -1,6 +1,5 @@
 // temp_monitor on the virtual board: its window, the interval toggle with its
 // interval rule, the log a tick at a time, and the full log.
-#include <QTest>
 #include <gtest/gtest.h>
 
 #include "korva/forms/date_text.h"
@@ -28,7 +27,6 @@ class TempMonitor : public test::LabTest {
     LabTest::TearDown();
   }
 
-  void click(Form1& form) { QTest::mouseClick(form.cmdStart.widget(), Qt::LeftButton); }
 
   QDateTime stamp_{QDate(2024, 12, 21), QTime(14, 5, 3)};
   int readings_ = 0;
@@ -69,10 +67,11 @@ TEST_F(TempMonitor, TheClickSetsTheTypedIntervalThenToggles) {
                         {"&H10", 16000}, {"abc", 0},      {"", 0},         {"0.5", 500},
                         {"0.0625", 62},  {"0.1875", 188}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     Form1 form;
     form.txtInterval.set_text(c.text);
     const std::uint64_t before = board().transactions();
-    click(form);
+    click(form.cmdStart);
     EXPECT_EQ(form.tmrRead.interval(), c.ms) << c.text;
     EXPECT_TRUE(form.tmrRead.enabled()) << c.text;
     EXPECT_EQ(form.cmdStart.caption(), "&Stop");
@@ -83,11 +82,11 @@ TEST_F(TempMonitor, TheClickSetsTheTypedIntervalThenToggles) {
 
 TEST_F(TempMonitor, ChangingTheBoxWhileRunningWaitsForTheNextClick) {
   Form1 form;
-  click(form);
+  click(form.cmdStart);
   form.txtInterval.set_text("5");
   form.tmrRead.tick();
   EXPECT_EQ(form.tmrRead.interval(), 1000);
-  click(form);  // the stopping click applies it too
+  click(form.cmdStart);  // the stopping click applies it too
   EXPECT_EQ(form.tmrRead.interval(), 5000);
   EXPECT_FALSE(form.tmrRead.enabled());
   EXPECT_EQ(form.cmdStart.caption(), "&Start");
@@ -103,11 +102,12 @@ TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
   for (const Case& c : {Case{"-1", "Run-time error '380':\n\nInvalid property value\n\n"},
                         Case{"3e6", "Run-time error '6':\n\nOverflow\n\n"}}) {
     for (const bool running : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.text << (running ? ", running" : ", stopped"));
       Form1 form;
-      if (running) click(form);
+      if (running) click(form.cmdStart);
       form.txtInterval.set_text(c.text);
       forms::BoxWatcher boxes;
-      click(form);
+      click(form.cmdStart);
       ASSERT_EQ(boxes.seen().size(), 1u) << c.text;
       const auto& box = boxes.seen()[0];
       EXPECT_FALSE(box.unhandled_error);
@@ -124,7 +124,7 @@ TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
 
 TEST_F(TempMonitor, EachTickAppendsOneTimeStampedReadingAndMovesTheBar) {
   Form1 form;
-  click(form);
+  click(form.cmdStart);
   board().set_input(Input::Temp, 87);
   form.tmrRead.tick();
   EXPECT_EQ(form.txtTemp.text(), "\r\n21 Dec 2024 14:05:03 = 87");
@@ -145,10 +145,10 @@ TEST_F(TempMonitor, EachTickAppendsOneTimeStampedReadingAndMovesTheBar) {
 TEST_F(TempMonitor, ALogSurvivesStopAndStartAndKeepsWhatWasTyped) {
   Form1 form;
   form.txtTemp.set_text("run 1");
-  click(form);
+  click(form.cmdStart);
   form.tmrRead.tick();
-  click(form);
-  click(form);
+  click(form.cmdStart);
+  click(form.cmdStart);
   form.tmrRead.tick();
   EXPECT_EQ(form.txtTemp.text().count("\r\n"), 2);
   EXPECT_TRUE(form.txtTemp.text().startsWith("run 1\r\n"));
@@ -167,7 +167,7 @@ TEST_F(TempMonitor, AFullLogStopsTheTimerAndKeepsTheLog) {
   Form1 form;
   const QString full(forms::TextBox::kCapacity - 10, u'x');
   form.txtTemp.set_text(full);
-  click(form);
+  click(form.cmdStart);
   forms::BoxWatcher boxes;
   form.tmrRead.tick();
   EXPECT_FALSE(form.tmrRead.enabled());

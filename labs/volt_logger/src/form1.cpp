@@ -14,9 +14,8 @@ void Form1::start_or_stop() { toggle_timer(Timer1, Command1); }
 // One line with the voltage in volts. A full log keeps its text, stops the logging
 // as the button would, and says so.
 void Form1::log_voltage() {
-  if (append_log_unless_full(Text1, number_text(volts(Korva1.Ch_V())))) return;
-  if (Timer1.enabled()) toggle_timer(Timer1, Command1);
-  tell_log_full(program());
+  if (!append_log_unless_full(Text1, number_text(volts(Korva1.Ch_V()))))
+    stop_for_full_log(Timer1, Command1, program());
 }
 
 }  // namespace korva::labs::volt_logger

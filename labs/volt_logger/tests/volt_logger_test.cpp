@@ -17,7 +17,6 @@ using test::LabTest;
 
 class VoltLogger : public LabTest {
  protected:
-  void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public VoltLogger {};
 
@@ -38,11 +37,11 @@ TEST_F(VoltLogger, ButtonStartsAndStopsTheMinuteTimerWithoutAReading) {
   EXPECT_EQ(form.Command1.caption(), "Command1");
   EXPECT_FALSE(form.Timer1.timer()->isActive());
   const std::uint64_t before = board().transactions();
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Command1.caption(), "&Stop");
   EXPECT_TRUE(form.Timer1.timer()->isActive());
   EXPECT_EQ(form.Timer1.timer()->interval(), 60000);
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Command1.caption(), "&Start");
   EXPECT_FALSE(form.Timer1.timer()->isActive());
   EXPECT_EQ(board().transactions(), before);
@@ -51,7 +50,7 @@ TEST_F(VoltLogger, ButtonStartsAndStopsTheMinuteTimerWithoutAReading) {
 
 TEST_F(VoltLogger, EachTickAppendsOneLineInVolts) {
   Form1 form;
-  click(form);
+  click(form.Command1);
   for (std::uint8_t count : {0, 1, 128, 255}) {
     board().set_input(Input::V, count);
     form.Timer1.tick();
@@ -72,7 +71,7 @@ TEST_F(VoltLogger, TextTypedIntoTheLogStays) {
 
 TEST_F(VoltLogger, AFullLogStopsTheLoggingAndSaysSo) {
   Form1 form;
-  click(form);
+  click(form.Command1);
   board().set_input(Input::V, 1);
   const QString nearly_full(forms::TextBox::kCapacity - 5, u'x');
   form.Text1.set_text(nearly_full);
@@ -90,7 +89,7 @@ TEST_F(VoltLogger, AFullLogStopsTheLoggingAndSaysSo) {
   EXPECT_EQ(boxes.exit_status(), -1);
   // The next Start logs again once there is room.
   form.Text1.set_text("");
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Command1.caption(), "&Stop");
   form.Timer1.tick();
   EXPECT_EQ(form.Text1.text(), "\r\n0.01953125");

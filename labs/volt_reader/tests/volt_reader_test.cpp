@@ -16,7 +16,6 @@ using test::LabTest;
 
 class VoltReader : public LabTest {
  protected:
-  void click(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }
 };
 class GermanLocale : public VoltReader {};
 
@@ -38,7 +37,7 @@ TEST_F(VoltReader, EachClickAppendsOneLineInVolts) {
   EXPECT_EQ(form.focusWidget(), form.Command1.widget());
   for (std::uint8_t count : {0, 1, 128, 255}) {
     board().set_input(Input::V, count);
-    click(form);
+    click(form.Command1);
   }
   // The first entry leaves an empty first line; the text never ends with a break.
   EXPECT_EQ(form.Text1.text(), "\r\n0\r\n0.01953125\r\n2.5\r\n4.98046875");
@@ -50,12 +49,12 @@ TEST_F(VoltReader, TextTypedIntoTheLogStays) {
   Form1 form;
   form.show();
   board().set_input(Input::V, 128);
-  click(form);
+  click(form.Command1);
   QPlainTextEdit* edit = form.Text1.multi_line_widget();
   edit->setFocus();
   edit->moveCursor(QTextCursor::End);
   QTest::keyClicks(edit, " volts, lamp on");
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Text1.text(), "\r\n2.5 volts, lamp on\r\n2.5");
 }
 
@@ -65,7 +64,7 @@ TEST_F(VoltReader, AFullLogKeepsItsTextAndSaysSo) {
   const QString nearly_full(forms::TextBox::kCapacity - 5, u'x');
   form.Text1.set_text(nearly_full);
   forms::BoxWatcher boxes;
-  click(form);  // "\r\n4.98046875" does not fit
+  click(form.Command1);  // "\r\n4.98046875" does not fit
   EXPECT_EQ(form.Text1.text(), nearly_full);
   ASSERT_EQ(boxes.seen().size(), 1u);
   EXPECT_EQ(boxes.seen()[0].text, kDataFullMessage);
@@ -75,7 +74,7 @@ TEST_F(VoltReader, AFullLogKeepsItsTextAndSaysSo) {
   EXPECT_EQ(boxes.exit_status(), -1);  // the program goes on
   // Once the user has deleted text, the next reading is logged again.
   form.Text1.multi_line_widget()->clear();
-  click(form);
+  click(form.Command1);
   EXPECT_EQ(form.Text1.text(), "\r\n4.98046875");
   EXPECT_EQ(boxes.seen().size(), 1u);
 }
@@ -85,7 +84,7 @@ TEST_F(GermanLocale, VoltsTakeTheDecimalComma) {
   Form1 form;
   for (std::uint8_t count : {255, 1}) {
     board().set_input(Input::V, count);
-    click(form);
+    click(form.Command1);
   }
   EXPECT_EQ(form.Text1.text(), "\r\n4,98046875\r\n0,01953125");
 }

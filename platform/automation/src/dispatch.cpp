@@ -4,20 +4,20 @@
 
 namespace korva::automation {
 
-const MemberInfo& check_call(const TypeInfo& iface, DispId id, InvokeKind kind,
-                             std::span<const Variant> args, Variant& coerced) {
-  const MemberInfo* m = iface.member(id);
-  const std::string source(iface.name);
-  if (m == nullptr) throw RuntimeError(err::ObjectDoesNotSupport, source);
+Variant check_call(std::string_view interface_name, const MemberInfo* member, InvokeKind kind,
+                   std::span<const Variant> args) {
+  if (member == nullptr) throw RuntimeError(err::ObjectDoesNotSupport, std::string(interface_name));
+  const auto refuse = [&](int number) {
+    throw RuntimeError(number, std::string(interface_name) + "." + std::string(member->name));
+  };
   if (kind == InvokeKind::Get) {
-    if (!can_get(m->access)) throw RuntimeError(err::WriteOnlyProperty, source + "." + std::string(m->name));
-    if (!args.empty()) throw RuntimeError(err::WrongNumberOfArguments, source + "." + std::string(m->name));
-    return *m;
+    if (!can_get(member->access)) refuse(err::WriteOnlyProperty);
+    if (!args.empty()) refuse(err::WrongNumberOfArguments);
+    return {};
   }
-  if (!can_put(m->access)) throw RuntimeError(err::ReadOnlyProperty, source + "." + std::string(m->name));
-  if (args.size() != 1) throw RuntimeError(err::WrongNumberOfArguments, source + "." + std::string(m->name));
-  coerced = coerce(args[0], m->type);
-  return *m;
+  if (!can_put(member->access)) refuse(err::ReadOnlyProperty);
+  if (args.size() != 1) refuse(err::WrongNumberOfArguments);
+  return coerce(args[0], member->type);
 }
 
 }  // namespace korva::automation

@@ -111,6 +111,7 @@ TEST(Dispatch, MembersAreFoundByDispidOrByWholeNameInAnyCase) {
     EXPECT_EQ(m ? m->dispid : -1, dispid) << '"' << name << '"';
   }
   for (const ka::DispId id : {10, 11, 12, 13}) {
+    SCOPED_TRACE(::testing::Message() << "DISPID " << id);
     const ka::MemberInfo* m = kIface.member(id);
     ASSERT_NE(m, nullptr) << id;
     EXPECT_EQ(m->dispid, id);

@@ -47,6 +47,7 @@ TEST(Registry, RegisterFindUnregisterLeavesNothingBehind) {
   ka::register_server(kServer, "/opt/widgets/libWidget.so");
   EXPECT_EQ(ka::registry_root(), data / "korvalab");
   for (const char* name : {"WidgetLib.Widget", "widgetlib.WIDGET"}) {
+    SCOPED_TRACE(name);
     const auto rec = ka::find_class(name);
     ASSERT_TRUE(rec) << name;
     EXPECT_EQ(rec->clsid, kClsid);

@@ -122,7 +122,10 @@ TEST(VariantText, NumbersBooleansAndEmpty) {
       {Variant(false), "False"},
       {Variant("&H378"), "&H378"},
   };
-  for (const auto& [v, text] : cases) EXPECT_EQ(ka::to_text(v), text);
+  for (const auto& [v, text] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(v));
+    EXPECT_EQ(ka::to_text(v), text);
+  }
 }
 
 // A number's text has a point whatever the process locale (a lab program takes

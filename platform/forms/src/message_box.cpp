@@ -116,8 +116,12 @@ int message_box(const QString& text, int style, const QString& caption) {
   return answer_box(box, false);
 }
 
+QString runtime_error_text(int number, const QString& description) {
+  return QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
+}
+
 void unhandled_error(int number, const QString& description) {
-  const QString text = QStringLiteral("Run-time error '%1':\n\n%2").arg(number).arg(description);
+  const QString text = runtime_error_text(number, description);
   write_to_stderr(program_title(), text);
   QMessageBox box;
   box.setWindowTitle(program_title());

@@ -25,6 +25,7 @@ TEST(Interval, SecondsTextBecomesMilliseconds) {
 
 TEST(Interval, OutsideTheLongRangeOrNotFiniteIsOverflow) {
   for (const char* text : {"2147483.648", "2147483.6475", "-2147483.649", "1e300", "1e400", "-1e400"}) {
+    SCOPED_TRACE(text);
     try {
       interval_ms(text);
       ADD_FAILURE() << text << " gave no error";

@@ -32,6 +32,7 @@ TEST(MessageBox, StyleGivesButtonsIconAndDefault) {
       {box::RetryCancel, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::NoIcon, box::Retry},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << c.style);
     BoxWatcher watcher;
     EXPECT_EQ(message_box("text", c.style, "Caption"), c.default_answer) << c.style;
     ASSERT_EQ(watcher.seen().size(), 1u);
@@ -82,6 +83,7 @@ TEST(UnhandledError, AnErrorInAHandlerShowsTheBoxAndEndsWithStatus1) {
       {[] { throw std::bad_alloc(); }, "Run-time error '7':\n\nOut of memory"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
     BoxWatcher watcher;
     bool after = false;
     run_handler([&] {

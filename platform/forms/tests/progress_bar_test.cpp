@@ -32,6 +32,7 @@ TEST(ProgressBar, FillIsInProportionToTheValue) {
   };
   for (const Case& c : {Case{0, 0}, Case{255, ProgressBar::kSteps}, Case{127.5f, 5000},
                         Case{1, 39}}) {
+    SCOPED_TRACE(::testing::Message() << "value " << c.value);
     form.ProgressBar1.set_value(c.value);
     EXPECT_EQ(form.ProgressBar1.value(), c.value);
     EXPECT_EQ(form.ProgressBar1.step(), c.step) << c.value;

@@ -85,6 +85,7 @@ TEST(Slider, AValueOutsideTheRangeIsAnInvalidPropertyValue) {
   Shown s;
   s.slider.set_value(7);
   for (int bad : {-1, 256}) {
+    SCOPED_TRACE(::testing::Message() << "value " << bad);
     try {
       s.slider.set_value(bad);
       ADD_FAILURE() << bad;
@@ -120,6 +121,7 @@ TEST(Slider, AValueSetByTheProgramRaisesNoScroll) {
 // Anywhere beside the thumb counts as the track, at any height of the slider.
 TEST(Slider, AClickOnTheTrackRaisesScroll) {
   for (const int y : {kOnTheGroove, 2, 36}) {
+    SCOPED_TRACE(::testing::Message() << "clicked at height " << y);
     Shown s;
     const QPoint right_of_thumb(s.thumb().x() + 200, y < 0 ? s.thumb().y() : y);
     QTest::mouseClick(&s.track, Qt::LeftButton, {}, right_of_thumb);

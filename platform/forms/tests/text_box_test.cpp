@@ -35,8 +35,17 @@ TEST(TextBox, KindFollowsMultiLine) {
 
 TEST(TextBox, TextReadsBackExactlyAndShowsOneLinePerBreak) {
   LogForm form;
-  const QString cases[] = {"", "\r\n0", "a\r\n\r\nb", "ends with break\r\n", lines(30)};
-  for (const QString& text : cases) {
+  struct Case {
+    const char* what;
+    QString text;
+  };
+  const Case cases[] = {{"empty", ""},
+                        {"a break first", "\r\n0"},
+                        {"an empty line", "a\r\n\r\nb"},
+                        {"a break last", "ends with break\r\n"},
+                        {"thirty lines", lines(30)}};
+  for (const auto& [what, text] : cases) {
+    SCOPED_TRACE(what);
     // Each case both from empty and as an append to what was there.
     form.Text1.set_text(text);
     EXPECT_EQ(form.Text1.text(), text);
@@ -57,10 +66,15 @@ TEST(TextBox, AnOldCarriageReturnAndANewLineFeedMakeOneBreak) {
 
 TEST(TextBox, AppendingEqualsSettingTheLongerText) {
   struct Case {
+    const char* what;
     QString before, suffix;
   };
-  const Case cases[] = {{"", "\r\n0"}, {"\r\n2.5", "\r\n0"}, {"a\r", "\nb"}, {lines(20), "x"}};
+  const Case cases[] = {{"a line to an empty box", "", "\r\n0"},
+                        {"a line to a line", "\r\n2.5", "\r\n0"},
+                        {"a line feed after a carriage return", "a\r", "\nb"},
+                        {"a letter to twenty lines", lines(20), "x"}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     LogForm appended, set;
     for (LogForm* form : {&appended, &set}) {
       form->Text1.set_text(c.before);
@@ -83,6 +97,7 @@ TEST(TextBox, CaretAtZeroAfterSettingThenSelLengthSelectsToTheEndInView) {
   LogForm form;
   form.show();
   for (TextBox* box : {&form.Text1, &form.Text2}) {
+    SCOPED_TRACE(box->widget()->objectName().toStdString());
     const QString text = box->multi_line() ? lines(200) : QString("12345678901234567890");
     box->set_text(text);
     EXPECT_EQ(box->sel_start(), 0);
@@ -152,6 +167,7 @@ TEST(TextBox, WhatTheUserTypesIsPartOfTheText) {
 TEST(TextBox, PastTheCapacityRaisesError7AndKeepsTheText) {
   LogForm form;
   for (TextBox* box : {&form.Text1, &form.Text2}) {
+    SCOPED_TRACE(box->widget()->objectName().toStdString());
     const QString before = QString(TextBox::kCapacity - 3, u'7');
     box->set_text(before);
     box->set_text(before + "abc");  // exactly full

@@ -22,6 +22,7 @@ TEST(Timer, IntervalOutsideTheRangeRaises380AndKeepsTheOldOne) {
                         {Timer::kMaxInterval, true}, {Timer::kMaxInterval + 1, false},
                         {std::int64_t{1} << 40, false}};
   for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "interval " << c.ms);
     TimerForm form;
     if (c.valid) {
       form.Timer1.set_interval(c.ms);

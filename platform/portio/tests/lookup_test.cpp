@@ -1,13 +1,11 @@
 // Which parallel port owns an I/O address, and the errors of finding and claiming
 // one, against a fake /proc and /dev.
 #include <gtest/gtest.h>
-#include <grp.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
 #include "fake_tree.h"
+#include "korva/testing/unprivileged.h"
 #include "parport.h"
 
 namespace korva::portio {
@@ -49,6 +47,7 @@ TEST_F(Lookup, FindsThePortAndRegisterOfEachAddress) {
                         Case{0x37A, 0, Register::Control}, Case{0x3BC, 1, Register::Data},
                         Case{0x3BE, 1, Register::Control}, Case{0x278, 12, Register::Data},
                         Case{0x27A, 12, Register::Control}}) {
+    SCOPED_TRACE(hex_address(c.address));
     const Location where = locate(c.address, roots);
     EXPECT_EQ(where.port.number, c.port) << hex_address(c.address);
     EXPECT_EQ(where.reg, c.reg) << hex_address(c.address);
@@ -61,6 +60,7 @@ TEST_F(Lookup, AddressesBesideThePortsNameThePortsThereAre) {
   const std::string listed = "the parallel ports here are at 0x378 (" + tree.dev() + "/parport0), 0x3BC (" +
                              tree.dev() + "/parport1), 0x278 (" + tree.dev() + "/parport12)";
   for (std::uint16_t address : {0x377, 0x37B, 0x2F8, 0x0000, 0xFFFF}) {
+    SCOPED_TRACE(hex_address(address));
     const std::string message = Error(address);
     EXPECT_EQ(message.rfind("no parallel port at I/O address " + hex_address(address) + ": " + listed, 0), 0u)
         << message;
@@ -85,6 +85,7 @@ TEST_F(Lookup, EntriesWithoutAReadableBaseAreLeftOut) {
 
 TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
   for (const std::string& proc : {tree.proc() + "/missing", tree.dev()}) {
+    SCOPED_TRACE(proc);
     try {
       locate(0x378, Roots{proc, tree.dev()});
       ADD_FAILURE() << "no error";
@@ -128,6 +129,7 @@ TEST(Claim, MissingDeviceNodeSaysToLoadPpdev) {
 TEST(Claim, NodeThatRefusesThePortRequestsIsNotAParallelPort) {
   FakeTree tree;
   for (const std::string& node : {tree.add_node("parport0"), std::string("/dev/null")}) {
+    SCOPED_TRACE(node);
     EXPECT_EQ(ClaimError(node, 0x378), "cannot use the parallel port at I/O address 0x378: " + node +
                                            " is not a parallel port device (it must be the ppdev node of the port)");
   }
@@ -140,34 +142,14 @@ TEST(Claim, OtherOpenFailuresNameTheSystemError) {
                          ": Is a directory (check that the port is present and enabled)");
 }
 
-// Root opens any file, so as root the claim runs in a child that has given up
-// root for the unprivileged user nobody, as a user outside group lp would.
+// As a user outside group lp would (a child as user nobody when run as root).
 TEST(Claim, PermissionDeniedSaysToJoinGroupLp) {
   FakeTree tree;
   const std::string node = tree.add_node("parport0", std::filesystem::perms::none);
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_ends[0]);
-    std::string message = "(could not leave root)";
-    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0)) {
-      message = ClaimError(node, 0x378);
-    }
-    (void)!write(pipe_ends[1], message.data(), message.size());
-    _exit(0);
-  }
-  close(pipe_ends[1]);
-  std::string message;
-  char buffer[512];
-  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) message.append(buffer, static_cast<std::size_t>(n));
-  close(pipe_ends[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  if (message == "(could not leave root)") GTEST_SKIP() << "this system does not let root become user nobody";
-  EXPECT_EQ(message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
-                         " (add your user to group lp, then log in again)");
+  const auto message = korva::testing::as_unprivileged_user([&] { return ClaimError(node, 0x378); });
+  if (!message) GTEST_SKIP() << "this system does not let root become user nobody";
+  EXPECT_EQ(*message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
+                          " (add your user to group lp, then log in again)");
 }
 
 }  // namespace

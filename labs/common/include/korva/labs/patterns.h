@@ -1,5 +1,5 @@
 // What the lab programs share, each rule once: the start/stop toggle, the log
-// append, the volts conversion and how numbers become text.
+// append with its full-log stop, the volts conversion and how numbers become text.
 #pragma once
 
 #include <QString>
@@ -35,6 +35,11 @@ bool append_log_unless_full(forms::TextBox& log, const QString& entry);
 inline constexpr char kDataFullMessage[] =
     "Data Full. Please save data and delete data in textbox.";
 void tell_log_full(const QString& program);
+
+// The full-log stop of a logging program: the timer stops as its start/stop button
+// would stop it (a timer already stopped stays so), then tell_log_full().
+void stop_for_full_log(forms::Timer& timer, forms::CommandButton& button, const QString& program,
+                       const ToggleCaptions& captions = {});
 
 // Volts from a count at 51.2 counts per volt (256 steps over 5 V), in double
 // precision and unrounded: 0 gives 0, 128 gives 2.5, 255 gives 4.98046875.

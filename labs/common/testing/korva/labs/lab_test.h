@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "korva/forms/command_button.h"
 #include "korva/forms/message_box.h"
 #include "korva/sim/board.h"
 
@@ -33,6 +34,9 @@ class LabTest : public ::testing::Test {
   void TearDown() override;
 
   sim::Board& board() { return *board_; }
+
+  // A click on `button` with the left mouse button, as a student makes it.
+  static void click(forms::CommandButton& button);
 
   // The boxes shown so far that no watcher of the test caught, and the exit status
   // asked for; then a fresh start, as if the program had been run again. Not while a

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <string_view>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/automation/type_info.h"
@@ -52,23 +53,31 @@ constexpr std::array<MemberInfo, N> member_infos(const Member<Object> (&table)[N
   return out;
 }
 
-// Looks the member up and checks kind and argument count; returns the row and,
-// for a put, the argument coerced to the member's type in `coerced`.
-// Raises 438 for an unknown DISPID or a kind the member does not allow, 450 for
-// a wrong argument count, and the errors of coerce().
-const MemberInfo& check_call(const TypeInfo& iface, DispId id, InvokeKind kind,
-                             std::span<const Variant> args, Variant& coerced);
+// The row of `table` for member `id`, or null when the table has none.
+template <class Object, std::size_t N>
+constexpr const Member<Object>* find_member(const Member<Object> (&table)[N], DispId id) {
+  for (const Member<Object>& row : table) {
+    if (row.info.dispid == id) return &row;
+  }
+  return nullptr;
+}
 
-// invoke() for an object served by a member table; iface.members must be
-// member_infos(table).
+// Checks a call of `member` of the interface `interface_name` (null: the
+// interface has no member of the DISPID asked for); returns, for a put, the
+// argument coerced to the member's type. Raises 438 for no member or a kind the
+// member does not allow, 450 for a wrong argument count, and the errors of coerce().
+Variant check_call(std::string_view interface_name, const MemberInfo* member, InvokeKind kind,
+                   std::span<const Variant> args);
+
+// invoke() for an object served by a member table; `iface` is the interface the
+// table serves (its name is the source of the errors raised).
 template <class Object, std::size_t N>
 Variant invoke_member(const Member<Object> (&table)[N], const TypeInfo& iface, Object& object,
                       DispId id, InvokeKind kind, std::span<const Variant> args) {
-  Variant value;
-  const MemberInfo& info = check_call(iface, id, kind, args, value);
-  const auto& row = table[&info - iface.members.data()];
-  if (kind == InvokeKind::Get) return row.get(object);
-  row.put(object, value);
+  const Member<Object>* row = find_member(table, id);
+  const Variant value = check_call(iface.name, row != nullptr ? &row->info : nullptr, kind, args);
+  if (kind == InvokeKind::Get) return row->get(object);
+  row->put(object, value);
   return {};
 }
 

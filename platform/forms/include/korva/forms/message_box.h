@@ -45,8 +45,12 @@ QString program_title();
 // one, its only button otherwise.
 int message_box(const QString& text, int style = box::OkOnly, const QString& caption = {});
 
-// The box for an error no handler caught: titled with the program's title,
-// "Run-time error 'N':", a blank line, the description, and OK. Also written to
+// How every box that tells a run-time error says it: "Run-time error 'N':", a blank
+// line, then the description.
+QString runtime_error_text(int number, const QString& description);
+
+// The box for an error no handler caught: titled with the program's title, the
+// error's runtime_error_text, and OK. Also written to
 // standard error. When it is closed the program ends with exit status 1 (see
 // end_program). Returns only when a BoxWatcher keeps the program alive.
 void unhandled_error(int number, const QString& description);

@@ -3,13 +3,11 @@
 #pragma once
 
 #include <QString>
-#include <QTest>
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <vector>
 
 #include "korva/forms/chart.h"
-#include "korva/forms/command_button.h"
 #include "korva/labs/lab_test.h"
 #include "korva/labs/window_checks.h"
 #include "korva/sim/board.h"
@@ -24,10 +22,6 @@ class LightChartTest : public LabTest {
   void tick(Form& form, std::uint8_t light) {
     board().set_input(sim::Input::Light, light);
     form.Timer1.tick();
-  }
-
-  static void click(forms::CommandButton& button) {
-    QTest::mouseClick(button.widget(), Qt::LeftButton);
   }
 
   // The chart's cells, row 1 first (column 1).

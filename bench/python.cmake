@@ -1,0 +1,15 @@
+# A channel read from Python (korvalab.Board) against the same read from C++
+# through the control, in one process on one virtual board.
+if(TARGET korvalab_core)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Embed)
+  find_package(pybind11 REQUIRED CONFIG)
+  add_executable(bench_python ${CMAKE_CURRENT_LIST_DIR}/python_bench.cpp)
+  target_link_libraries(bench_python PRIVATE benchmark::benchmark pybind11::embed korva_automation
+    korvalab_members korva_sim korva_sim_io korva_warnings)
+  # libio.so must be loaded before the driver is, though nothing here calls it.
+  target_link_options(bench_python PRIVATE -Wl,--no-as-needed)
+  target_compile_definitions(bench_python PRIVATE
+    KORVA_CONTROL_LIBRARY="$<TARGET_FILE:Korvalab>"
+    KORVA_PYTHON_PACKAGE_PARENT="${PROJECT_BINARY_DIR}/python")
+  add_dependencies(bench_python Korvalab Korva_i2c korvalab_python)
+endif()

@@ -1,0 +1,19 @@
+// Running a piece of a test as a user who owns nothing here.
+//
+// Root opens any file, and CI runs the suite as root; a test of what a user
+// without permission sees runs that part in a child process that has given up
+// root for the user nobody (uid and gid 65534, no groups).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korva::testing {
+
+// Runs `call` in a child process as user nobody (as the current user when that
+// is not root) and returns the text it returned; nullopt when the child could
+// not leave root.
+std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call);
+
+}  // namespace korva::testing

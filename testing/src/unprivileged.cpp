@@ -1,0 +1,43 @@
+#include "korva/testing/unprivileged.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <stdexcept>
+
+namespace korva::testing {
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr char kStayedRoot[] = "\x01(could not leave root)";
+
+}  // namespace
+
+std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call) {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("as_unprivileged_user: no pipe");
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("as_unprivileged_user: no child process");
+  if (child == 0) {
+    close(pipe_ends[0]);
+    std::string text = kStayedRoot;
+    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)) {
+      text = call();
+    }
+    (void)!write(pipe_ends[1], text.data(), text.size());
+    _exit(0);
+  }
+  close(pipe_ends[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (text == kStayedRoot) return std::nullopt;
+  return text;
+}
+
+}  // namespace korva::testing
