@@ -386,9 +386,13 @@ TEST_F(ToolsTest, AProgramRunOnTheBoardReadsWhatKorvasimSet) {
 TEST_F(ToolsTest, WithoutTheLauncherNothingIsSimulated) {
   // The driver then finds the hardware libio.so; point it at a system with no
   // parallel port, whatever this machine has.
+  // The tests' build of the hardware libio.so stands in for it, looking in an
+  // empty fake /proc.
   fs::create_directories(dir_ / "proc");
   setenv("KORVA_PARPORT_PROC", (dir_ / "proc").c_str(), 1);
+  setenv("LD_LIBRARY_PATH", KORVA_IO_TESTING_DIR, 1);
   const Result r = run({KORVA_SCAN_EXE});
+  unsetenv("LD_LIBRARY_PATH");
   unsetenv("KORVA_PARPORT_PROC");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("0x37A"), std::string::npos) << r.err;
