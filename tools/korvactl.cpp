@@ -272,6 +272,18 @@ void print_driver_version(const std::filesystem::path& control) {
   std::printf("bus driver %s: %s\n", driver.c_str(), version_record_text(*record).c_str());
 }
 
+// Which records named the board control: those of the launcher that started this
+// run (its own tree's), the user's own, or the machine's.
+void print_records_folder(const std::filesystem::path& record_file) {
+  const std::filesystem::path folder = record_file.parent_path().parent_path();
+  const char* launcher = std::getenv(ka::kLauncherRecordsVariable);
+  const char* whose = launcher != nullptr && folder == std::filesystem::path(launcher).lexically_normal()
+                          ? "the launcher's, of its own installation or build tree"
+                      : folder == ka::registry_root().lexically_normal() ? "this user's own"
+                                                                         : "the machine's";
+  std::printf("board control records: %s (%s)\n", folder.c_str(), whose);
+}
+
 int run_version() {
   std::printf("korvactl %s\n", KORVA_VERSION);
   std::filesystem::path control;
@@ -286,8 +298,11 @@ int run_version() {
     } catch (const ka::RuntimeError& e) {
       std::printf("board control: %s\n", e.description().c_str());
     }
+    print_records_folder(rec->record_file);
   } else {
-    std::printf("board control: not registered for this user\n");
+    std::string roots;
+    for (const auto& root : ka::registry_search_roots()) roots += (roots.empty() ? "" : ", ") + root.string();
+    std::printf("board control: not registered (no records in %s)\n", roots.c_str());
   }
   print_driver_version(control);
   return 0;

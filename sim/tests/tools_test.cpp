@@ -36,7 +36,7 @@ class ToolsTest : public OwnBoard {
     OwnBoard::SetUp();
     dir_ = fs::temp_directory_path() / instance_;
     fs::create_directories(dir_ / "home");
-    // korvasim run registers the board control for the user: keep that private.
+    // A private home and registry: what the user registered must not matter.
     setenv("HOME", (dir_ / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
   }
@@ -344,28 +344,57 @@ TEST_F(ToolsTest, RunPutsTheVirtualLibioFirstAndPassesThePort) {
   EXPECT_TRUE(fs::exists(io_dir + "/libio.so"));
 }
 
-TEST_F(ToolsTest, RunRegistersTheBoardControlOnFirstUseOnly) {
-  const fs::path progid = dir_ / "data/korvalab/ProgID/KorvalabOCX.Korva.progid";
-  ASSERT_FALSE(fs::exists(progid));
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  ASSERT_TRUE(fs::exists(progid));
-  const std::string clsid = slurp(progid).substr(slurp(progid).find("CLSID=") + 6, 38);
-  const fs::path record = dir_ / "data/korvalab/CLSID" / (clsid + ".class");
-  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
-            std::string::npos) << slurp(record);
+// run --panel starts the panel beside the program and closes it when the program
+// ends (korvasim returns only after that); a panel that cannot show (no display)
+// says why on stderr, and the program runs all the same.
+TEST_F(ToolsTest, RunWithThePanelClosesItWithTheProgram) {
+  struct Case {
+    const char* platform;  // QT_QPA_PLATFORM, or none (and no display)
+    const char* said;
+  };
+  for (const Case c : {Case{"offscreen", ""}, Case{nullptr, "no display to show the board's window on"}}) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (c.platform) setenv("QT_QPA_PLATFORM", c.platform, 1);
+    else unsetenv("QT_QPA_PLATFORM");
+    const Result r = korvasim({"run", "--panel", "--", "sh", "-c", "sleep 1; echo ran; exit 3"});
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "ran\n");
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
 
-  // A registration of another copy is the user's choice and stays.
+// A program korvasim runs uses the control of korvasim's own tree, through that
+// tree's records, whatever the user has registered; and nothing is written to the
+// user's registry for it.
+TEST_F(ToolsTest, RunUsesTheControlOfItsOwnTreeAndRegistersNothing) {
+  const fs::path user_records = dir_ / "data/korvalab";
+  const std::string control = fs::canonical(CONTROL_LIBRARY).string();
+  const Result records = korvasim({"run", "--", "sh", "-c", "echo \"$KORVALAB_RECORDS\""});
+  ASSERT_EQ(records.status, 0) << records.err;
+  EXPECT_EQ(records.out, fs::canonical(TREE_RECORDS).string() + "\n");
+  const Result fresh = korvasim({"run", "--", KORVACTL_EXE, "--version"});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(fresh.out.find("board control " + control + ": "), std::string::npos) << fresh.out;
+  EXPECT_FALSE(fs::exists(user_records)) << "first use registered something";
+
+  // The user registers another copy of the control: their programs get it, the
+  // ones korvasim runs still this tree's.
   const fs::path copy = dir_ / "libKorvalab.so";
   fs::copy_file(CONTROL_LIBRARY, copy);
   ASSERT_EQ(run({REGSVR_EXE, copy.string()}).status, 0);
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  EXPECT_NE(slurp(record).find("InprocServer=" + copy.string() + "\n"), std::string::npos) << slurp(record);
-
-  // One whose library has gone is made again.
-  fs::remove(copy);
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
-            std::string::npos) << slurp(record);
+  const std::string before = slurp(user_records / "ProgID/KorvalabOCX.Korva.progid");
+  EXPECT_NE(run({KORVACTL_EXE, "--version"}).out.find("board control " + copy.string() + ": "), std::string::npos);
+  const Result registered = korvasim({"run", "--", KORVACTL_EXE, "--version"});
+  EXPECT_EQ(registered.status, 0) << registered.err;
+  EXPECT_NE(registered.out.find("board control " + control + ": "), std::string::npos) << registered.out;
+  EXPECT_NE(registered.out.find("board control records: " + fs::canonical(TREE_RECORDS).string() + " (the launcher's"),
+            std::string::npos)
+      << registered.out;
+  EXPECT_EQ(slurp(user_records / "ProgID/KorvalabOCX.Korva.progid"), before);
 }
 
 // Help and options come anywhere: before the command, after it, with "=" or
