@@ -19,6 +19,7 @@
 #include "korva/control/korva_members.h"
 #include "korva/korva_i2c.h"
 #include "korva/sim/board.h"
+#include "private_environment.h"
 
 #ifdef KORVA_CONTROL_LAYER_ONLY
 #include "korva/testing/fake_driver.h"
@@ -31,25 +32,7 @@ namespace kc = korva::control;
 
 namespace {
 
-// A registry and a board of the benchmark's own, removed at the end.
-struct PrivateEnvironment {
-  fs::path root;
-  PrivateEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "korva-bench-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
-    setenv("KORVASIM_INSTANCE", ("bench" + root.filename().string()).c_str(), 1);
-  }
-  ~PrivateEnvironment() {
-    shm_unlink(korva::sim::board_name(888).c_str());
-    fs::remove_all(root);
-  }
-};
-
-PrivateEnvironment& environment() {
-  static PrivateEnvironment env;
-  return env;
-}
+using korva::bench::private_environment;
 
 // The driver the control itself loads (the build tree's, beside the virtual libio.so).
 template <class F>
@@ -64,7 +47,7 @@ F* driver_function(const char* name) {
 
 #ifndef KORVA_CONTROL_LAYER_ONLY
 void BM_ScanThroughDriver(benchmark::State& state) {
-  environment();
+  private_environment();
   korva::sim::Board::attach(888).set_input(korva::sim::Input::Light, 123);
   auto* korva_write = driver_function<decltype(::KORVA_Write)>("KORVA_Write");
   auto* ad_read = driver_function<decltype(::AD_Read)>("AD_Read");
@@ -83,7 +66,7 @@ BENCHMARK(BM_ScanThroughDriver);
 
 void BM_ChannelReadThroughControl(benchmark::State& state) {
   static ka::ControlHandle korva = [] {
-    environment();
+    private_environment();
     ka::register_library(KORVA_CONTROL_LIBRARY);
     auto k = ka::create_control(kc::kProgId);
     k->init_properties();
@@ -99,7 +82,7 @@ BENCHMARK(BM_ChannelReadThroughControl);
 // is the control's and the dispatch layer's own work.
 ka::ControlHandle& control_over_fake_driver() {
   static ka::ControlHandle korva = [] {
-    const fs::path folder = environment().root / "fake";
+    const fs::path folder = private_environment().root / "fake";
     fs::create_directories(folder);
     fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");
     fs::copy_file(KORVA_FAKE_DRIVER, folder / "libKorva_i2c.so");

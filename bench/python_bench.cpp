@@ -5,9 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
-#include <stdlib.h>
-#include <sys/mman.h>
-
 #include <filesystem>
 #include <string>
 
@@ -16,38 +13,27 @@
 #include "korva/automation/variant.h"
 #include "korva/control/korva_members.h"
 #include "korva/sim/board.h"
+#include "private_environment.h"
 
-namespace fs = std::filesystem;
 namespace ka = korva::automation;
 namespace kc = korva::control;
 namespace py = pybind11;
 
 namespace {
 
-// A registry and a board of the benchmark's own, removed at the end.
-struct PrivateEnvironment {
-  fs::path root;
-  PrivateEnvironment() {
-    std::string pattern = (fs::temp_directory_path() / "korva-bench-XXXXXX").string();
-    root = mkdtemp(pattern.data());
-    setenv("XDG_DATA_HOME", root.c_str(), 1);
-    setenv("KORVASIM_INSTANCE", ("bench" + root.filename().string()).c_str(), 1);
+// The benchmark's own registry, with the control registered, and its own board.
+void prepare() {
+  static const bool done = [] {
+    korva::bench::private_environment();
     ka::register_library(KORVA_CONTROL_LIBRARY);
     korva::sim::Board::attach(888).set_input(korva::sim::Input::Light, 123);
-  }
-  ~PrivateEnvironment() {
-    shm_unlink(korva::sim::board_name(888).c_str());
-    fs::remove_all(root);
-  }
-};
-
-PrivateEnvironment& environment() {
-  static PrivateEnvironment env;
-  return env;
+    return true;
+  }();
+  (void)done;
 }
 
 void BM_ReadFromCpp(benchmark::State& state) {
-  environment();
+  prepare();
   static ka::ControlHandle korva = [] {
     auto k = ka::create_control(kc::kProgId);
     k->init_properties();
@@ -59,7 +45,7 @@ BENCHMARK(BM_ReadFromCpp);
 
 // The loop is Python's own: `for _ in range(n): board.light`, timed per read.
 void BM_ReadFromPython(benchmark::State& state) {
-  environment();
+  prepare();
   static py::scoped_interpreter interpreter;
   static py::object loop = [] {
     py::module_::import("sys").attr("path").attr("insert")(0, KORVA_PYTHON_PACKAGE_PARENT);

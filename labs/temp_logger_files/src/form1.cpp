@@ -16,7 +16,7 @@ Form1::Form1()
   Command1.on_click([this] { sampler_.toggle(); });
   Timer1.on_tick([this] { sampler_.tick_dropping_errors(); });
   Command2.on_click([this] {
-    save_log(program(), save_path(File1.path(), Text3.text()), Text1.text());
+    save_log(program(), save_path(File1.path(), Text3.text()), Text1.text(), SavePlace::Chosen);
   });
   Drive1.on_change([this] { follow_drive(); });
   Dir1.on_change([this] { follow_folder(); });

@@ -192,6 +192,7 @@ TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
   form.Timer1.tick();
   const QString log = form.Text1.text();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     form.Text3.set_text(c.name);
     forms::BoxWatcher boxes;
     click(form.Command2);
@@ -199,6 +200,8 @@ TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
     const auto& box = boxes.seen()[0];
     EXPECT_TRUE(box.text.startsWith(c.error)) << box.text.toStdString();
     EXPECT_TRUE(box.text.contains(save_path(logs(), c.name))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.endsWith("choose a folder that exists and a file you may write, then save again."))
+        << box.text.toStdString();
     EXPECT_EQ(boxes.exit_status(), -1);
     EXPECT_EQ(form.Text1.text(), log);
     EXPECT_TRUE(form.Timer1.enabled());
@@ -259,13 +262,22 @@ TEST_F(TempLoggerFiles, AFullLogStopsTheTimerEvenWithARefusedInterval) {
   form.Text1.set_text(QString(forms::TextBox::kCapacity - 10, u'x'));
   click(form.Command1);
   form.Text2.set_text("-1");
+  {
+    forms::BoxWatcher boxes;
+    form.Timer1.tick();
+    EXPECT_FALSE(form.Timer1.enabled());
+    EXPECT_EQ(form.Command1.caption(), "Start Timer");
+    EXPECT_EQ(form.Timer1.interval(), 1000) << "the refused interval is not taken";
+    // One message: the log is full. Nothing says the timer was left as it was.
+    ASSERT_EQ(boxes.seen().size(), 1u);
+    EXPECT_EQ(boxes.seen()[0].text, kDataFullMessage);
+  }
+  // The next click of Start tells the interval it cannot take.
   forms::BoxWatcher boxes;
-  form.Timer1.tick();
+  click(form.Command1);
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_TRUE(boxes.seen()[0].text.startsWith("Run-time error '380':")) << boxes.seen()[0].text.toStdString();
   EXPECT_FALSE(form.Timer1.enabled());
-  EXPECT_EQ(form.Command1.caption(), "Start Timer");
-  ASSERT_EQ(boxes.seen().size(), 2u);
-  EXPECT_TRUE(boxes.seen()[0].text.startsWith("Run-time error '380':"));
-  EXPECT_EQ(boxes.seen()[1].text, kDataFullMessage);
 }
 
 TEST_F(TempLoggerFiles, OtherErrorsOfTheTickAreDroppedAndTheTimerGoesOn) {

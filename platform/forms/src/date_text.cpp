@@ -59,7 +59,9 @@ void set_clock(Clock clock) { clock_in_use() = std::move(clock); }
 
 QString general_date(const QDateTime& when, const QLocale& locale) {
   const QString date = locale.toString(when.date(), short_date_format(locale));
-  if (when.time() == QTime(0, 0)) return date;
+  // Midnight to the second, as the time text shows it: 00:00:00.250 is midnight too.
+  const QTime time = when.time();
+  if (time.hour() == 0 && time.minute() == 0 && time.second() == 0) return date;
   return date + u' ' + locale.toString(when.time(), long_time_format(locale));
 }
 

@@ -19,11 +19,28 @@ TEST(DateText, ShortDateBlankLongTimeInTheLocalesForm) {
   EXPECT_EQ(general_date(kAfternoon.addSecs(-14 * 3600), us), "12/21/2024 12:05:03 AM");
 }
 
+// Midnight to the second: a clock read a few milliseconds past it (as a timer's
+// tick is) still shows the date alone.
 TEST(DateText, MidnightShowsTheDateAlone) {
-  EXPECT_EQ(general_date(kMidnight, QLocale(QLocale::English, QLocale::UnitedStates)), "3/5/2024");
-  EXPECT_EQ(general_date(kMidnight, QLocale(QLocale::German, QLocale::Germany)), "05.03.2024");
-  EXPECT_EQ(general_date(kMidnight.addSecs(1), QLocale(QLocale::German, QLocale::Germany)),
-            "05.03.2024 00:00:01");
+  const QLocale us(QLocale::English, QLocale::UnitedStates);
+  const QLocale de(QLocale::German, QLocale::Germany);
+  struct Case {
+    QDateTime when;
+    const QLocale& locale;
+    const char* text;
+  };
+  const Case cases[] = {
+      {kMidnight, us, "3/5/2024"},
+      {kMidnight, de, "05.03.2024"},
+      {kMidnight.addMSecs(1), de, "05.03.2024"},
+      {kMidnight.addMSecs(999), us, "3/5/2024"},
+      {kMidnight.addSecs(1), de, "05.03.2024 00:00:01"},
+      {kMidnight.addSecs(60), de, "05.03.2024 00:01:00"},
+      {kMidnight.addSecs(3600), us, "3/5/2024 1:00:00 AM"},
+      {kMidnight.addMSecs(-1), de, "04.03.2024 23:59:59"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(general_date(c.when, c.locale).toStdString(), c.text) << c.when.toString(Qt::ISODateWithMs).toStdString();
 }
 
 TEST(DateText, NowReadsTheClockInUseUntilTheSystemClockIsBack) {

@@ -32,10 +32,14 @@ void TemperatureSampler::tick_dropping_errors() {
 }
 
 // Steps 1 to 3 of the toggle: the typed seconds, in milliseconds, onto the timer.
+// Raises the error of an interval that overflows or that the timer refuses.
+void TemperatureSampler::set_typed_interval() { c_.timer.set_interval(forms::interval_ms(c_.interval.text())); }
+
+// The same, telling a refused interval: false then, and the timer is as it was.
 bool TemperatureSampler::apply_interval() {
   const QString typed = c_.interval.text();
   try {
-    c_.timer.set_interval(forms::interval_ms(typed));
+    set_typed_interval();
     return true;
   } catch (const RuntimeError& e) {
     tell_error(c_.form.program(), e,
@@ -55,9 +59,14 @@ bool TemperatureSampler::sample() {
 // The log box is full: the interval goes onto the timer as a click of the start
 // button would put it, then the full-log stop. The timer stops even when the
 // interval box holds an interval it cannot take, so that a full log never keeps the
-// timer ticking.
+// timer ticking; that interval is left unused and untold here (the next click of
+// the start button tells it), so the full log is the one message.
 void TemperatureSampler::recover_full_log() {
-  apply_interval();
+  try {
+    set_typed_interval();
+  } catch (const RuntimeError&) {
+    // The timer keeps its interval; it stops below all the same.
+  }
   stop_for_full_log(c_.timer, c_.start, c_.form.program(), c_.captions);
 }
 

@@ -20,7 +20,8 @@ void set_clock(Clock clock);
 // The general date form: the locale's short date with a four-digit year, a blank,
 // then the locale's long time without a time-zone name ("12/21/2024 2:05:03 PM"
 // in English (United States), "21.12.2024 14:05:03" in German); the date alone
-// when the time is exactly midnight.
+// when the time is midnight to the second (milliseconds are not shown, and do
+// not count).
 QString general_date(const QDateTime& when, const QLocale& locale = QLocale::system());
 
 }  // namespace korva::forms

@@ -47,6 +47,7 @@ class TemperatureSampler {
   void tick_dropping_errors();
 
  private:
+  void set_typed_interval();
   bool apply_interval();
   bool sample();
   void recover_full_log();
