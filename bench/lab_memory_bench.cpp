@@ -15,6 +15,7 @@
 #include <string>
 
 #include "korva/sim/board.h"
+#include "korva/forms/message_box.h"
 #include "korva/testing/environment.h"
 #include "light_chart/form1.h"
 #include "light_chart_copy/form1.h"
@@ -97,8 +98,8 @@ BENCHMARK(ticks<vl::Form1, &vl::Form1::Timer1, &vl::Form1::Command1, &vl::Form1:
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  setenv("KORVA_TEST_ANSWER_BOXES", "1", 1);
   QApplication app(argc, argv);
+  korva::forms::BoxWatcher boxes;  // a box is answered at once, never waits for a click
   korva::testing::isolate();
   korva::testing::register_control();
   sim::Board::attach(888).reset();

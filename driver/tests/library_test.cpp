@@ -50,28 +50,6 @@ TEST(DriverLibrary, EveryExportResolvesThroughTheLoader) {
   }
 }
 
-// Errors of the port-I/O service reach the driver's caller unchanged, through the
-// driver's C-linkage functions.
-TEST(DriverLibrary, PortServiceErrorsPassThroughTheExports) {
-  ASSERT_EQ(setenv("KORVA_PARPORT_PROC", "/nonexistent/parport", 1), 0);
-  void* library = LoadDriver();
-  ASSERT_NE(library, nullptr);
-  auto check = reinterpret_cast<uint32_t (*)(uint32_t, uint32_t)>(dlsym(library, "KORVA_Check"));
-  auto inp32 = reinterpret_cast<uint8_t (*)(uint16_t)>(dlsym(library, "Inp32"));
-  ASSERT_TRUE(check && inp32);
-  for (auto [call, address] : {std::pair<std::function<void()>, const char*>{[&] { check(0x3BC, 0); }, "0x3BE"},
-                               {[&] { inp32(0x278); }, "0x278"}}) {
-    SCOPED_TRACE(address);
-    try {
-      call();
-      ADD_FAILURE() << "no error for " << address;
-    } catch (const std::exception& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(std::string("no parallel port at I/O address ") + address, 0), 0u)
-          << error.what();
-    }
-  }
-}
-
 // The port-I/O service is a load-time dependency found through RUNPATH (which,
 // unlike RPATH, gives way to LD_LIBRARY_PATH and to an already loaded libio.so).
 TEST(DriverLibrary, NeedsLibioThroughRunpath) {

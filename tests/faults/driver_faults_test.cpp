@@ -19,7 +19,6 @@ namespace {
 using labs::light_meter::Form1;
 
 TEST(DriverFaults, ADriverWithoutAFunctionEndsTheProgramAtTheFirstReading) {
-  setenv("KORVA_TEST_ANSWER_BOXES", "1", 1);
   korva::testing::isolate();
   korva::testing::control_folder("driver-without-ad-read", korva::testing::fake_driver_without_ad_read());
   Form1 form;

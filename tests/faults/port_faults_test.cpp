@@ -46,7 +46,6 @@ void make_tree(const PortTree& t) {
   if (t.node != nullptr) std::ofstream(dev / "parport0") << t.node << "\n";
   setenv("KORVA_PARPORT_PROC", proc.c_str(), 1);
   setenv("KORVA_PARPORT_DEV", dev.c_str(), 1);
-  setenv("KORVA_TEST_ANSWER_BOXES", "1", 1);
 }
 
 void PrintTo(const PortTree& t, std::ostream* os) { *os << t.what; }

@@ -61,6 +61,7 @@ TEST_F(AnalogSlider, EachStepSetsTheBarTheTextTheTipAndTheOutput) {
   Form1 form;
   form.show();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     form.sldOut.set_value(c.from);
     key(form, c.key);
     EXPECT_EQ(output(), c.to) << c.text;

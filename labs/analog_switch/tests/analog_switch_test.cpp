@@ -35,8 +35,10 @@ TEST_F(AnalogSwitch, EachClickSwitchesTheOutputAndTheCaption) {
     std::uint8_t output;
     const char* text;
   };
+  int clicks = 0;
   for (const Step& s : {Step{"&OFF", 255, "4.9805 V"}, Step{"&ON", 0, "0.0 V"},
                         Step{"&OFF", 255, "4.9805 V"}}) {
+    SCOPED_TRACE(::testing::Message() << "click " << ++clicks);
     click(form.cmdOnOff);
     EXPECT_EQ(form.cmdOnOff.caption(), s.caption);
     EXPECT_EQ(board().output(0), s.output);

@@ -41,6 +41,7 @@ TEST_F(BoardTest, ShowsTheFourInputsSetOnTheBoard) {
     std::uint8_t temp, light, r, v;
   };
   for (const Case& c : {Case{17, 200, 0, 255}, Case{255, 0, 128, 1}}) {
+    SCOPED_TRACE(::testing::Message() << "temperature " << int{c.temp});
     board().set_input(Input::Temp, c.temp);
     board().set_input(Input::Light, c.light);
     board().set_input(Input::R, c.r);

@@ -48,6 +48,11 @@ ProgramRun run_program(const fs::path& program, const QStringList& extra) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("KORVA_TEST_ANSWER_BOXES", "1");
+  // The hooks come into the program with LD_PRELOAD, before its own libraries; under
+  // AddressSanitizer that is allowed only when its order check is off.
+  env.insert("LD_PRELOAD", KORVA_PROGRAM_HOOKS);
+  const QString asan = env.value("ASAN_OPTIONS");
+  env.insert("ASAN_OPTIONS", (asan.isEmpty() ? QString() : asan + ":") + "verify_asan_link_order=0");
   // The child finds its libraries through their RUNPATHs only.
   env.remove("LD_LIBRARY_PATH");
   for (const QString& pair : extra) {

@@ -61,6 +61,7 @@ TEST_F(LightMeter, EachTickShowsTheCountOnTheBoxAndTheBar) {
     int step;
   };
   for (const Case& c : {Case{255, forms::ProgressBar::kSteps}, Case{0, 0}, Case{51, 2000}}) {
+    SCOPED_TRACE(int{c.count});
     board().set_input(Input::Light, c.count);
     form.Timer1.tick();
     EXPECT_EQ(form.Text1.text(), QString::number(c.count));

@@ -192,6 +192,7 @@ TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
   form.Timer1.tick();
   const QString log = form.Text1.text();
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     form.Text3.set_text(c.name);
     forms::BoxWatcher boxes;
     click(form.Command2);

@@ -67,6 +67,7 @@ TEST_F(TempMonitor, TheClickSetsTheTypedIntervalThenToggles) {
                         {"&H10", 16000}, {"abc", 0},      {"", 0},         {"0.5", 500},
                         {"0.0625", 62},  {"0.1875", 188}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     Form1 form;
     form.txtInterval.set_text(c.text);
     const std::uint64_t before = board().transactions();
@@ -101,6 +102,7 @@ TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
   for (const Case& c : {Case{"-1", "Run-time error '380':\n\nInvalid property value\n\n"},
                         Case{"3e6", "Run-time error '6':\n\nOverflow\n\n"}}) {
     for (const bool running : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << c.text << (running ? ", running" : ", stopped"));
       Form1 form;
       if (running) click(form.cmdStart);
       form.txtInterval.set_text(c.text);

@@ -1,11 +1,8 @@
 #include "korva/forms/form.h"
 
-#include <QAbstractButton>
 #include <QLabel>
 #include <QShowEvent>
-#include <QTimer>
 #include <algorithm>
-#include <cstdlib>
 
 #include "korva/forms/look.h"
 
@@ -62,10 +59,6 @@ void Form::showEvent(QShowEvent* event) {
   if (shown_once_) return;
   shown_once_ = true;
   apply_tab_order();
-  if (const char* name = std::getenv("KORVA_TEST_CLICK"); name && *name) {
-    if (auto* button = findChild<QAbstractButton*>(QString::fromLocal8Bit(name)))
-      QTimer::singleShot(0, button, &QAbstractButton::click);
-  }
 }
 
 }  // namespace korva::forms

@@ -89,13 +89,9 @@ int answer_box(QMessageBox& box, bool unhandled) {
   };
   if (g_watcher) {
     BoxWatcher::Seen seen{box.windowTitle(), box.text(), box.icon(), box.standardButtons(),
-                          unhandled};
+                          unhandled, default_answer()};
     g_watcher->seen_.push_back(seen);
-    return g_watcher->answer_ ? g_watcher->answer_(seen) : default_answer();
-  }
-  if (std::getenv("KORVA_TEST_ANSWER_BOXES")) {
-    if (!unhandled) write_to_stderr(box.windowTitle(), box.text());
-    return default_answer();
+    return g_watcher->answer_ ? g_watcher->answer_(seen) : seen.default_answer;
   }
   box.exec();
   QAbstractButton* clicked = box.clickedButton();
@@ -136,7 +132,7 @@ void end_program(int status) {
   g_ending = true;
   if (g_watcher) {
     g_watcher->exit_status_ = status;
-    return;
+    if (g_watcher->ending_ == BoxWatcher::Ending::Recorded) return;
   }
   if (QCoreApplication::instance() && QThread::currentThread()->loopLevel() > 0) {
     QCoreApplication::exit(status);
@@ -147,8 +143,8 @@ void end_program(int status) {
 
 bool program_ending() { return g_ending; }
 
-BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer)
-    : answer_(std::move(answer)), outer_(g_watcher) {
+BoxWatcher::BoxWatcher(std::function<int(const Seen&)> answer, Ending ending)
+    : answer_(std::move(answer)), ending_(ending), outer_(g_watcher) {
   g_watcher = this;
 }
 

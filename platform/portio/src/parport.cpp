@@ -4,6 +4,7 @@
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 namespace korva::portio {
@@ -51,15 +51,32 @@ int port_number(const std::string& name) {
   return n;
 }
 
-// base-addr holds the base and the high base in decimal ("888\t1912"); the first is ours.
+// base-addr holds the base and the high base in decimal ("888\t1912"); the first is
+// ours. Read as at most one short line of a regular file, not followed through a
+// link, and opened without waiting (a pipe put in its place does not block).
 bool read_base(const fs::path& file, std::uint16_t& base) {
-  std::ifstream in(file);
-  std::string token;
-  if (!(in >> token) || token.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  unsigned long value = std::strtoul(token.c_str(), &end, 10);
-  if (errno != 0 || *end != '\0' || value > 0xFFFF) return false;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return false;
+  struct stat st {};
+  char text[32] = {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const ssize_t length = regular ? ::read(fd, text, sizeof text - 1) : -1;
+  ::close(fd);
+  if (length <= 0) return false;
+  std::size_t i = 0;
+  while (i < static_cast<std::size_t>(length) && (text[i] == ' ' || text[i] == '\t')) ++i;
+  unsigned long value = 0;
+  std::size_t digits = 0;
+  for (; i < static_cast<std::size_t>(length) && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    value = value * 10 + static_cast<unsigned long>(text[i] - '0');
+    if (value > 0xFFFF) return false;
+  }
+  // The number ends at a blank, a tab, a line end, or the end of a short file.
+  const bool whole_file = static_cast<std::size_t>(length) < sizeof text - 1;
+  const bool ends = i < static_cast<std::size_t>(length)
+                        ? text[i] == ' ' || text[i] == '\t' || text[i] == '\n'
+                        : whole_file;
+  if (digits == 0 || !ends) return false;
   base = static_cast<std::uint16_t>(value);
   return true;
 }
@@ -106,13 +123,6 @@ std::string device_path(const Roots& roots, int number) {
 }
 
 }  // namespace
-
-Roots Roots::from_environment() {
-  Roots roots;
-  if (const char* proc = std::getenv("KORVA_PARPORT_PROC"); proc && *proc) roots.proc = proc;
-  if (const char* dev = std::getenv("KORVA_PARPORT_DEV"); dev && *dev) roots.dev = dev;
-  return roots;
-}
 
 std::string hex_address(std::uint16_t address) {
   char text[8];
@@ -208,7 +218,7 @@ PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
       return open;
     }
   }
-  const Location where = locate(address, Roots::from_environment());
+  const Location where = locate(address, service_roots());
   reg = where.reg;
   Device device = Device::claim(where.device, address);
   return open_.emplace(where.port.number, Open{where.port.base, std::move(device)}).first->second;

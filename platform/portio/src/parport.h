@@ -25,10 +25,11 @@ enum class Register : std::uint8_t { Data = 0, Status = 1, Control = 2 };
 struct Roots {
   std::string proc = "/proc/sys/dev/parport";
   std::string dev = "/dev";
-
-  // The defaults, each replaced by KORVA_PARPORT_PROC / KORVA_PARPORT_DEV when set.
-  static Roots from_environment();
 };
+
+// The folders the service looks in: the system's own in the libio.so that is
+// installed; the tests' build of the library gives fake trees instead.
+Roots service_roots();
 
 // A parallel port the system lists: parportN and its base I/O address.
 struct PortEntry {
@@ -37,7 +38,9 @@ struct PortEntry {
 };
 
 // The ports listed under roots.proc, by number. An entry whose base-addr cannot be
-// read is left out: it cannot own an address.
+// read is left out: it cannot own an address. base-addr is taken only as a small
+// regular file (a kernel entry is one short line): a link to a device or a pipe
+// never stalls or floods the lookup.
 std::vector<PortEntry> list_ports(const Roots& roots);
 
 // The port and register that an I/O address names.

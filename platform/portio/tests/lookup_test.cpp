@@ -1,7 +1,10 @@
 // Which parallel port owns an I/O address, and the errors of finding and claiming
 // one, against a fake /proc and /dev.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "fake_tree.h"
@@ -83,6 +86,40 @@ TEST_F(Lookup, EntriesWithoutAReadableBaseAreLeftOut) {
   EXPECT_EQ(locate(0x37A, here).device, odd.dev() + "/parport1");
 }
 
+// base-addr is one short line of a regular file. Anything else put in its place is
+// left out at once: a link to an endless device, a pipe nobody writes, a flood of
+// digits, a link to a real entry (the kernel's entries are no links).
+TEST_F(Lookup, BaseAddrThatIsNoShortRegularFileIsLeftOut) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& base_addr, const fs::path& good);
+  };
+  const Case cases[] = {
+      {"a link to /dev/zero", [](const fs::path& f, const fs::path&) { fs::create_symlink("/dev/zero", f); }},
+      {"a link to an entry that reads well", [](const fs::path& f, const fs::path& good) { fs::create_symlink(good, f); }},
+      {"a pipe", [](const fs::path& f, const fs::path&) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }},
+      {"a folder", [](const fs::path& f, const fs::path&) { fs::create_directory(f); }},
+      {"a megabyte of digits",
+       [](const fs::path& f, const fs::path&) { std::ofstream(f) << std::string(1 << 20, '8'); }},
+      {"a number longer than the line", [](const fs::path& f, const fs::path&) {
+         std::ofstream(f) << std::string(40, '0') << "888\t1912\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTree odd;
+    odd.add_entry("parport0", "888\t1912\n");
+    odd.add_entry("parport1", "956\t1980\n");
+    const fs::path base_addr = fs::path(odd.proc()) / "parport0" / "base-addr";
+    fs::remove(base_addr);
+    c.make(base_addr, fs::path(odd.proc()) / "parport1" / "base-addr");
+    const auto ports = list_ports(Roots{odd.proc(), odd.dev()});
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].number, 1);
+  }
+}
+
 TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
   for (const std::string& proc : {tree.proc() + "/missing", tree.dev()}) {
     SCOPED_TRACE(proc);
@@ -98,15 +135,16 @@ TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
   }
 }
 
-TEST(Roots, EnvironmentMovesBothFolders) {
+// The tests' build of the service: the fake trees' folders replace the system's.
+TEST(Roots, TheTestsServiceLooksInTheFakeTrees) {
   ASSERT_EQ(unsetenv("KORVA_PARPORT_PROC"), 0);
   ASSERT_EQ(unsetenv("KORVA_PARPORT_DEV"), 0);
-  EXPECT_EQ(Roots::from_environment().proc, "/proc/sys/dev/parport");
-  EXPECT_EQ(Roots::from_environment().dev, "/dev");
+  EXPECT_EQ(korva::portio::service_roots().proc, "/proc/sys/dev/parport");
+  EXPECT_EQ(korva::portio::service_roots().dev, "/dev");
   ASSERT_EQ(setenv("KORVA_PARPORT_PROC", "/tmp/p", 1), 0);
   ASSERT_EQ(setenv("KORVA_PARPORT_DEV", "/tmp/d", 1), 0);
-  EXPECT_EQ(Roots::from_environment().proc, "/tmp/p");
-  EXPECT_EQ(Roots::from_environment().dev, "/tmp/d");
+  EXPECT_EQ(korva::portio::service_roots().proc, "/tmp/p");
+  EXPECT_EQ(korva::portio::service_roots().dev, "/tmp/d");
 }
 
 std::string ClaimError(const std::string& path, std::uint16_t address) {

@@ -16,12 +16,6 @@
 // The functions have C linkage but are not noexcept: C++ callers catch the error;
 // a caller written in C cannot, and its process ends if a failure reaches it.
 //
-// Two environment variables move the lookup elsewhere (the tests use them to run
-// against a fake tree; nothing else needs them):
-//   KORVA_PARPORT_PROC  the folder that holds parportN/base-addr
-//                       (default /proc/sys/dev/parport)
-//   KORVA_PARPORT_DEV   the folder that holds the parportN device nodes
-//                       (default /dev)
 #pragma once
 
 #include <stdint.h>

@@ -54,7 +54,9 @@ void register_control_without_driver();
 
 // A lab program of this build run as a child process under the offscreen platform,
 // with the test's environment (less LD_LIBRARY_PATH) plus `extra` ("NAME=value"),
-// its boxes answered at once (KORVA_TEST_ANSWER_BOXES). Waits for it to end.
+// its boxes answered at once: the forms' program hooks are loaded into it
+// (KORVA_TEST_ANSWER_BOXES; KORVA_TEST_CLICK=NAME in `extra` clicks a button).
+// Waits for it to end.
 struct ProgramRun {
   int exit_status = -1;
   bool crashed = false;

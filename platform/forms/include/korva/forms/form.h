@@ -43,10 +43,7 @@ struct FormSpec {
 // The tab order follows the controls' tab indexes; when the form first shows, the
 // focusable control with the lowest tab index takes the focus. A label whose caption
 // has an access key ("&") hands the focus to the control after it in tab order.
-//
-// Test hook: when the environment variable KORVA_TEST_CLICK names a command button of
-// the form, that button is clicked once as soon as the event loop runs after the form
-// first shows (lets a test drive a whole program in a child process).
+
 class Form : public QWidget, public Container {
  public:
   explicit Form(const FormSpec& design);

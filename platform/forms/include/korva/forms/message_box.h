@@ -68,10 +68,8 @@ bool program_ending();
 // before it sees them again (so a test can catch, in one scope, the boxes it
 // expects while an outer watcher catches the rest). Destroy them newest first.
 //
-// A second hook for whole programs run by a test: when the environment variable
-// KORVA_TEST_ANSWER_BOXES is set, every box writes its caption and text to standard
-// error and is answered with its default button without waiting; the program still
-// ends after an unhandled error.
+// A watcher made with Ending::EndsProgram lets end_program() end the program as it
+// would without one (a test's hooks loaded into a whole program use that).
 class BoxWatcher {
  public:
   struct Seen {
@@ -80,9 +78,11 @@ class BoxWatcher {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
     bool unhandled_error = false;
+    int default_answer = 0;  // what the box's default button answers
   };
+  enum class Ending { Recorded, EndsProgram };
 
-  explicit BoxWatcher(std::function<int(const Seen&)> answer = {});
+  explicit BoxWatcher(std::function<int(const Seen&)> answer = {}, Ending ending = Ending::Recorded);
   ~BoxWatcher();
   BoxWatcher(const BoxWatcher&) = delete;
   BoxWatcher& operator=(const BoxWatcher&) = delete;
@@ -95,6 +95,7 @@ class BoxWatcher {
   friend int answer_box(QMessageBox& box, bool unhandled);
   friend void end_program(int status);
   std::function<int(const Seen&)> answer_;
+  Ending ending_;
   BoxWatcher* outer_;
   std::vector<Seen> seen_;
   int exit_status_ = -1;

@@ -23,11 +23,11 @@ namespace korva::labs {
 // value scale up to 255 with `minimum` and `major_divisions`. The rest is what
 // light_chart_ring adds; left at their defaults they keep the chart's own look.
 struct ChartSettings {
-  double minimum;                   // of the value axis
-  std::int16_t major_divisions;     // of the value axis
-  bool show_markers = false;        // a dot on every point
+  double minimum;                                  // of the value axis
+  std::int16_t major_divisions;                    // of the value axis
+  bool show_markers = false;                       // a dot on every point
   std::optional<float> line_width = std::nullopt;  // of the line, in points
-  bool category_grid = true;        // the category axis's grid lines
+  bool category_grid = true;                       // the category axis's grid lines
 };
 
 // Sets `chart` up as `settings` says.
@@ -37,6 +37,7 @@ void apply_chart_settings(forms::Chart& chart, const ChartSettings& settings);
 // for its "Copy" button.
 inline constexpr forms::Place kCommand1Place{4320, 4920, 975, 375};
 
+// What differs between the three windows: the caption and the start button's place.
 struct ChartWindowDesign {
   QString caption;
   forms::Place command1 = kCommand1Place;
