@@ -1,4 +1,4 @@
-// What the board's benchmarks share: a virtual board of the benchmark's own,
+// What the board's benchmarks share: the virtual board of the benchmark's own,
 // the board control's scan through whichever libKorva_i2c.so the program links,
 // each benchmark repeated and its fastest run kept (on a busy machine the others
 // only add time that is not the code's), and a reporter that keeps that time for
@@ -6,8 +6,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,6 +15,7 @@
 
 #include "korva/korva_i2c.h"
 #include "korva/sim/board.h"
+#include "private_environment.h"
 
 namespace korva::bench {
 
@@ -24,19 +23,15 @@ inline constexpr std::uint16_t kBase = 888;
 // The count the scan benchmarks set on the light input and check they read.
 inline constexpr std::uint8_t kLightCount = 123;
 
-// Gives the program a board nobody else uses (its own KORVASIM_INSTANCE, named
-// after `name`), fresh, with kLightCount on the light input, and removes it at
-// the end. Call it at the start of every benchmark that touches the board.
-inline void use_private_board(const char* name) {
-  struct PrivateBoard {
-    explicit PrivateBoard(const char* name) {
-      setenv("KORVASIM_INSTANCE", (std::string(name) + "-" + std::to_string(getpid())).c_str(), 1);
-      sim::remove_board(kBase);
-      sim::Board::attach(kBase).set_input(sim::Input::Light, kLightCount);
-    }
-    ~PrivateBoard() { sim::remove_board(kBase); }
-  };
-  static PrivateBoard board(name);
+// The benchmark's own board (private_environment()), with kLightCount on the
+// light input. Call it at the start of every benchmark that touches the board.
+inline void use_private_board() {
+  static const bool ready = [] {
+    private_environment();
+    sim::Board::attach(kBase).set_input(sim::Input::Light, kLightCount);
+    return true;
+  }();
+  (void)ready;
 }
 
 // One scan of chip 0 as the board control makes it: KORVA_Write of 0x44,

@@ -6,7 +6,6 @@
 // costs on a real 100 kHz bus, beside the parallel port's 0.5 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -37,7 +36,7 @@ constexpr double kParallelPortMs = 0.505;  // 505 port accesses at about 1 us
 
 void use_private_board() {
   setenv("KORVA_I2C_DEVICE", "/dev/i2c-1", 1);
-  korva::bench::use_private_board("bench-i2cdev");
+  korva::bench::use_private_board();
 }
 
 void BM_ScanThroughDriver(benchmark::State& state) {

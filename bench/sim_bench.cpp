@@ -5,7 +5,6 @@
 // on a real parallel port at about 1 us per access.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +25,7 @@ constexpr double kHardwareAccessNs = 1000;
 // A line change as the driver makes it: read the control register, write it
 // back with one bit changed. Two port accesses per call.
 void BM_PortAccess(benchmark::State& state) {
-  korva::bench::use_private_board("bench-sim");
+  korva::bench::use_private_board();
   std::uint8_t scl = 0;
   for (auto _ : state) {
     const std::uint8_t r = PortIn(kBase + 2);
@@ -50,7 +49,7 @@ void BM_ReadWait(benchmark::State& state) {
 BENCHMARK(BM_ReadWait)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
 
 void BM_Scan(benchmark::State& state) {
-  korva::bench::use_private_board("bench-sim");
+  korva::bench::use_private_board();
   for (auto _ : state) korva::bench::scan_chip0(state);
 }
 BENCHMARK(BM_Scan)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);

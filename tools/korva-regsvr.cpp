@@ -5,9 +5,11 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
+#include "korva/tools/command_line.h"
 
 namespace ka = korva::automation;
 
@@ -17,37 +19,40 @@ constexpr const char* kUsage =
     "Usage: korva-regsvr [-u] LIBRARY\n"
     "\n"
     "Registers the control library LIBRARY (e.g. libKorvalab.so) for this user, in\n"
-    "$XDG_DATA_HOME/korvalab/ (~/.local/share/korvalab/ by default); with -u removes\n"
-    "what its registration wrote. A record that names another library (a copy\n"
-    "registered since) is left as it is, and listed. Exit status: 0 done, 1 failed,\n"
-    "64 bad command line.\n";
+    "$XDG_DATA_HOME/korvalab/ (~/.local/share/korvalab/ by default); with -u\n"
+    "(--unregister) removes what its registration wrote. A record that names another\n"
+    "library (a copy registered since) is left as it is, and listed.\n"
+    "\n"
+    "  -h, --help   show this text\n"
+    "  --           ends the options (for a LIBRARY whose name begins with -)\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 64 bad command line.\n";
+
+constexpr korva::tools::OptionSpec kOptions[] = {
+    {"help", 'h', false},
+    {"unregister", 'u', false},
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   bool unregister = false;
   std::string library;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
+  try {
+    const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
+    if (line.has("help")) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (arg == "-u") {
-      unregister = true;
-    } else if (!arg.empty() && arg[0] == '-') {
-      std::fprintf(stderr, "korva-regsvr: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 64;
-    } else if (library.empty()) {
-      library = arg;
-    } else {
-      std::fprintf(stderr, "korva-regsvr: one library at a time\n%s", kUsage);
-      return 64;
-    }
-  }
-  if (library.empty()) {
-    std::fprintf(stderr, "korva-regsvr: no library given\n%s", kUsage);
-    return 64;
+    unregister = line.has("unregister");
+    std::vector<std::string> words = line.words;
+    words.insert(words.end(), line.after_dashdash.begin(), line.after_dashdash.end());
+    if (words.empty()) korva::tools::usage_error("no library given");
+    if (words.size() > 1) korva::tools::usage_error("one library at a time");
+    library = words[0];
+  } catch (const korva::tools::UsageError& e) {
+    std::fprintf(stderr, "korva-regsvr: %s\nTry 'korva-regsvr --help'.\n", e.message.c_str());
+    return korva::tools::kExitUsage;
   }
   try {
     ka::register_library(library, unregister);

@@ -22,6 +22,8 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/tools/command_line.h"
+#include "korva/tools/volts_text.h"
 
 namespace ka = korva::automation;
 namespace kc = korva::control;
@@ -30,7 +32,10 @@ namespace {
 
 constexpr int kExitRuntimeError = 1;
 constexpr int kExitRefusedPort = 2;
-constexpr int kExitUsage = 64;
+constexpr int kExitOffline = 1;  // online: no converter answered
+using korva::tools::kExitUsage;
+using korva::tools::usage_error;
+using korva::tools::UsageError;
 
 constexpr const char* kDriverFile = "libKorva_i2c.so";  // the name the control loads
 
@@ -38,29 +43,42 @@ constexpr const char* kUsage =
     "Usage: korvactl [--port ADDR] read [NAME...]\n"
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
-    "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [NAME...]\n"
+    "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
     "       korvactl --help | --version\n"
     "\n"
     "Reads and drives the Korvalab board through its board control (KorvalabOCX.Korva).\n"
+    "Options may come before or after the command; -- ends them.\n"
     "\n"
     "  read     prints one line \"NAME VALUE\" per input channel (a count 0..255);\n"
     "           all eight when none is named\n"
-    "  online   prints true when either converter answers, else false\n"
+    "  online   prints true when either converter answers (exit status 0), else\n"
+    "           false (exit status 1)\n"
     "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
-    "  watch    prints one CSV line per sample: local time stamp, then the channels\n"
-    "           in the order named (all eight when none is named); every SECONDS\n"
-    "           (default 1), N times (default: until interrupted; Ctrl-C or SIGTERM\n"
-    "           ends it after the sample in progress, with exit status 0)\n"
+    "  watch    prints one CSV line per sample: the time (ISO 8601, local, with its\n"
+    "           UTC offset), then the channels' counts in the order named (all\n"
+    "           eight when none is named); every SECONDS (default 1), N times\n"
+    "           (default: until interrupted; Ctrl-C or SIGTERM ends it after the\n"
+    "           sample in progress, with exit status 0)\n"
+    "           --header  first a line naming the columns: time,temp,light,...\n"
+    "           --volts   after the counts, each channel in volts (NAME_V, 0.0###)\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
     "--port ADDR (or --port=ADDR) goes to the control's port address property,\n"
     "ParallelPortAddress, as a lab program's would: the control takes 888, 956 and\n"
     "632, in the forms its number reader knows (888, &H378, \" 888 \", &H3BC, &H278)\n"
-    "and refuses any other (0x378 reads as 0). Without it the control uses 888.\n"
+    "and refuses any other. A C-style hexadecimal address (0x378) is passed on as\n"
+    "&H378. Without it the control uses 888.\n"
     "\n"
     "Exit status: 0 done; 1 run-time error (number and description on standard\n"
-    "error); 2 port address refused; 64 bad command line.\n"
+    "error), or online found no converter; 2 port address refused; 64 bad command\n"
+    "line.\n"
     "On the virtual board: korvasim run -- korvactl read light\n";
+
+constexpr korva::tools::OptionSpec kOptions[] = {
+    {"help", 'h', false},     {"version", '\0', false}, {"port", '\0', true},   {"interval", '\0', true},
+    {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},
+};
+constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts"};
 
 struct Channel {
   const char* name;
@@ -78,14 +96,10 @@ class ConsoleSite : public ka::PlainSite {
   }
 };
 
-struct UsageError {
-  std::string text;
-};
-
 const Channel& channel_named(std::string_view name) {
   for (const auto& c : kChannels)
     if (name == c.name) return c;
-  throw UsageError{"unknown channel '" + std::string(name) + "' (one of temp light r v ext1 ext2 ext3 ext4)"};
+  usage_error("unknown channel '" + std::string(name) + "' (one of temp light r v ext1 ext2 ext3 ext4)");
 }
 
 std::vector<Channel> channels_named(const std::vector<std::string>& names) {
@@ -104,7 +118,7 @@ double parse_seconds(const std::string& text) {
   errno = 0;
   const double v = std::strtod(text.c_str(), &end);
   if (text.empty() || *end != '\0' || errno != 0 || !(v >= 0) || v > 86400)
-    throw UsageError{"--interval wants seconds from 0 to 86400, not '" + text + "'"};
+    usage_error("--interval wants seconds from 0 to 86400, not '" + text + "'");
   return v;
 }
 
@@ -113,18 +127,23 @@ long parse_count(const std::string& text) {
   errno = 0;
   const long v = std::strtol(text.c_str(), &end, 10);
   if (text.empty() || *end != '\0' || errno != 0 || v < 1)
-    throw UsageError{"--count wants a whole number of samples from 1, not '" + text + "'"};
+    usage_error("--count wants a whole number of samples from 1, not '" + text + "'");
   return v;
 }
 
+// Now as ISO 8601 local time with milliseconds and the UTC offset:
+// 2026-03-02T14:05:00.123+01:00.
 std::string time_stamp() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
   localtime_r(&now.tv_sec, &local);
-  char text[40];
-  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+  char text[48];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  n += std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
+  const long offset = local.tm_gmtoff;
+  const long minutes = (offset < 0 ? -offset : offset) / 60;
+  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
   return text;
 }
 
@@ -136,23 +155,30 @@ int run_read(ka::Control& korva, const std::vector<std::string>& names) {
 struct WatchOptions {
   double interval = 1;
   long count = -1;  // until interrupted
+  bool header = false;
+  bool volts = false;
   std::vector<Channel> channels;
 };
 
-WatchOptions parse_watch(const std::vector<std::string>& args) {
+WatchOptions parse_watch(const korva::tools::CommandLine& line, const std::vector<std::string>& names) {
   WatchOptions w;
-  std::vector<std::string> names;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--interval" || args[i] == "--count") {
-      if (i + 1 >= args.size()) throw UsageError{args[i] + " wants a value"};
-      if (args[i] == "--interval") w.interval = parse_seconds(args[++i]);
-      else w.count = parse_count(args[++i]);
-    } else {
-      names.push_back(args[i]);
-    }
+  for (const auto& o : line.options) {
+    if (o.name == "interval") w.interval = parse_seconds(o.value);
+    if (o.name == "count") w.count = parse_count(o.value);
   }
+  w.header = line.has("header");
+  w.volts = line.has("volts");
   w.channels = channels_named(names);
   return w;
+}
+
+// The columns' names: time, the channels, then their volts when asked.
+std::string watch_header(const WatchOptions& w) {
+  std::string line = "time";
+  for (const auto& c : w.channels) line += std::string(",") + c.name;
+  if (w.volts)
+    for (const auto& c : w.channels) line += std::string(",") + c.name + "_V";
+  return line;
 }
 
 // Waits until `due` (not at all when it is null) for SIGINT or SIGTERM, which
@@ -185,6 +211,10 @@ int run_watch(ka::Control& korva, const WatchOptions& w) {
   timespec due{};
   clock_gettime(CLOCK_MONOTONIC, &due);
   const long step_ns = static_cast<long>(w.interval * 1e9);
+  if (w.header) {
+    std::printf("%s\n", watch_header(w).c_str());
+    std::fflush(stdout);
+  }
   for (long n = 0; w.count < 0 || n < w.count; ++n) {
     if (n > 0) {
       due.tv_nsec += step_ns % 1000000000L;
@@ -193,7 +223,11 @@ int run_watch(ka::Control& korva, const WatchOptions& w) {
     }
     if (stop_requested(stop_signals, n > 0 ? &due : nullptr)) break;
     std::string line = time_stamp();
-    for (const auto& c : w.channels) line += "," + std::to_string(read_channel(korva, c));
+    std::vector<unsigned> counts;
+    for (const auto& c : w.channels) counts.push_back(read_channel(korva, c));
+    for (unsigned count : counts) line += "," + std::to_string(count);
+    if (w.volts)
+      for (unsigned count : counts) line += "," + korva::tools::volts_text(static_cast<std::uint8_t>(count));
     std::printf("%s\n", line.c_str());
     std::fflush(stdout);
   }
@@ -259,59 +293,60 @@ int run_version() {
   return 0;
 }
 
-int run(std::vector<std::string> args) {
-  std::string port;
-  bool port_given = false;
-  while (!args.empty() && args.front().rfind("--", 0) == 0) {
-    const std::string option = args.front();
-    args.erase(args.begin());
-    if (option == "--help") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (option == "--version") return run_version();
-    if (option.rfind("--port=", 0) == 0) {
-      port = option.substr(7);
-      port_given = true;
-    } else if (option == "--port") {
-      if (args.empty()) throw UsageError{"--port wants an address"};
-      port = args.front();
-      port_given = true;
-      args.erase(args.begin());
-    } else {
-      throw UsageError{"unknown option " + option};
-    }
+// A C-style hexadecimal address (0x378) as the control's own hexadecimal form
+// (&H378); any other text unchanged, for the control to judge.
+std::string port_text(const std::string& text) {
+  std::size_t start = text.find_first_not_of(" \t");
+  if (start != std::string::npos && text.size() > start + 2 && text[start] == '0' &&
+      (text[start + 1] == 'x' || text[start + 1] == 'X'))
+    return text.substr(0, start) + "&H" + text.substr(start + 2);
+  return text;
+}
+
+int run(int argc, char** argv) {
+  const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
+  if (line.has("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
   }
-  if (args.empty()) throw UsageError{"no command given"};
+  if (line.has("version")) return run_version();
+  std::vector<std::string> args = line.words;
+  args.insert(args.end(), line.after_dashdash.begin(), line.after_dashdash.end());
+  if (args.empty()) usage_error("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
   if (command != "read" && command != "online" && command != "write" && command != "watch")
-    throw UsageError{"unknown command '" + command + "'"};
-  if (command == "online" && !args.empty()) throw UsageError{"online takes no arguments"};
+    usage_error("unknown command '" + command + "'");
+  if (command != "watch")
+    for (const char* option : kWatchOptions)
+      if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
+  if (command == "online" && !args.empty()) usage_error("online takes no arguments");
   if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
-    throw UsageError{"write wants out1 or out2 and a value"};
+    usage_error("write wants out1 or out2 and a value");
   WatchOptions watch;
-  if (command == "watch") watch = parse_watch(args);
+  if (command == "watch") watch = parse_watch(line, args);
   if (command == "read") channels_named(args);
 
   ConsoleSite site;
   auto korva = ka::create_control(kc::kProgId, &site);
   korva->init_properties();
-  if (port_given) {
-    korva->put(kc::dispid::ParallelPortAddress, ka::Variant(port));
+  for (const auto& o : line.options) {
+    if (o.name != "port") continue;
+    korva->put(kc::dispid::ParallelPortAddress, ka::Variant(port_text(o.value)));
     if (site.message_count() > 0) {
       std::fprintf(stderr,
                    "korvactl: --port '%s' refused: the board control takes the port addresses 888, 956 and 632 "
                    "(&H378, &H3BC, &H278)\n",
-                   port.c_str());
+                   o.value.c_str());
       return kExitRefusedPort;
     }
   }
 
   if (command == "read") return run_read(*korva, args);
   if (command == "online") {
-    std::printf("%s\n", ka::to_boolean(korva->get(kc::dispid::Online)) ? "true" : "false");
-    return 0;
+    const bool online = ka::to_boolean(korva->get(kc::dispid::Online));
+    std::printf("%s\n", online ? "true" : "false");
+    return online ? 0 : kExitOffline;
   }
   if (command == "write") {
     try {
@@ -331,9 +366,9 @@ int run(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   try {
-    return run(std::vector<std::string>(argv + 1, argv + argc));
+    return run(argc, argv);
   } catch (const UsageError& e) {
-    std::fprintf(stderr, "korvactl: %s\nTry 'korvactl --help'.\n", e.text.c_str());
+    std::fprintf(stderr, "korvactl: %s\nTry 'korvactl --help'.\n", e.message.c_str());
     return kExitUsage;
   } catch (const ka::RuntimeError& e) {
     std::fprintf(stderr, "korvactl: run-time error %d: %s\n", e.number(), e.description().c_str());

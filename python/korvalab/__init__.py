@@ -43,7 +43,6 @@ programs, so it reads and writes the board exactly as they do.
 
 import csv
 import datetime as _datetime
-import decimal as _decimal
 import math as _math
 import os as _os
 import tempfile as _tempfile
@@ -51,26 +50,13 @@ from time import monotonic as _monotonic
 from time import sleep as _sleep
 
 from korvalab import _core
-from korvalab._core import CHANNELS, BoardError
+from korvalab._core import CHANNELS, BoardError, volts_text
 
 __all__ = ["Board", "BoardError", "CHANNELS", "volts", "volts_text", "write_csv"]
 
 def volts(count):
     """The voltage of a count: count * 5 / 256 (0 gives 0.0, 128 gives 2.5, 255 gives 4.98046875)."""
     return count * 5 / 256
-
-
-def volts_text(count):
-    """The voltage of a count as text with one to four decimals: 0 gives '0.0',
-    128 gives '2.5', 255 gives '4.9805' (a half rounds away from zero, as the lab
-    programs show volts)."""
-    exact = _decimal.Decimal(volts(count))  # count * 5 / 256 is exact in binary
-    text = str(exact.quantize(_decimal.Decimal("0.0001"), rounding=_decimal.ROUND_HALF_UP))
-    whole, _, fraction = text.partition(".")
-    fraction = fraction.rstrip("0") or "0"
-    if whole == "-0" and fraction == "0":
-        whole = "0"
-    return whole + "." + fraction
 
 
 class Board(_core.Board):

@@ -24,6 +24,7 @@
 #include "korva/automation/runtime_error.h"
 #include "korva/automation/variant.h"
 #include "korva/control/korva_members.h"
+#include "korva/tools/volts_text.h"
 
 namespace py = pybind11;
 namespace ka = korva::automation;
@@ -240,6 +241,17 @@ answers.)");
   }
 
   board.def("__repr__", [](Board& b) { return "<korvalab.Board port=" + b.port() + ">"; });
+
+  m.def(
+      "volts_text",
+      [](int count) {
+        if (count < 0 || count > 255) throw py::value_error("a count is 0 to 255, not " + std::to_string(count));
+        return korva::tools::volts_text(static_cast<std::uint8_t>(count));
+      },
+      py::arg("count"),
+      "The voltage of a count (0..255) as text with one to four decimals: 0 gives\n"
+      "'0.0', 128 gives '2.5', 255 gives '4.9805' (a half rounds away from zero, as\n"
+      "the lab programs show volts; korvactl watch --volts writes the same).");
 
   py::tuple names(kChannelCount);
   for (int n = 1; n <= kChannelCount; ++n) names[n - 1] = kChannelNames[n - 1];

@@ -2,6 +2,7 @@
 virtual board, and write what they promise."""
 
 import csv
+import os
 import subprocess
 import sys
 from pathlib import Path
@@ -58,3 +59,17 @@ def test_a_refused_port_address_ends_the_example_with_the_message(registered, sc
                           cwd=registered, capture_output=True, text=True, timeout=60)
     assert done.returncode == 1
     assert "ValueError: Error Parallel Port Address: '0x378'" in done.stderr
+
+
+def test_korvasim_run_gives_a_script_the_module_of_its_own_tree(registered):
+    # No PYTHONPATH of the test's own: what the script imports comes from korvasim.
+    import korvalab
+
+    env = {name: value for name, value in os.environ.items() if name not in ("PYTHONPATH", "LD_LIBRARY_PATH")}
+    korvasim("set", "light", 123)
+    done = subprocess.run(
+        [PATHS["korvasim"], "run", "--", sys.executable, "-c",
+         "import korvalab; print(korvalab.__file__); print(korvalab.Board().light)"],
+        env=env, capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines() == [korvalab.__file__, "123"]

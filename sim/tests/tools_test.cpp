@@ -97,7 +97,7 @@ TEST_F(ToolsTest, SetGetAndShow) {
   EXPECT_EQ(korvasim({"get", "out2"}).out, "0\n");
 }
 
-TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
+TEST_F(ToolsTest, BadArgumentsExitSixtyFourAndChangeNothing) {
   struct Case {
     std::vector<std::string> args;
     std::string says;
@@ -112,12 +112,17 @@ TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
       {{"wave", "temp", "square"}, "no waveform named 'square'"},
       {{"wave", "temp", "sine", "--period", "0"}, "--period must be above 0"},
       {{"wave", "temp", "sine", "--amplitude", "x"}, "--amplitude takes a number, not 'x'"},
+      {{"wave", "temp", "sine", "--amplitude", "-3"}, "--amplitude must be from 0 to 255 counts"},
       {{"absent", "2", "on"}, "no chip '2'"},
       {{"absent", "0", "maybe"}, "'maybe' is neither on nor off"},
       {{"--port", "0x1G", "set", "temp", "1"}, "'0x1G' is not a port address"},
       {{"set", "temp", "1", "--port", "70000"}, "'70000' is not a port address"},
       {{"set", "temp", "5", "--period", "3"}, "belong to 'korvasim wave'"},
       {{"show", "--bogus"}, "unknown option '--bogus'"},
+      {{"show", "--bogus=1"}, "unknown option '--bogus'"},
+      {{"show", "-x"}, "unknown option '-x'"},
+      {{"set", "temp", "1", "--port"}, "--port needs a value"},
+      {{"show", "--help=yes"}, "--help takes no value"},
       {{"frob"}, "no command 'frob'"},
       {{}, "no command given"},
       {{"run", "prog"}, "usage: korvasim run"},
@@ -125,7 +130,7 @@ TEST_F(ToolsTest, BadArgumentsExitTwoAndChangeNothing) {
   };
   for (const Case& c : cases) {
     const Result r = korvasim(c.args);
-    EXPECT_EQ(r.status, 2) << c.says;
+    EXPECT_EQ(r.status, 64) << c.says;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty()) << r.out;
   }
@@ -363,12 +368,30 @@ TEST_F(ToolsTest, RunRegistersTheBoardControlOnFirstUseOnly) {
             std::string::npos) << slurp(record);
 }
 
+// Help and options come anywhere: before the command, after it, with "=" or
+// apart, as -h or --help.
+TEST_F(ToolsTest, OptionsBeforeOrAfterTheCommand) {
+  for (const std::vector<std::string>& help : {std::vector<std::string>{"-h"}, {"--help"}, {"show", "-h"}}) {
+    const Result r = korvasim(help);
+    EXPECT_EQ(r.status, 0) << help.back();
+    EXPECT_EQ(r.out.rfind("Usage: korvasim", 0), 0u) << r.out;
+  }
+  ASSERT_EQ(korvasim({"set", "ext2", "7", "--port", std::to_string(kBase)}).status, 0);
+  ASSERT_EQ(korvasim({"--port=" + std::to_string(kBase), "set", "ext3", "8"}).status, 0);
+  ASSERT_EQ(korvasim({"wave", "ext4", "sine", "--amplitude=5", "--period", "2"}).status, 0);
+  Board b = Board::attach(kBase);
+  EXPECT_EQ(b.input_setting(Input::Ext2), 7);
+  EXPECT_EQ(b.input_setting(Input::Ext3), 8);
+  EXPECT_EQ(b.waveform(Input::Ext4).amplitude, 5);
+  EXPECT_EQ(b.waveform(Input::Ext4).period_s, 2);
+}
+
 TEST_F(ToolsTest, RunReportsWhatItCannotDo) {
   const Result missing = korvasim({"run", "--", "/no/such/program"});
   EXPECT_EQ(missing.status, 127);
   EXPECT_NE(missing.err.find("cannot run /no/such/program"), std::string::npos) << missing.err;
   const Result trace = korvasim({"run", "--trace", "/no/such/folder/t.vcd", "--", "true"});
-  EXPECT_EQ(trace.status, 2);
+  EXPECT_EQ(trace.status, 64);
   EXPECT_NE(trace.err.find("cannot write the trace /no/such/folder/t.vcd"), std::string::npos) << trace.err;
 }
 

@@ -1,6 +1,5 @@
 #include "command_line.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -48,11 +47,14 @@ Commands:
 Inputs: temp light r v (chip 0), ext1 ext2 ext3 ext4 (chip 1).
 Outputs: out1 (chip 0), out2 (chip 1).
 
-Options:
+Options (before or after the command):
   --port ADDR            the board's port base address, decimal or hexadecimal
                          (default 888, that is 0x378)
-  --help                 show this text
+  -h, --help             show this text
   --version              show the version
+
+Exit status: what PROGRAM's is for run; otherwise 0 done, 1 failed, 64 bad
+command line.
 )";
 
 double number_option(const std::string& option, const std::string& text) {
@@ -67,50 +69,38 @@ double number_option(const std::string& option, const std::string& text) {
 }  // namespace
 
 Options parse(int argc, char** argv) {
+  static constexpr korva::tools::OptionSpec kOptions[] = {
+      {"help", 'h', false}, {"version", '\0', false},  {"port", '\0', true},
+      {"trace", '\0', true}, {"period", '\0', true},   {"amplitude", '\0', true},
+  };
+  const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
+  if (line.has("help")) {
+    std::fputs(kUsage, stdout);
+    std::exit(0);
+  }
+  if (line.has("version")) {
+    std::printf("korvasim %s\n", KORVA_VERSION);
+    std::exit(0);
+  }
   Options o;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--") {
-      o.dashdash = true;
-      for (int j = i + 1; j < argc; ++j) o.program.emplace_back(argv[j]);
-      break;
-    }
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      std::exit(0);
-    }
-    if (arg == "--version") {
-      std::printf("korvasim %s\n", KORVA_VERSION);
-      std::exit(0);
-    }
-    std::string value;
-    const auto eq = arg.find('=');
-    const bool has_value = arg.rfind("--", 0) == 0 && eq != std::string::npos;
-    const std::string name = has_value ? arg.substr(0, eq) : arg;
-    auto take = [&]() {
-      if (has_value) return arg.substr(eq + 1);
-      if (i + 1 >= argc) usage_error(name + " needs a value");
-      return std::string(argv[++i]);
-    };
-    if (name == "--port") {
-      value = take();
+  for (const auto& [name, value] : line.options) {
+    if (name == "port") {
       const auto port = parse_port(value);
       if (!port) {
         usage_error("'" + value + "' is not a port address: give it in decimal (888) or hexadecimal (0x378)");
       }
       o.port = *port;
-    } else if (name == "--trace") {
-      o.trace = take();
-    } else if (name == "--period") {
-      o.period = number_option(name, take());
-    } else if (name == "--amplitude") {
-      o.amplitude = number_option(name, take());
-    } else if (name.size() > 1 && name[0] == '-' && !(name.size() > 1 && std::isdigit(name[1]))) {
-      usage_error("unknown option '" + name + "'");
-    } else {
-      o.words.push_back(arg);
+    } else if (name == "trace") {
+      o.trace = value;
+    } else if (name == "period") {
+      o.period = number_option("--period", value);
+    } else if (name == "amplitude") {
+      o.amplitude = number_option("--amplitude", value);
     }
   }
+  o.words = line.words;
+  o.dashdash = line.dashdash;
+  o.program = line.after_dashdash;
   return o;
 }
 

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "korva/tools/command_line.h"
+
 namespace korvasim {
 
-// The exit status of a command line korvasim cannot follow.
-inline constexpr int kUsageError = 2;
-
-// A command line korvasim cannot follow: main says `message` and how to get help.
-struct UsageError {
-  std::string message;
-};
-
-[[noreturn]] inline void usage_error(const std::string& message) { throw UsageError{message}; }
+// A command line korvasim cannot follow: main says the message and how to get
+// help, and ends with the tools' usage status (64).
+inline constexpr int kUsageError = korva::tools::kExitUsage;
+using korva::tools::usage_error;
+using korva::tools::UsageError;
 
 // The command line: the options, the command with its arguments, and the program
 // to run after "--".
@@ -34,7 +32,8 @@ struct Options {
   bool dashdash = false;
 };
 
-// Parses the command line; --help and --version print and end the program.
+// Parses the command line (options before or after the command; the program
+// after "--"); --help and --version print and end the program.
 Options parse(int argc, char** argv);
 
 // Usage errors of a command given the wrong number of words, or options that

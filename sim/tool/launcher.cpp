@@ -88,6 +88,25 @@ void register_control_on_first_use(const fs::path& exe_dir) {
   }
 }
 
+// The Python module of korvasim's own tree, so that a script run on the virtual
+// board imports the module built or installed with it: build tree, python/
+// beside sim/; installed, KORVASIM_PYTHON_FROM_BIN (relative to bin/). The
+// distribution's own module folder is on every python3's path already, and
+// putting it first would also put every other module there before the
+// interpreter's own.
+void put_python_module_first(const fs::path& exe_dir) {
+  for (const fs::path& dir : {exe_dir / "../python", exe_dir / KORVASIM_PYTHON_FROM_BIN}) {
+    std::error_code ec;
+    if (!fs::is_regular_file(dir / "korvalab" / "__init__.py", ec)) continue;
+    const fs::path folder = fs::weakly_canonical(dir, ec);
+    if (ec || folder == "/usr/lib/python3/dist-packages") return;
+    std::string path = folder.string();
+    if (const char* old = std::getenv("PYTHONPATH"); old && *old) path += std::string(":") + old;
+    setenv("PYTHONPATH", path.c_str(), 1);
+    return;
+  }
+}
+
 // With a trace, korvasim stays to see the program end, so that it can say when
 // no program touched the port. It passes on what the program's exit says (its
 // status, or the signal that ended it), and a signal another process sends
@@ -174,6 +193,7 @@ int cmd_run(const Options& o) {
   if (const char* old = std::getenv("LD_LIBRARY_PATH"); old && *old) path += std::string(":") + old;
   setenv("LD_LIBRARY_PATH", path.c_str(), 1);
   setenv("KORVASIM_PORT", std::to_string(o.port).c_str(), 1);
+  put_python_module_first(exe_dir);
 
   std::vector<char*> args;
   for (const std::string& a : o.program) args.push_back(const_cast<char*>(a.c_str()));

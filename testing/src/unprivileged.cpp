@@ -15,16 +15,18 @@ constexpr char kStayedRoot[] = "\x01(could not leave root)";
 
 }  // namespace
 
-std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call) {
+std::string in_child_process(const std::function<std::string()>& call) {
   int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) throw std::runtime_error("as_unprivileged_user: no pipe");
+  if (pipe(pipe_ends) != 0) throw std::runtime_error("in_child_process: no pipe");
   const pid_t child = fork();
-  if (child < 0) throw std::runtime_error("as_unprivileged_user: no child process");
+  if (child < 0) throw std::runtime_error("in_child_process: no child process");
   if (child == 0) {
     close(pipe_ends[0]);
-    std::string text = kStayedRoot;
-    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)) {
+    std::string text;
+    try {
       text = call();
+    } catch (const std::exception& e) {
+      text = std::string("exception in the child process: ") + e.what();
     }
     (void)!write(pipe_ends[1], text.data(), text.size());
     _exit(0);
@@ -36,6 +38,16 @@ std::optional<std::string> as_unprivileged_user(const std::function<std::string(
   close(pipe_ends[0]);
   int status = 0;
   waitpid(child, &status, 0);
+  return text;
+}
+
+std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call) {
+  const std::string text = in_child_process([&] {
+    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)) {
+      return call();
+    }
+    return std::string(kStayedRoot);
+  });
   if (text == kStayedRoot) return std::nullopt;
   return text;
 }

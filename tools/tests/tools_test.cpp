@@ -27,6 +27,8 @@ namespace {
 
 const fs::path kKorvactl = KORVA_KORVACTL;
 const fs::path kRegsvr = KORVA_REGSVR;
+// A watch row's time: ISO 8601 local time, milliseconds, the UTC offset.
+const std::string kTime = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)";
 
 // Registers a copy of the control that finds no driver: every command that
 // reaches the driver would fail with run-time error 53.
@@ -126,6 +128,10 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"--port"},
       {"--verbose", "read"},
       {"erase"},
+      {"read", "--header"},
+      {"online", "--volts"},
+      {"watch", "--header=yes"},
+      {"watch", "--count"},
   };
   for (const auto& args : cases) {
     auto o = run_program(kKorvactl, args);
@@ -153,7 +159,7 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   auto watch = run_program(korvasim, {"run", "--", kKorvactl.string(), "watch", "--interval", "0", "--count", "2",
                                       "temp", "light"});
   EXPECT_EQ(watch.status, 0) << watch.err;
-  const std::regex two_samples(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},31,200\n){2})");
+  const std::regex two_samples(kTime + std::string(R"(,31,200\n)") + kTime + R"(,31,200\n)");
   EXPECT_TRUE(std::regex_match(watch.out, two_samples)) << watch.out;
 
   auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
@@ -197,7 +203,7 @@ TEST(Korvactl, EachChannelNameReadsItsOwnInput) {
 
   const auto sample = run_program(korvasim, watch);
   EXPECT_EQ(sample.status, 0) << sample.err;
-  EXPECT_TRUE(std::regex_match(sample.out, std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})" + row + "\n")))
+  EXPECT_TRUE(std::regex_match(sample.out, std::regex(kTime + row + "\n")))
       << sample.out;
 }
 
@@ -215,7 +221,8 @@ TEST(Korvactl, PortAddressInEitherFormGoesToTheControl) {
   };
   const Case cases[] = {
       {{"--port=956"}, "956", 0},  {{"--port", "956"}, "956", 0},     {{"--port=&H278"}, "632", 0},
-      {{"--port= 888 "}, "888", 0}, {{"--port", "&h378"}, "888", 0},  {{"--port=0x378"}, "888", 2},
+      {{"--port= 888 "}, "888", 0}, {{"--port", "&h378"}, "888", 0},  {{"--port=0x378"}, "888", 0},
+      {{"--port", "0X3bc"}, "956", 0},  {{"--port=0x379"}, "888", 2},
       {{"--port="}, "888", 2},      {{"--port=956"}, "888", 1},
   };
   for (const Case& c : cases) {
@@ -232,6 +239,88 @@ TEST(Korvactl, PortAddressInEitherFormGoesToTheControl) {
     } else {
       EXPECT_NE(o.err.find("no parallel port at I/O address 0x3BE"), std::string::npos) << o.err;
     }
+  }
+}
+
+// watch --header names the columns first, --volts adds each channel in volts
+// ("0.0###": a half away from zero), wherever the options stand.
+TEST(Korvactl, WatchHeaderAndVoltsColumns) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  auto board = korva::sim::Board::attach(888);
+  board.set_input(korva::sim::Input::Temp, 8);     // 0.15625 V
+  board.set_input(korva::sim::Input::Light, 255);  // 4.98046875 V
+  board.set_input(korva::sim::Input::R, 0);
+  struct Case {
+    std::vector<std::string> options;
+    std::string header;  // empty: none
+    std::string row;
+  };
+  const Case cases[] = {
+      {{}, "", ",8,255,0"},
+      {{"--header"}, "time,temp,light,r\n", ",8,255,0"},
+      {{"--volts"}, "", ",8,255,0,0\\.1563,4\\.9805,0\\.0"},
+      {{"--volts", "--header"}, "time,temp,light,r,temp_V,light_V,r_V\n", ",8,255,0,0\\.1563,4\\.9805,0\\.0"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"run", "--", kKorvactl.string(), "watch", "--count", "1", "temp", "light"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back("r");  // a name after the options
+    const auto o = run_program(KORVA_KORVASIM, args);
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out.substr(0, c.header.size()), c.header);
+    EXPECT_TRUE(std::regex_match(o.out.substr(c.header.size()), std::regex(kTime + c.row + "\n"))) << o.out;
+  }
+}
+
+// online says true or false and tells it by its exit status too.
+TEST(Korvactl, OnlineExitsZeroOnlyWhenAConverterAnswers) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  struct Case {
+    bool chip0_absent, chip1_absent;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {false, false, 0, "true\n"}, {true, false, 0, "true\n"}, {false, true, 0, "true\n"}, {true, true, 1, "false\n"}};
+  auto board = korva::sim::Board::attach(888);
+  for (const Case& c : cases) {
+    board.set_absent(0, c.chip0_absent);
+    board.set_absent(1, c.chip1_absent);
+    const auto o = run_program(KORVA_KORVASIM, {"run", "--", kKorvactl.string(), "online"});
+    EXPECT_EQ(o.status, c.status) << c.chip0_absent << c.chip1_absent << o.err;
+    EXPECT_EQ(o.out, c.out);
+  }
+}
+
+// -h, "--" and options after the command, in korvactl and korva-regsvr.
+TEST(Korvactl, HelpDashDashAndOptionsAfterTheCommand) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  for (const fs::path& tool : {kKorvactl, kRegsvr}) {
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"-h"}, {"--help"}}) {
+      const auto o = run_program(tool, help);
+      EXPECT_EQ(o.status, 0) << tool;
+      EXPECT_EQ(o.out.rfind("Usage: " + tool.filename().string(), 0), 0u) << o.out;
+    }
+  }
+  korva::sim::Board::attach(956).set_input(korva::sim::Input::Ext1, 12);
+  const std::string korvactl = kKorvactl.string();
+  const auto after = run_program(KORVA_KORVASIM, {"--port", "956", "run", "--", korvactl, "read", "ext1", "--port", "956"});
+  EXPECT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.out, "ext1 12\n");
+  const auto dashdash = run_program(KORVA_KORVASIM, {"run", "--", korvactl, "--", "write", "out2", "9"});
+  EXPECT_EQ(dashdash.status, 0) << dashdash.err;
+  EXPECT_EQ(korva::sim::Board::attach(888).output(1), 9);
+  const auto regsvr = run_program(kRegsvr, {"--", korva::testing::control_library().string()});
+  EXPECT_EQ(regsvr.status, 0) << regsvr.err;
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"--bogus", "x.so"}, {"a.so", "b.so"}, {"-u"}, {"-x"}}) {
+    const auto o = run_program(kRegsvr, bad);
+    EXPECT_EQ(o.status, 64) << bad.front();
+    EXPECT_NE(o.err.find("korva-regsvr --help"), std::string::npos) << o.err;
   }
 }
 
@@ -306,7 +395,7 @@ TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
 
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::regex samples(R"((\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},\d+\n)+)");
+    const std::regex samples("(" + kTime + R"(,\d+\n)+)");
     EXPECT_TRUE(std::regex_match(text, samples)) << text;
     if (c.traced) {
       const auto lines = static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));

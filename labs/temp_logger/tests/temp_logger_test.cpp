@@ -1,8 +1,10 @@
 // temp_logger on the virtual board: its window, the save to DataLog.txt in the home
 // folder, the saves that fail, and the full log.
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,7 @@
 #include "korva/labs/lab_test.h"
 #include "korva/labs/patterns.h"
 #include "korva/labs/window_checks.h"
-#include "korva/testing/failing_close.h"
+#include "korva/testing/failing_file_calls.h"
 #include "korva/testing/file_permissions.h"
 #include "temp_logger/form1.h"
 
@@ -85,6 +87,13 @@ TEST_F(TempLogger, AnEmptyLogSavesOnlyALineBreak) {
 // timer go on as before.
 class FailingSave : public TempLogger {
  protected:
+  static constexpr char kEarlierLog[] = "\r\n21 Dec 2024 14:00:00 = 80\r\n";
+  static void write_earlier_log() {
+    QFile old(data_log_path());
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write(kEarlierLog);
+  }
+
   void expect_told(Form1& form, const char* error) {
     click(form.cmdStart);
     form.tmrRead.tick();
@@ -135,12 +144,32 @@ TEST_F(FailingSave, AReadOnlyFile) {
 }
 
 // A file system that takes the writes but fails the close (a network or FUSE
-// disk that is full): the save is not taken as done.
+// disk that is full): the save is not taken as done, and the earlier log is kept.
 TEST_F(FailingSave, TheDiskIsFullAtClose) {
   Form1 form;
-  korva::testing::fail_close_of(data_log_path().toStdString(), ENOSPC);
+  write_earlier_log();
+  korva::testing::fail_file_call(korva::testing::FileCall::Close, data_log_path().toStdString(), ENOSPC);
   expect_told(form, "Run-time error '61':\n\nDisk full\n\n");
-  korva::testing::stop_failing_close();
+  korva::testing::stop_failing_file_calls();
+  EXPECT_EQ(file_bytes(data_log_path()), kEarlierLog);
+  EXPECT_EQ(QDir::home().entryList({"*DataLog*"}, QDir::Files | QDir::Hidden), QStringList{"DataLog.txt"});
+}
+
+// A disk with no room for the new log (a file-size limit; SIGXFSZ ignored, so the
+// write fails instead): the earlier DataLog.txt stays whole, no new file is left.
+TEST_F(FailingSave, TheDiskIsFullAndTheEarlierLogIsKept) {
+  Form1 form;
+  write_earlier_log();
+  form.txtTemp.set_text(QString(8192, u'x'));
+  std::signal(SIGXFSZ, SIG_IGN);
+  rlimit unlimited{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const rlimit limit{4096, unlimited.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+  expect_told(form, "Run-time error '61':\n\nDisk full\n\n");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  EXPECT_EQ(file_bytes(data_log_path()), kEarlierLog);
+  EXPECT_EQ(QDir::home().entryList({"*DataLog*"}, QDir::Files | QDir::Hidden), QStringList{"DataLog.txt"});
 }
 
 TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {

@@ -16,4 +16,9 @@ namespace korva::testing {
 // not leave root.
 std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call);
 
+// Runs `call` in a child process of the test (as the same user) and returns the
+// text it returned: for what changes the whole process (a resource limit, a mount
+// namespace) and must not outlive the call.
+std::string in_child_process(const std::function<std::string()>& call);
+
 }  // namespace korva::testing

@@ -11,10 +11,10 @@ enum class SavePlace {
   Chosen,  // the folder and file the user chose (temp_logger_files)
 };
 
-// Writes `text` then CR LF to `path` (created, or truncated if it exists). A
-// failure is told (tell_error.h) with the error's number, its description, the
-// path and what the user can do at that place; the log stays in the window and
-// nothing else changes. True when the file was written.
+// Writes `text` then CR LF to `path` (forms::write_text_file: a save that fails
+// leaves an earlier file whole). A failure is told (tell_error.h) with the error's
+// number, its description, the path and what the user can do at that place; the
+// log stays in the window and nothing else changes. True when the file was written.
 bool save_log(const QString& program, const QString& path, const QString& text, SavePlace place);
 
 }  // namespace korva::labs
