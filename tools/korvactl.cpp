@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
 #include "korva/tools/volts_text.h"
 
@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
+    "       korvactl ports\n"
     "       korvactl --help | --version\n"
     "\n"
     "Reads and drives the Korvalab board through its board control (KorvalabOCX.Korva).\n"
@@ -54,6 +55,9 @@ constexpr const char* kUsage =
     "  online   prints true when either converter answers (exit status 0), else\n"
     "           false (exit status 1)\n"
     "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
+    "  ports    prints which parallel port device each of the port addresses 0x378,\n"
+    "           0x278 and 0x3BC reaches on this machine, and why: the port at that\n"
+    "           base, a port card's port in order, or /etc/korvalab/ports\n"
     "  watch    prints one CSV line per sample: the time (ISO 8601, local, with its\n"
     "           UTC offset), then the channels' counts in the order named (all\n"
     "           eight when none is named); every SECONDS (default 1), N times\n"
@@ -315,12 +319,17 @@ int run(int argc, char** argv) {
   if (args.empty()) usage_error("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command != "read" && command != "online" && command != "write" && command != "watch")
+  if (command != "read" && command != "online" && command != "write" && command != "watch" && command != "ports")
     usage_error("unknown command '" + command + "'");
   if (command != "watch")
     for (const char* option : kWatchOptions)
       if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
   if (command == "online" && !args.empty()) usage_error("online takes no arguments");
+  if (command == "ports") {
+    if (!args.empty()) usage_error("ports takes no arguments");
+    std::fputs(korva::portio::describe_machine_ports().c_str(), stdout);
+    return 0;
+  }
   if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
     usage_error("write wants out1 or out2 and a value");
   WatchOptions watch;

@@ -132,6 +132,8 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"online", "--volts"},
       {"watch", "--header=yes"},
       {"watch", "--count"},
+      {"ports", "0x378"},
+      {"ports", "--header"},
   };
   for (const auto& args : cases) {
     auto o = run_program(kKorvactl, args);
@@ -140,6 +142,18 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(o.status, 64) << line << o.err;
     EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
   }
+}
+
+// Which device each port address reaches is said for all three, whatever this
+// machine has (the lookup itself is tested against fake trees in platform/portio).
+TEST(Korvactl, PortsNamesWhereEachPortAddressGoes) {
+  korva::testing::isolate();
+  auto o = run_program(kKorvactl, {"ports"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::vector<std::string> bases;
+  for (std::string line; std::getline(lines, line);) bases.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(bases, (std::vector<std::string>{"0x378", "0x278", "0x3BC"})) << o.out;
 }
 
 TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
