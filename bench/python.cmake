@@ -12,4 +12,17 @@ if(TARGET korvalab_core)
     KORVA_CONTROL_LIBRARY="$<TARGET_FILE:Korvalab>"
     KORVA_PYTHON_PACKAGE_PARENT="${PROJECT_BINARY_DIR}/python")
   add_dependencies(bench_python Korvalab Korva_i2c korvalab_python)
+
+  # The same over the recording stand-in driver of the control's tests.
+  if(KORVA_BUILD_TESTS)
+    add_executable(bench_python_layer ${CMAKE_CURRENT_LIST_DIR}/python_bench.cpp)
+    target_link_libraries(bench_python_layer PRIVATE benchmark::benchmark pybind11::embed korva_automation
+      korvalab_members korva_fake_driver korva_sim korva_warnings)
+    # The stand-in driver finds its state in this program.
+    set_target_properties(bench_python_layer PROPERTIES ENABLE_EXPORTS ON)
+    target_compile_definitions(bench_python_layer PRIVATE KORVA_PYTHON_LAYER_ONLY
+      KORVA_SOLO_CONTROL="$<TARGET_FILE:Korvalab_solo>"
+      KORVA_PYTHON_PACKAGE_PARENT="${PROJECT_BINARY_DIR}/python")
+    add_dependencies(bench_python_layer Korvalab_solo korvalab_python)
+  endif()
 endif()

@@ -1,7 +1,9 @@
 // A channel read from a Python script (korvalab.Board().light in a loop)
 // against the same read from C++ through the board control (Ch_Light by
 // DISPID, as a lab program makes it), both in this process on one virtual
-// board: what the module adds to a reading.
+// board (bench_python): what the module adds to a reading. The same two over a
+// driver that only notes the call (bench_python_layer) show that addition
+// apart from the bus traffic, in nanoseconds.
 #include <benchmark/benchmark.h>
 #include <pybind11/embed.h>
 
@@ -15,18 +17,33 @@
 #include "korva/sim/board.h"
 #include "private_environment.h"
 
+#ifdef KORVA_PYTHON_LAYER_ONLY
+#include "korva/testing/fake_driver.h"
+korva::testing::FakeDriverState korva_fake_driver_state{};  // declared extern "C" in fake_driver.h
+#endif
+
 namespace ka = korva::automation;
 namespace kc = korva::control;
 namespace py = pybind11;
 
 namespace {
 
-// The benchmark's own registry, with the control registered, and its own board.
+// The benchmark's own registry with the control registered, and its own board;
+// for the layer alone, a copy of the control beside the recording driver (whose
+// record fills up and then stays as it is, costing nothing more).
 void prepare() {
   static const bool done = [] {
     korva::bench::private_environment();
+#ifdef KORVA_PYTHON_LAYER_ONLY
+    const std::filesystem::path folder = korva::bench::private_environment().root / "fake";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");
+    std::filesystem::copy_file(KORVA_FAKE_DRIVER, folder / "libKorva_i2c.so");
+    ka::register_library(folder / "libKorvalab.so");
+#else
     ka::register_library(KORVA_CONTROL_LIBRARY);
     korva::sim::Board::attach(888).set_input(korva::sim::Input::Light, 123);
+#endif
     return true;
   }();
   (void)done;

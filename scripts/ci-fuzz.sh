@@ -9,7 +9,7 @@
 #   KORVA_FUZZ_DIR      the tree (default build-fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 build=${KORVA_FUZZ_DIR:-build-fuzz}
 seconds=${KORVA_FUZZ_SECONDS:-30}
 generator=(); command -v ninja >/dev/null && generator=(-G Ninja)

@@ -6,7 +6,7 @@
 #   scripts/ci-sanitize.sh        (KORVA_SANITIZE_DIR: the tree, default build-sanitize)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 build=${KORVA_SANITIZE_DIR:-build-sanitize}
 jobs=$(nproc)
 generator=(); command -v ninja >/dev/null && generator=(-G Ninja)

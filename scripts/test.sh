@@ -2,7 +2,7 @@
 # Sets up a fresh Debian 12 machine, builds Korvalab and runs the whole test suite.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh --tests
 build=${KORVA_BUILD_DIR:-build}
 generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] && generator=()

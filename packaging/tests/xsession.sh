@@ -5,7 +5,9 @@
 # korva_session_start: makes $KORVA_WORK (removed by korva_session_end), points
 # HOME, the XDG folders and KORVASIM_INSTANCE into it, and starts an X server on a
 # display number nobody else uses (Xvfb picks it), at 96 DPI so that a form's
-# twips are 15 to a pixel.
+# twips are 15 to a pixel. -noreset: by default the server resets whenever its
+# last client leaves, and a program connecting meanwhile (the panel, while
+# xdotool looks for windows between its own connections) finds no server.
 korva_session_start() {
   KORVA_WORK=$(mktemp -d "${TMPDIR:-/tmp}/korva-session.XXXXXX")
   export HOME=$KORVA_WORK/home
@@ -16,7 +18,7 @@ korva_session_start() {
   cd "$HOME"  # where a desktop starts programs
   export KORVASIM_INSTANCE=session-$$-${RANDOM}
   unset LD_LIBRARY_PATH
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$KORVA_WORK/display" \
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$KORVA_WORK/display" \
     >"$KORVA_WORK/xvfb.log" 2>&1 &
   KORVA_XVFB_PID=$!
   local i

@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "korva/sim/names.h"
 #include "trace_recorder.h"
@@ -249,7 +250,10 @@ void PanelWindow::refresh() {
     }
     if (!row.amplitude->hasFocus()) {
       const QSignalBlocker block(row.amplitude);
-      row.amplitude->setValue(static_cast<int>(wave.amplitude));
+      // Any finite amplitude may be set; the box shows it within its range.
+      const double shown =
+          std::clamp(wave.amplitude, double(row.amplitude->minimum()), double(row.amplitude->maximum()));
+      row.amplitude->setValue(static_cast<int>(shown));
     }
     const bool moving = wave.kind != WaveKind::Constant;
     row.period->setEnabled(moving);
