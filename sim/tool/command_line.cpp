@@ -42,7 +42,9 @@ Commands:
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
   reset                  back to power-on state; a board whose lock cannot be
-                         taken is made anew
+                         taken (damaged, or held by a stopped program) or
+                         whose memory is not the user's own is made anew
+                         beside it
   panel                  the board's window: inputs, outputs, converters and
                          bus traffic, live while programs run on the board
 
