@@ -148,6 +148,9 @@ TEST_F(ToolsTest, BadArgumentsExitSixtyFourAndChangeNothing) {
 // Without a display the panel cannot open its window: status 1 and a message
 // that says why and what to use instead, not the abort of the window system.
 TEST_F(ToolsTest, PanelWithoutADisplaySaysSoAndExitsOne) {
+#ifndef KORVA_WITH_PANEL
+  GTEST_SKIP() << "built without the Qt parts (KORVA_BUILD_GUI off): there is no korvasim-panel";
+#endif
   unsetenv("QT_QPA_PLATFORM");
   unsetenv("WAYLAND_DISPLAY");
   struct Case {

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "korva/tools/output.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -78,11 +80,11 @@ Options parse(int argc, char** argv) {
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
     std::fputs(kUsage, stdout);
-    std::exit(0);
+    std::exit(korva::tools::finish_output("korvasim", 0));
   }
   if (line.has("version")) {
     std::printf("korvasim %s\n", KORVA_VERSION);
-    std::exit(0);
+    std::exit(korva::tools::finish_output("korvasim", 0));
   }
   Options o;
   for (const auto& [name, value] : line.options) {
