@@ -1,6 +1,7 @@
 # A channel read from Python (korvalab.Board) against the same read from C++
 # through the control, in one process on one virtual board.
-if(TARGET korvalab_core)
+# The module is built with KORVA_BUILD_PYTHON, in a build without the sanitizers.
+if(KORVA_BUILD_PYTHON AND NOT KORVA_SANITIZE AND NOT KORVA_FUZZ)
   find_package(Python3 REQUIRED COMPONENTS Interpreter Development.Embed)
   find_package(pybind11 REQUIRED CONFIG)
   add_executable(bench_python ${CMAKE_CURRENT_LIST_DIR}/python_bench.cpp)

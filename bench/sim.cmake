@@ -3,4 +3,4 @@
 add_executable(bench_sim ${CMAKE_CURRENT_LIST_DIR}/sim_bench.cpp)
 target_link_libraries(bench_sim PRIVATE benchmark::benchmark korva_sim_io Korva_i2c korva_sim
   korva_io_headers korva_warnings)
-korva_link_driver_on_board(bench_sim)
+korva_run_path(bench_sim korva_sim_io Korva_i2c korva_sim)

@@ -84,6 +84,22 @@ function(korva_install target)
     endif()")
 endfunction()
 
+# korva_run_path(TARGET LIBRARY...)
+# The program's run-time path in the build tree: the folders of these libraries,
+# in this order, instead of the path CMake computes. For a program that links a
+# stand-in (the virtual board's libio.so, the tests' libkorva_i2cdev.so) as well as
+# a library whose own link names the real library of the same file name: CMake
+# cannot order the two folders against each other, and warns. Here the stand-in's
+# folder comes first and the real library's is not on the path at all.
+function(korva_run_path target)
+  set(options)
+  foreach(library IN LISTS ARGN)
+    list(APPEND options "LINKER:-rpath,$<TARGET_FILE_DIR:${library}>")
+  endforeach()
+  set_target_properties(${target} PROPERTIES SKIP_BUILD_RPATH ON)
+  target_link_options(${target} PRIVATE ${options})
+endfunction()
+
 # korva_add_gtest(NAME SOURCES ... [LIBS ...])
 # One GoogleTest executable; each test case becomes its own CTest test, so cases run
 # in parallel under `ctest -j` and each gets a fresh process.

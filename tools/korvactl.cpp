@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +21,9 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
+#include "korva/tools/output.h"
 #include "korva/tools/volts_text.h"
 
 namespace ka = korva::automation;
@@ -44,6 +45,7 @@ constexpr const char* kUsage =
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
+    "       korvactl ports\n"
     "       korvactl --help | --version\n"
     "\n"
     "Reads and drives the Korvalab board through its board control (KorvalabOCX.Korva).\n"
@@ -54,11 +56,15 @@ constexpr const char* kUsage =
     "  online   prints true when either converter answers (exit status 0), else\n"
     "           false (exit status 1)\n"
     "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
+    "  ports    prints which parallel port device each of the port addresses 0x378,\n"
+    "           0x278 and 0x3BC reaches on this machine, and why: the port at that\n"
+    "           base, a port card's port in order, or /etc/korvalab/ports\n"
     "  watch    prints one CSV line per sample: the time (ISO 8601, local, with its\n"
     "           UTC offset), then the channels' counts in the order named (all\n"
     "           eight when none is named); every SECONDS (default 1), N times\n"
     "           (default: until interrupted; Ctrl-C or SIGTERM ends it after the\n"
-    "           sample in progress, with exit status 0)\n"
+    "           sample in progress, with exit status 0); a watch held up (stopped\n"
+    "           and continued) skips the samples it missed\n"
     "           --header  first a line naming the columns: time,temp,light,...\n"
     "           --volts   after the counts, each channel in volts (NAME_V, 0.0###)\n"
     "\n"
@@ -70,8 +76,9 @@ constexpr const char* kUsage =
     "&H378. Without it the control uses 888.\n"
     "\n"
     "Exit status: 0 done; 1 run-time error (number and description on standard\n"
-    "error), or online found no converter; 2 port address refused; 64 bad command\n"
-    "line.\n"
+    "error), standard output that could not be written (a full disk: watch stops\n"
+    "at the first line lost), or online found no converter; 2 port address\n"
+    "refused; 64 bad command line.\n"
     "On the virtual board: korvasim run -- korvactl read light\n";
 
 constexpr korva::tools::OptionSpec kOptions[] = {
@@ -198,29 +205,40 @@ bool stop_requested(const sigset_t& stop_signals, const timespec* due) {
   }
 }
 
+long long nanoseconds(const timespec& t) { return t.tv_sec * 1000000000LL + t.tv_nsec; }
+timespec from_nanoseconds(long long ns) {
+  return {static_cast<time_t>(ns / 1000000000LL), static_cast<long>(ns % 1000000000LL)};
+}
+
+// The time the sample after the one due at `due` falls due: one step later on the
+// grid from the start, so the interval does not drift. A watch that was held up
+// for longer than a step (stopped and continued, a slow read) skips the samples
+// it missed and goes on at the next step of the grid still ahead, instead of
+// taking them all at once.
+timespec next_due(const timespec& due, long long step_ns) {
+  long long next = nanoseconds(due) + step_ns;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  if (step_ns > 0 && next < nanoseconds(now)) next += (nanoseconds(now) - next) / step_ns * step_ns + step_ns;
+  return from_nanoseconds(next);
+}
+
 // Ctrl-C or SIGTERM ends the watch after the sample in progress, and korvactl
 // returns as from any other command: the control is released, and on the
-// virtual board the trace is completed.
+// virtual board the trace is completed. A line that cannot be written ends it
+// at once (OutputError): nobody would see the samples after it.
 int run_watch(ka::Control& korva, const WatchOptions& w) {
   sigset_t stop_signals;
   sigemptyset(&stop_signals);
   sigaddset(&stop_signals, SIGINT);
   sigaddset(&stop_signals, SIGTERM);
   sigprocmask(SIG_BLOCK, &stop_signals, nullptr);
-  // Samples fall due on a fixed grid from the start, so the interval does not drift.
   timespec due{};
   clock_gettime(CLOCK_MONOTONIC, &due);
-  const long step_ns = static_cast<long>(w.interval * 1e9);
-  if (w.header) {
-    std::printf("%s\n", watch_header(w).c_str());
-    std::fflush(stdout);
-  }
+  const auto step_ns = static_cast<long long>(w.interval * 1e9);
+  if (w.header) korva::tools::write_now(watch_header(w) + "\n");
   for (long n = 0; w.count < 0 || n < w.count; ++n) {
-    if (n > 0) {
-      due.tv_nsec += step_ns % 1000000000L;
-      due.tv_sec += step_ns / 1000000000L + due.tv_nsec / 1000000000L;
-      due.tv_nsec %= 1000000000L;
-    }
+    if (n > 0) due = next_due(due, step_ns);
     if (stop_requested(stop_signals, n > 0 ? &due : nullptr)) break;
     std::string line = time_stamp();
     std::vector<unsigned> counts;
@@ -228,8 +246,7 @@ int run_watch(ka::Control& korva, const WatchOptions& w) {
     for (unsigned count : counts) line += "," + std::to_string(count);
     if (w.volts)
       for (unsigned count : counts) line += "," + korva::tools::volts_text(static_cast<std::uint8_t>(count));
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+    korva::tools::write_now(line + "\n");
   }
   return 0;
 }
@@ -330,12 +347,17 @@ int run(int argc, char** argv) {
   if (args.empty()) usage_error("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command != "read" && command != "online" && command != "write" && command != "watch")
+  if (command != "read" && command != "online" && command != "write" && command != "watch" && command != "ports")
     usage_error("unknown command '" + command + "'");
   if (command != "watch")
     for (const char* option : kWatchOptions)
       if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
   if (command == "online" && !args.empty()) usage_error("online takes no arguments");
+  if (command == "ports") {
+    if (!args.empty()) usage_error("ports takes no arguments");
+    std::fputs(korva::portio::describe_machine_ports().c_str(), stdout);
+    return 0;
+  }
   if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
     usage_error("write wants out1 or out2 and a value");
   WatchOptions watch;
@@ -381,7 +403,7 @@ int run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    return run(argc, argv);
+    return korva::tools::finish_output("korvactl", run(argc, argv));
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvactl: %s\nTry 'korvactl --help'.\n", e.message.c_str());
     return kExitUsage;

@@ -198,7 +198,8 @@ void take_file_lock(const Segment& seg, const std::string& name, std::uint16_t p
     if (waited_ms >= kHoldLimitSeconds * 1000) {
       const std::string what = "is being made by a program that has not finished in " +
                                std::to_string(kHoldLimitSeconds) + " seconds (stopped, or in a debugger)";
-      throw Refused("the virtual board " + shm_path(name) + " " + what + "; " + reset_advice(port), "the old one " + what);
+      throw Refused("the virtual board " + shm_path(name) + " " + what + "; " + reset_advice(port),
+                    "the old one " + what);
     }
     usleep(1000);
   }
@@ -302,9 +303,11 @@ class Locked {
   pthread_mutex_t* m_;
 };
 
+BusLines lines_of(const BoardState& s) { return BusLines{s.sda != 0, s.scl != 0}; }
+
 // Called with the lock held, after every port access.
 void log_lines(BoardState& s) {
-  s.line_log[s.accesses % Board::kLineLogSize] = BusLines{s.sda, s.scl};
+  s.line_log[s.accesses % Board::kLineLogSize] = {s.sda != 0, s.scl != 0};
   ++s.accesses;
 }
 
@@ -410,14 +413,14 @@ void Board::port_out(std::uint16_t address, std::uint8_t value, BusLines* after)
   Locked lock(*impl_);
   model::write_register(*s, offset, value);
   log_lines(*s);
-  if (after) *after = BusLines{s->sda, s->scl};
+  if (after) *after = lines_of(*s);
 }
 
 std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
   const unsigned offset = impl_->offset_of(address);
   BoardState* s = impl_->s;
   Locked lock(*impl_);
-  if (after) *after = BusLines{s->sda, s->scl};
+  if (after) *after = lines_of(*s);
   log_lines(*s);
   return model::read_register(*s, offset);
 }
@@ -449,8 +452,7 @@ void Board::set_waveform(Input input, Waveform wave) {
 Waveform Board::waveform(Input input) const {
   const int i = checked_input(input);
   Locked lock(*impl_);
-  const InputState& in = impl_->s->input[i];
-  return Waveform{static_cast<WaveKind>(in.kind), in.period_s, in.amplitude};
+  return model::waveform(impl_->s->input[i]);
 }
 
 std::uint8_t Board::output(int chip) const {
@@ -474,7 +476,7 @@ void Board::set_absent(int chip, bool absent) {
 bool Board::absent(int chip) const {
   const int c = checked_chip(chip);
   Locked lock(*impl_);
-  return impl_->s->chip[c].absent;
+  return impl_->s->chip[c].absent != 0;
 }
 
 void Board::set_sda_held_low(bool held) {
@@ -484,7 +486,7 @@ void Board::set_sda_held_low(bool held) {
 
 bool Board::sda_held_low() const {
   Locked lock(*impl_);
-  return impl_->s->sda_held_low;
+  return impl_->s->sda_held_low != 0;
 }
 
 bool Board::sda() const { return lines().sda; }
@@ -492,7 +494,7 @@ bool Board::scl() const { return lines().scl; }
 
 BusLines Board::lines() const {
   Locked lock(*impl_);
-  return BusLines{impl_->s->sda, impl_->s->scl};
+  return lines_of(*impl_->s);
 }
 
 std::uint64_t Board::transactions() const {
@@ -507,14 +509,17 @@ Board::LineLog Board::line_log(std::uint64_t from) const {
   LineLog log;
   log.first = std::clamp(from, oldest, s.accesses);
   log.lines.reserve(s.accesses - log.first);
-  for (std::uint64_t n = log.first; n < s.accesses; ++n) log.lines.push_back(s.line_log[n % kLineLogSize]);
+  for (std::uint64_t n = log.first; n < s.accesses; ++n) {
+    const auto& entry = s.line_log[n % kLineLogSize];
+    log.lines.push_back(BusLines{entry.sda != 0, entry.scl != 0});
+  }
   return log;
 }
 
 bool Board::converter_pulls_sda(int chip) const {
   const int c = checked_chip(chip);
   Locked lock(*impl_);
-  return impl_->s->chip[c].pulls_sda && !impl_->s->chip[c].absent;
+  return impl_->s->chip[c].pulls_sda != 0 && impl_->s->chip[c].absent == 0;
 }
 
 std::optional<std::string> Board::reset() {

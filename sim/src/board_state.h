@@ -1,7 +1,9 @@
 // The board as it lies in shared memory. Every field is plain data: any process
 // of the user may map it, and the model must cope with whatever bytes it finds
 // there (a program killed in the middle of an update leaves a half-written state,
-// never a crash of the next one).
+// never a crash of the next one). So every yes/no is a Flag, a byte read as zero
+// or not (a bool holding any other byte than 0 or 1 is undefined behaviour), and
+// every number used as an index or a count is bounded where it is used.
 #pragma once
 
 #include <pthread.h>
@@ -24,23 +26,26 @@ enum class Phase : std::uint8_t {
   SendAck,     // SDA released; the master acknowledges or not at the ninth clock
 };
 
+// A yes/no in the shared memory: set to 0 or 1, read as zero or not zero.
+using Flag = std::uint8_t;
+
 struct ConverterState {
   // Protocol.
   Phase phase;
   std::uint8_t bits;      // bits clocked in the current byte
   std::uint8_t shift;     // byte being received
   std::uint8_t sending;   // byte being sent
-  bool reading;           // addressed for reading (R/W bit 1)
-  bool have_control;      // the first byte of this write transfer has arrived
-  bool master_ack;        // SDA low at the ninth clock of a byte it sent
-  bool pulls_sda;         // drives SDA low right now
+  Flag reading;           // addressed for reading (R/W bit 1)
+  Flag have_control;      // the first byte of this write transfer has arrived
+  Flag master_ack;        // SDA low at the ninth clock of a byte it sent
+  Flag pulls_sda;         // drives SDA low right now
   // Registers of the chip.
   std::uint8_t control;   // control byte
   std::uint8_t dac;       // D/A data register
   std::uint8_t adc;       // result of the last conversion, sent first in a read
   std::uint8_t channel;   // input channel of the next conversion
   // Fault.
-  bool absent;            // unplugged: never drives SDA, never acknowledges
+  Flag absent;            // unplugged: never drives SDA, never acknowledges
 };
 
 struct InputState {
@@ -69,11 +74,11 @@ struct BoardState {
   std::uint8_t control;
 
   // The bus: what the PC drives, and the lines as the converters last saw them.
-  bool pc_sda;
-  bool pc_scl;
-  bool sda;
-  bool scl;
-  bool sda_held_low;
+  Flag pc_sda;
+  Flag pc_scl;
+  Flag sda;
+  Flag scl;
+  Flag sda_held_low;
   std::uint64_t starts;
 
   ConverterState chip[2];
@@ -83,7 +88,10 @@ struct BoardState {
   // The lines after port access n are entry n % kLineLogSize (Board::line_log);
   // `accesses` counts them from the segment's creation, across resets.
   std::uint64_t accesses;
-  BusLines line_log[Board::kLineLogSize];
+  struct LoggedLines {
+    Flag sda;
+    Flag scl;
+  } line_log[Board::kLineLogSize];
 };
 
 }  // namespace korva::sim

@@ -195,7 +195,7 @@ bool sda_line(const BoardState& s) {
 // is a start (falling) or a stop (rising) condition.
 void settle_sda(BoardState& s) {
   const bool now = sda_line(s);
-  if (now == s.sda) return;
+  if (now == (s.sda != 0)) return;
   s.sda = now;
   if (!s.scl) return;
   if (now) {
@@ -310,14 +310,31 @@ void set_sda_held_low(BoardState& s, bool held) {
   settle_sda(s);
 }
 
+Waveform waveform(const InputState& in) {
+  Waveform w;
+  switch (static_cast<WaveKind>(in.kind)) {
+    case WaveKind::Sine:
+    case WaveKind::Ramp:
+    case WaveKind::Noise:
+      w.kind = static_cast<WaveKind>(in.kind);
+      break;
+    default:
+      w.kind = WaveKind::Constant;
+      break;
+  }
+  w.period_s = in.period_s > 1e-6 ? in.period_s : 1e-6;  // also NaN
+  w.amplitude = std::isfinite(in.amplitude) ? in.amplitude : 0.0;
+  return w;
+}
+
 std::uint8_t input_at(BoardState& s, int input, std::int64_t now_ns) {
   const InputState& in = s.input[input];
+  const Waveform w = waveform(in);
   double shape = 0.0;
-  const double period = in.period_s > 1e-6 ? in.period_s : 1e-6;
   const auto elapsed = static_cast<std::int64_t>(static_cast<std::uint64_t>(now_ns) -
                                                  static_cast<std::uint64_t>(in.since_ns));
-  const double t = static_cast<double>(elapsed) * 1e-9 / period;
-  switch (static_cast<WaveKind>(in.kind)) {
+  const double t = static_cast<double>(elapsed) * 1e-9 / w.period_s;
+  switch (w.kind) {
     case WaveKind::Sine:
       shape = std::sin(2.0 * std::numbers::pi * t);
       break;
@@ -336,8 +353,7 @@ std::uint8_t input_at(BoardState& s, int input, std::int64_t now_ns) {
     default:
       return in.count;
   }
-  const double amplitude = std::isfinite(in.amplitude) ? in.amplitude : 0.0;
-  const double v = std::round(in.count + amplitude * shape);
+  const double v = std::round(in.count + w.amplitude * shape);
   if (!(v >= 0.0)) return 0;  // also NaN
   return static_cast<std::uint8_t>(std::min(v, 255.0));
 }

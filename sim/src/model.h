@@ -45,6 +45,11 @@ std::uint8_t read_register(const BoardState& s, unsigned offset);
 void set_absent(BoardState& s, int chip, bool absent);
 void set_sda_held_low(BoardState& s, bool held);
 
+// The waveform of an input as the model runs it, whatever the memory holds: a
+// kind it does not know is constant, a period below a microsecond (or not a
+// number) is a microsecond, an amplitude that is not finite is 0.
+Waveform waveform(const InputState& in);
+
 // What a conversion of `input` would give at `now_ns` (CLOCK_MONOTONIC).
 std::uint8_t input_at(BoardState& s, int input, std::int64_t now_ns);
 void set_input(BoardState& s, int input, std::uint8_t count);

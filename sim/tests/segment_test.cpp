@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "board_state.h"
 #include "korva/sim/board.h"
+#include "korva/testing/board_memory.h"
 #include "sim_test_support.h"
 
 namespace fs = std::filesystem;
@@ -185,6 +188,93 @@ TEST_F(Segment, AFullDevShmIsAClearErrorAndLeavesNoHalfMadeBoard) {
       << said;
   EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
   EXPECT_NE(said.find("\nremoved"), std::string::npos) << said;
+}
+
+// Bytes no program of the board writes, as damage or a program killed half-way
+// through an update leaves them: every reading of the board is defined, says
+// what the model does with it, and the bus comes back to a clean scan.
+TEST_F(Segment, DamagedMemoryReadsAsTheModelRunsItAndTheBusRecovers) {
+  Board b = Board::attach(kBase);
+  BoardState* map = ::korva::testing::map_board(kBase);
+  ASSERT_NE(map, nullptr);
+  BoardState& s = *map;
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"every flag 0x55",
+       [&] {
+         for (Flag* f : {&s.pc_sda, &s.pc_scl, &s.sda, &s.scl, &s.sda_held_low, &s.chip[1].absent,
+                         &s.chip[1].pulls_sda, &s.chip[0].reading, &s.chip[0].master_ack})
+           *f = 0x55;
+         s.line_log[s.accesses % Board::kLineLogSize] = {0x55, 0xAA};
+         ++s.accesses;
+       },
+       [&] {
+         EXPECT_TRUE(b.sda_held_low());
+         EXPECT_TRUE(b.absent(1));
+         EXPECT_FALSE(b.converter_pulls_sda(1)) << "an absent converter pulls nothing";
+         const BusLines logged = b.line_log(s.accesses - 1).lines.at(0);
+         EXPECT_TRUE(logged.sda && logged.scl);
+         EXPECT_EQ(b.port_in(kBase + 1) & 0x80, b.sda() ? 0 : 0x80);
+       }},
+      {"protocol counters beyond their range",
+       [&] {
+         s.chip[0].phase = static_cast<Phase>(0x37);
+         s.chip[0].bits = 200;
+         s.chip[1].phase = Phase::Send;
+         s.chip[1].bits = 255;
+         s.chip[0].channel = 255;
+       },
+       [] {}},
+      {"waveforms the model does not know",
+       [&] {
+         s.input[0].kind = 0x7FFFFFFF;
+         s.input[0].period_s = nan;
+         s.input[1].kind = static_cast<std::int32_t>(WaveKind::Ramp);
+         s.input[1].period_s = -1;
+         s.input[1].amplitude = inf;
+       },
+       [&] {
+         EXPECT_EQ(b.waveform(Input::Temp).kind, WaveKind::Constant);
+         EXPECT_EQ(b.input_now(Input::Temp), b.input_setting(Input::Temp));
+         const Waveform light = b.waveform(Input::Light);
+         EXPECT_EQ(light.kind, WaveKind::Ramp);
+         EXPECT_EQ(light.period_s, 1e-6);
+         EXPECT_EQ(light.amplitude, 0.0);
+         EXPECT_EQ(b.input_now(Input::Light), b.input_setting(Input::Light));
+       }},
+      {"a line log counted to its end",
+       [&] { s.accesses = ~std::uint64_t{0} - 3; },
+       [&] {
+         const Board::LineLog log = b.line_log(0);
+         EXPECT_EQ(log.lines.size(), Board::kLineLogSize);
+         EXPECT_EQ(log.first, ~std::uint64_t{0} - 3 - Board::kLineLogSize);
+       }},
+  };
+  LineMaster m(b);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    b.reset();
+    c.damage();
+    c.check();
+    // A few accesses on the damaged state, then the recovery a driver makes.
+    m.scl(1);
+    m.sda(0);
+    m.read_byte();
+    b.set_sda_held_low(false);
+    b.set_absent(1, false);
+    for (int i = 0; i < 9; ++i) m.bit(1);
+    m.stop();
+    for (int i = 0; i < kInputCount; ++i) b.set_input(static_cast<Input>(i), static_cast<std::uint8_t>(10 + i));
+    EXPECT_EQ(m.write(0x90, {0x44}), (std::vector<bool>{true, true}));
+    const std::vector<std::uint8_t> got = m.read(0x91, 5);
+    EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + 1, got.end()), (std::vector<std::uint8_t>{10, 11, 12, 13}));
+  }
+  munmap(map, sizeof(BoardState));
 }
 
 }  // namespace

@@ -11,18 +11,23 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board_state.h"
 #include "korva/sim/board.h"
+#include "korva/testing/board_memory.h"
 #include "sim_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace korva::sim::testing {
 namespace {
+
+using ::korva::testing::map_board;
+using ::korva::testing::StoppedHolder;
 
 struct Result {
   int status = -1;
@@ -143,6 +148,9 @@ TEST_F(ToolsTest, BadArgumentsExitSixtyFourAndChangeNothing) {
 // Without a display the panel cannot open its window: status 1 and a message
 // that says why and what to use instead, not the abort of the window system.
 TEST_F(ToolsTest, PanelWithoutADisplaySaysSoAndExitsOne) {
+#ifndef KORVA_WITH_PANEL
+  GTEST_SKIP() << "built without the Qt parts (KORVA_BUILD_GUI off): there is no korvasim-panel";
+#endif
   unsetenv("QT_QPA_PLATFORM");
   unsetenv("WAYLAND_DISPLAY");
   struct Case {
@@ -204,12 +212,8 @@ TEST_F(ToolsTest, WaveAbsentSdaLowAndReset) {
 // away without making it consistent again.
 void wedge_lock(std::uint16_t port) {
   Board::attach(port);
-  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
-  ASSERT_GE(fd, 0);
-  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* s = static_cast<BoardState*>(map);
+  BoardState* s = map_board(port);
+  ASSERT_NE(s, nullptr);
   const pid_t holder = fork();
   if (holder == 0) {
     pthread_mutex_lock(&s->mutex);
@@ -218,16 +222,7 @@ void wedge_lock(std::uint16_t port) {
   waitpid(holder, nullptr, 0);
   ASSERT_EQ(pthread_mutex_lock(&s->mutex), EOWNERDEAD);
   pthread_mutex_unlock(&s->mutex);
-  munmap(map, sizeof(BoardState));
-}
-
-// The board's memory as this test process maps it itself, as a program does.
-BoardState* map_board(std::uint16_t port) {
-  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
-  if (fd < 0) return nullptr;
-  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  return map == MAP_FAILED ? nullptr : static_cast<BoardState*>(map);
+  munmap(s, sizeof(BoardState));
 }
 
 TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
@@ -272,29 +267,14 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
     ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
     BoardState* s = map_board(kBase);
     ASSERT_NE(s, nullptr);
-    pid_t holder = 0;
+    std::optional<StoppedHolder> holder;
     std::string says;
     if (c.stopped_child) {
-      int ready[2];
-      ASSERT_EQ(pipe(ready), 0);
-      holder = fork();
-      ASSERT_GE(holder, 0);
-      if (holder == 0) {
-        pthread_mutex_lock(&s->mutex);
-        if (write(ready[1], "x", 1) != 1) _exit(3);
-        pause();  // stopped here; continued, it lets the lock go
-        _exit(0);
-      }
-      char x;
-      ASSERT_EQ(read(ready[0], &x, 1), 1);
-      close(ready[0]);
-      close(ready[1]);
-      ASSERT_EQ(kill(holder, SIGSTOP), 0);
-      int status = 0;
-      ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-      ASSERT_TRUE(WIFSTOPPED(status));
-      says = "is held by process " + std::to_string(holder) + " (sim_tools_test, stopped): it took the board's lock " +
-             "and has not let it go for 2 seconds. Let it go on (kill -CONT " + std::to_string(holder) +
+      holder.emplace(s);
+      ASSERT_TRUE(holder->stopped());
+      const std::string pid = std::to_string(holder->pid());
+      says = "is held by process " + pid + " (sim_tools_test, stopped): it took the board's lock and has not let it " +
+             "go for 2 seconds. Let it go on (kill -CONT " + pid +
              ") or end it, or run 'korvasim --port 888 reset' to make the board anew beside it";
     } else {
       s->mutex.__data.__lock = 0x3FFFFFF0;  // a thread id no thread has
@@ -312,12 +292,7 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
     EXPECT_EQ(korvasim({"get", "light"}).out, "221\n") << "a new board at power-on";
     ASSERT_EQ(korvasim({"set", "light", "14"}).status, 0);
     alarm(0);
-    if (holder > 0) {
-      // Continued and ended, the holder has only ever touched the old board.
-      kill(holder, SIGCONT);
-      kill(holder, SIGTERM);
-      waitpid(holder, nullptr, 0);
-    }
+    holder.reset();  // continued and ended: it has only ever touched the old board
     EXPECT_EQ(korvasim({"get", "light"}).out, "14\n") << "the old board's holder does not touch the new one";
     munmap(s, sizeof(BoardState));
   }
@@ -348,6 +323,9 @@ TEST_F(ToolsTest, RunPutsTheVirtualLibioFirstAndPassesThePort) {
 // ends (korvasim returns only after that); a panel that cannot show (no display)
 // says why on stderr, and the program runs all the same.
 TEST_F(ToolsTest, RunWithThePanelClosesItWithTheProgram) {
+#ifndef KORVA_WITH_PANEL
+  GTEST_SKIP() << "built without the Qt parts (KORVA_BUILD_GUI off): there is no korvasim-panel";
+#endif
   struct Case {
     const char* platform;  // QT_QPA_PLATFORM, or none (and no display)
     const char* said;

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "korva/tools/output.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -44,7 +46,9 @@ Commands:
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
   reset                  back to power-on state; a board whose lock cannot be
-                         taken is made anew
+                         taken (damaged, or held by a stopped program) or
+                         whose memory is not the user's own is made anew
+                         beside it
   panel                  the board's window: inputs, outputs, converters and
                          bus traffic, live while programs run on the board
 
@@ -81,11 +85,11 @@ Options parse(int argc, char** argv) {
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
     std::fputs(kUsage, stdout);
-    std::exit(0);
+    std::exit(korva::tools::finish_output("korvasim", 0));
   }
   if (line.has("version")) {
     std::printf("korvasim %s\n", KORVA_VERSION);
-    std::exit(0);
+    std::exit(korva::tools::finish_output("korvasim", 0));
   }
   Options o;
   for (const auto& [name, value] : line.options) {

@@ -14,6 +14,7 @@
 #include "command_line.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
+#include "korva/tools/output.h"
 
 using namespace korva::sim;
 using namespace korvasim;
@@ -163,24 +164,28 @@ int cmd_panel(const Options& o) {
   return 127;
 }
 
+int run(int argc, char** argv) {
+  const Options o = parse(argc, argv);
+  if (o.words.empty()) usage_error("no command given");
+  const std::string& cmd = o.words[0];
+  if (cmd != "run" && (o.dashdash || o.trace || o.panel)) usage_error("--, --panel and --trace belong to 'korvasim run'");
+  if (cmd == "run") return cmd_run(o);
+  if (cmd == "set") return cmd_set(o);
+  if (cmd == "get") return cmd_get(o);
+  if (cmd == "show") return cmd_show(o);
+  if (cmd == "wave") return cmd_wave(o);
+  if (cmd == "absent") return cmd_absent(o);
+  if (cmd == "sda-low") return cmd_sda_low(o);
+  if (cmd == "reset") return cmd_reset(o);
+  if (cmd == "panel") return cmd_panel(o);
+  usage_error("no command '" + cmd + "'");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
-    const Options o = parse(argc, argv);
-    if (o.words.empty()) usage_error("no command given");
-    const std::string& cmd = o.words[0];
-    if (cmd != "run" && (o.dashdash || o.trace || o.panel)) usage_error("--, --panel and --trace belong to 'korvasim run'");
-    if (cmd == "run") return cmd_run(o);
-    if (cmd == "set") return cmd_set(o);
-    if (cmd == "get") return cmd_get(o);
-    if (cmd == "show") return cmd_show(o);
-    if (cmd == "wave") return cmd_wave(o);
-    if (cmd == "absent") return cmd_absent(o);
-    if (cmd == "sda-low") return cmd_sda_low(o);
-    if (cmd == "reset") return cmd_reset(o);
-    if (cmd == "panel") return cmd_panel(o);
-    usage_error("no command '" + cmd + "'");
+    return korva::tools::finish_output("korvasim", run(argc, argv));
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvasim: %s\nTry 'korvasim --help'.\n", e.message.c_str());
     return kUsageError;

@@ -7,10 +7,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
+#include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <filesystem>
+#include <optional>
 #include <regex>
+#include <thread>
 
 #include "korva/automation/create.h"
 #include "korva/automation/registry.h"
@@ -134,6 +139,8 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"online", "--volts"},
       {"watch", "--header=yes"},
       {"watch", "--count"},
+      {"ports", "0x378"},
+      {"ports", "--header"},
   };
   for (const auto& args : cases) {
     auto o = run_program(kKorvactl, args);
@@ -142,6 +149,18 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(o.status, 64) << line << o.err;
     EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
   }
+}
+
+// Which device each port address reaches is said for all three, whatever this
+// machine has (the lookup itself is tested against fake trees in platform/portio).
+TEST(Korvactl, PortsNamesWhereEachPortAddressGoes) {
+  korva::testing::isolate();
+  auto o = run_program(kKorvactl, {"ports"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::vector<std::string> bases;
+  for (std::string line; std::getline(lines, line);) bases.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(bases, (std::vector<std::string>{"0x378", "0x278", "0x3BC"})) << o.out;
 }
 
 TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
@@ -333,6 +352,30 @@ unsigned long last_step(const fs::path& trace) {
   return hash == std::string::npos ? 0 : std::stoul(vcd.substr(hash + 1));
 }
 
+// Starts `args` (the program first) in a process group of its own, as a shell
+// starts a job, with its standard output into a pipe whose reading end is
+// out[0]; its process id, or -1.
+pid_t spawn_into_pipe(std::vector<std::string> args, int out[2]) {
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (pipe(out) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  close(out[1]);
+  return pid;
+}
+
 // `korvactl watch` stopped as a user stops it, from the terminal (SIGINT to the
 // whole process group) or with kill (SIGTERM to korvasim, or to korvactl itself
 // when korvasim has exec'd it): it ends after the sample in progress with status
@@ -363,25 +406,9 @@ TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
     std::vector<std::string> args = {korvasim, "run"};
     if (c.traced) args.insert(args.end(), {"--trace", trace.string()});
     args.insert(args.end(), {"--", korvactl, "watch", "--interval", "0.01", "light"});
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
     int out[2];
-    ASSERT_EQ(pipe(out), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);  // a group of its own, as a shell's job
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, korvasim.c_str(), &actions, &attr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
-    close(out[1]);
+    const pid_t pid = spawn_into_pipe(args, out);
+    ASSERT_GT(pid, 0);
 
     // Once the first sample is out, the watch is in its loop.
     std::string text;
@@ -459,6 +486,160 @@ TEST(KorvaRegsvr, RefusesWhatItCannotRegister) {
   EXPECT_EQ(not_control.status, 1);
   EXPECT_NE(not_control.err.find("DllRegisterServer"), std::string::npos) << not_control.err;
   EXPECT_EQ(run_program(kRegsvr, {}).status, 64);
+}
+
+// Runs a tool with its standard output on `out` (a file or device to open, or
+// none: closed), its standard error collected, and at most `limit` bytes to any
+// file it writes (SIGXFSZ ignored, as a shell's ulimit -f and a full disk make a
+// write fail). A tool still running after 20 seconds is killed: status -1.
+korva::tools::test::Outcome run_with_output(const std::vector<std::string>& args, const std::optional<std::string>& out,
+                                             rlim_t limit = RLIM_INFINITY) {
+  const auto folder = korva::testing::make_temp_folder("output");
+  const std::string err = (folder / "err").string();
+  std::vector<std::string> strings = args;
+  std::vector<char*> argv;
+  for (auto& a : strings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(e, 2);
+    if (out) {
+      const int o = open(out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(o, 1);
+    } else {
+      close(1);
+    }
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit l{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &l);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  korva::tools::test::Outcome o;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      o.err = korva::tools::test::slurp(err);
+      return o;  // status -1: it ran on
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  o.err = korva::tools::test::slurp(err);
+  if (out && fs::is_regular_file(*out)) o.out = korva::tools::test::slurp(*out);
+  return o;
+}
+
+// Output that cannot be written is an error: a full device, a full disk (a
+// file-size limit), a closed standard output. The tool says so on standard error
+// and ends with status 1; an unbounded watch stops at the first failed line.
+TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
+  const fs::path folder = korva::testing::isolate();
+  korva::testing::register_control();
+  const std::string korvasim = KORVA_KORVASIM, korvactl = kKorvactl.string();
+  const std::string log = (folder / "log.csv").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<std::string> out;
+    rlim_t limit;
+    int status;
+    const char* says;  // on standard error; empty for nothing
+  };
+  const char* full = "cannot write to standard output: No space left on device";
+  const Case cases[] = {
+      {{korvasim, "run", "--", korvactl, "read"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "run", "--", korvactl, "read", "light"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "run", "--", korvactl, "online"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "run", "--", korvactl, "watch", "--interval", "0", "--count", "3"}, "/dev/full", RLIM_INFINITY, 1,
+       full},
+      {{korvasim, "run", "--", korvactl, "watch", "--interval", "0.01"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "run", "--", korvactl, "watch", "--interval", "0", "--header"}, log, 1024, 1,
+       "cannot write to standard output: File too large"},
+      {{korvasim, "run", "--", korvactl, "read"}, std::nullopt, RLIM_INFINITY, 1,
+       "cannot write to standard output: Bad file descriptor"},
+      {{korvasim, "run", "--", korvactl, "write", "out1", "5"}, std::nullopt, RLIM_INFINITY, 0, ""},
+      {{korvactl, "--version"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "get", "light"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "show"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{korvasim, "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const auto& a : c.args) line += fs::path(a).filename().string() + " ";
+    SCOPED_TRACE(line + "> " + c.out.value_or("(closed)"));
+    const auto o = run_with_output(c.args, c.out, c.limit);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (*c.says != '\0') {
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    } else {
+      EXPECT_EQ(o.err, "");
+    }
+    if (c.limit != RLIM_INFINITY) {
+      // Whole lines up to the limit, then nothing more: the watch stopped there.
+      EXPECT_LE(o.out.size(), c.limit);
+      EXPECT_EQ(o.out.rfind("time,temp,light,r,v,ext1,ext2,ext3,ext4\n", 0), 0u) << o.out;
+    }
+  }
+}
+
+// Milliseconds since midnight of a watch line's time stamp.
+long long line_time_ms(const std::string& line) {
+  const int h = std::stoi(line.substr(11, 2)), m = std::stoi(line.substr(14, 2)), s = std::stoi(line.substr(17, 2));
+  return ((h * 60LL + m) * 60 + s) * 1000 + std::stoi(line.substr(20, 3));
+}
+
+// A watch stopped (SIGSTOP, Ctrl+Z) and continued goes on at the next step of its
+// grid: it skips the samples it missed instead of printing them all at once.
+TEST(Korvactl, WatchSkipsTheSamplesItMissedWhileStopped) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  std::vector<std::string> args = {KORVA_KORVASIM, "run", "--", kKorvactl.string(), "watch", "--interval", "0.1",
+                                   "light"};
+  int out[2];
+  const pid_t pid = spawn_into_pipe(args, out);  // korvasim runs korvactl in its place
+  ASSERT_GT(pid, 0);
+
+  std::string text;
+  char buffer[4096];
+  const auto read_lines = [&](long lines) {
+    while (std::count(text.begin(), text.end(), '\n') < lines) {
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n <= 0) return;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+  };
+  read_lines(2);
+  kill(pid, SIGSTOP);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, WUNTRACED), pid);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // twelve steps missed
+  const auto before = std::count(text.begin(), text.end(), '\n');
+  kill(pid, SIGCONT);
+  read_lines(before + 4);
+  kill(pid, SIGTERM);
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+
+  std::vector<long long> times;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) times.push_back(line_time_ms(line));
+  ASSERT_GE(times.size(), 6u) << text;
+  long long longest = 0;
+  for (std::size_t i = 1; i < times.size(); ++i) {
+    const long long gap = (times[i] - times[i - 1] + 86400000) % 86400000;
+    longest = std::max(longest, gap);
+    EXPECT_GE(gap, 40) << "samples " << i - 1 << " and " << i << " came together:\n" << text;
+  }
+  EXPECT_GE(longest, 1000) << "the stop shows as one gap:\n" << text;
 }
 
 }  // namespace
