@@ -31,6 +31,9 @@ endif()
 add_link_options(-Wl,--enable-new-dtags)
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}/korvalab;$ORIGIN")
 set(KORVA_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvalab)
+# The lab programs live in the package's own folder, not on the command path: the
+# launcher korvalab (in bin/) opens them.
+set(KORVA_INSTALL_LABSDIR ${KORVA_INSTALL_LIBDIR}/labs)
 
 # korva_install(TARGET DESTINATION DIR)
 # Installs a library or program of ours; the installed copy's RUNPATH is the

@@ -5,6 +5,8 @@
 # session. KORVA_NO_PANEL=1 opens the program alone. Closing the program closes the panel.
 # It builds in build-run/ (KORVA_RUN_DIR), without the tests, benchmarks, fuzz targets or
 # the Python module, and only the program asked for: scripts/test.sh keeps build/.
+# The program opens through the build's launcher, build-run/tools/korvalab, with the
+# build's own board control: nothing is registered.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-light_meter}
@@ -20,10 +22,6 @@ generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_BENCH=OFF -DKORVA_BUILD_PYTHON=OFF -DKORVA_FUZZ=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target korva_runtime "$program"
-korvasim="$build/sim/korvasim"
-if [ "${KORVA_NO_PANEL:-0}" != 1 ]; then
-  "$korvasim" panel &
-  panel=$!
-  trap 'kill "$panel" 2>/dev/null || true' EXIT
-fi
-"$korvasim" run -- "$build/labs/$program/$program"
+panel=()
+[ "${KORVA_NO_PANEL:-0}" = 1 ] && panel=(--no-panel)
+exec "$build/tools/korvalab" --virtual "${panel[@]}" "$program"

@@ -33,13 +33,15 @@ sim=$prefix/bin/korvasim
 "$sim" set r 150
 "$sim" wave r noise --amplitude 20
 
-# shoot PROGRAM CLICKS SECONDS: starts PROGRAM as its desktop entry does, clicks
+# shoot PROGRAM CLICKS SECONDS: starts PROGRAM as its desktop entry does (without
+# the panel, which the panel's own picture shows), clicks
 # its first button CLICKS times, lets it run SECONDS, saves its picture, closes it.
 shoot() {
   local program=$1 clicks=$2 seconds=$3 entry exec_line pid window i
   entry=$prefix/share/applications/korvalab-$program.desktop
-  exec_line=$(sed -n 's/^Exec=//p' "$entry")
+  exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)
   eval "local command=($exec_line)"
+  [ "$(basename "${command[0]}")" = korvalab ] && command=("${command[0]}" --no-panel "${command[@]:1}")
   "${command[@]}" >"$scratch/$program.log" 2>&1 &
   pid=$!
   window=$(korva_wait_window "$pid") || { cat "$scratch/$program.log" >&2; return 1; }

@@ -11,7 +11,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/control/korva_members.h"
+#include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
 #include "korva/tools/output.h"
 #include "korva/tools/volts_text.h"
@@ -45,6 +45,7 @@ constexpr const char* kUsage =
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
+    "       korvactl ports\n"
     "       korvactl --help | --version\n"
     "\n"
     "Reads and drives the Korvalab board through its board control (KorvalabOCX.Korva).\n"
@@ -55,6 +56,9 @@ constexpr const char* kUsage =
     "  online   prints true when either converter answers (exit status 0), else\n"
     "           false (exit status 1)\n"
     "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
+    "  ports    prints which parallel port device each of the port addresses 0x378,\n"
+    "           0x278 and 0x3BC reaches on this machine, and why: the port at that\n"
+    "           base, a port card's port in order, or /etc/korvalab/ports\n"
     "  watch    prints one CSV line per sample: the time (ISO 8601, local, with its\n"
     "           UTC offset), then the channels' counts in the order named (all\n"
     "           eight when none is named); every SECONDS (default 1), N times\n"
@@ -285,6 +289,18 @@ void print_driver_version(const std::filesystem::path& control) {
   std::printf("bus driver %s: %s\n", driver.c_str(), version_record_text(*record).c_str());
 }
 
+// Which records named the board control: those of the launcher that started this
+// run (its own tree's), the user's own, or the machine's.
+void print_records_folder(const std::filesystem::path& record_file) {
+  const std::filesystem::path folder = record_file.parent_path().parent_path();
+  const char* launcher = std::getenv(ka::kLauncherRecordsVariable);
+  const char* whose = launcher != nullptr && folder == std::filesystem::path(launcher).lexically_normal()
+                          ? "the launcher's, of its own installation or build tree"
+                      : folder == ka::registry_root().lexically_normal() ? "this user's own"
+                                                                         : "the machine's";
+  std::printf("board control records: %s (%s)\n", folder.c_str(), whose);
+}
+
 int run_version() {
   std::printf("korvactl %s\n", KORVA_VERSION);
   std::filesystem::path control;
@@ -299,8 +315,11 @@ int run_version() {
     } catch (const ka::RuntimeError& e) {
       std::printf("board control: %s\n", e.description().c_str());
     }
+    print_records_folder(rec->record_file);
   } else {
-    std::printf("board control: not registered for this user\n");
+    std::string roots;
+    for (const auto& root : ka::registry_search_roots()) roots += (roots.empty() ? "" : ", ") + root.string();
+    std::printf("board control: not registered (no records in %s)\n", roots.c_str());
   }
   print_driver_version(control);
   return 0;
@@ -328,12 +347,17 @@ int run(int argc, char** argv) {
   if (args.empty()) usage_error("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command != "read" && command != "online" && command != "write" && command != "watch")
+  if (command != "read" && command != "online" && command != "write" && command != "watch" && command != "ports")
     usage_error("unknown command '" + command + "'");
   if (command != "watch")
     for (const char* option : kWatchOptions)
       if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
   if (command == "online" && !args.empty()) usage_error("online takes no arguments");
+  if (command == "ports") {
+    if (!args.empty()) usage_error("ports takes no arguments");
+    std::fputs(korva::portio::describe_machine_ports().c_str(), stdout);
+    return 0;
+  }
   if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
     usage_error("write wants out1 or out2 and a value");
   WatchOptions watch;

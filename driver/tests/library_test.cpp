@@ -8,9 +8,12 @@
 #include <set>
 #include <string>
 
-#include "elf_file.h"
+#include "korva/testing/elf_file.h"
 
 namespace korva::drivertest {
+
+using korva::testing::ElfFile;
+
 namespace {
 
 const std::set<std::string> kExports = {

@@ -28,14 +28,14 @@ TEST(DriverLibrary, PortServiceErrorsPassThroughTheExports) {
   auto check = reinterpret_cast<uint32_t (*)(uint32_t, uint32_t)>(dlsym(library, "KORVA_Check"));
   auto inp32 = reinterpret_cast<uint8_t (*)(uint16_t)>(dlsym(library, "Inp32"));
   ASSERT_TRUE(check && inp32);
-  for (auto [call, address] : {std::pair<std::function<void()>, const char*>{[&] { check(0x3BC, 0); }, "0x3BE"},
-                               {[&] { inp32(0x278); }, "0x278"}}) {
+  for (auto [call, address] : {std::pair<std::function<void()>, const char*>{[&] { check(0x3BC, 0); }, "for 0x3BC (control register 0x3BE)"},
+                               {[&] { inp32(0x278); }, "for 0x278 (data register 0x278)"}}) {
     SCOPED_TRACE(address);
     try {
       call();
       ADD_FAILURE() << "no error for " << address;
     } catch (const std::exception& error) {
-      EXPECT_EQ(std::string(error.what()).rfind(std::string("no parallel port at I/O address ") + address, 0), 0u)
+      EXPECT_EQ(std::string(error.what()).rfind(std::string("no parallel port ") + address, 0), 0u)
           << error.what();
       EXPECT_NE(std::string(error.what()).find("/nonexistent/parport"), std::string::npos) << error.what();
     }

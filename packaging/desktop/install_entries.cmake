@@ -2,6 +2,7 @@
 # this install puts them (`cmake --install --prefix P`, or /usr in the package).
 # Given: KORVA_ENTRIES (items "file-id|name|generic name|comment|command"),
 # KORVA_ENTRY_TEMPLATE, KORVA_ENTRY_STAGE (a build folder), KORVA_BINDIR, KORVA_DATADIR.
+# "command" is a lab program's name, or "panel" for the virtual board's panel.
 if(IS_ABSOLUTE "${KORVA_BINDIR}")
   set(bin "${KORVA_BINDIR}")
 else()
@@ -21,6 +22,7 @@ function(exec_arg out path)
 endfunction()
 
 exec_arg(korvasim "${bin}/korvasim")
+exec_arg(korvalab "${bin}/korvalab")
 # One folder per destination: a package build and an install may run at once.
 string(MD5 destination "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
 set(stage "${KORVA_ENTRY_STAGE}/${destination}")
@@ -33,11 +35,17 @@ foreach(entry IN LISTS KORVA_ENTRIES)
   list(GET fields 2 ENTRY_GENERIC)
   list(GET fields 3 ENTRY_COMMENT)
   list(GET fields 4 command)
+  # A lab program opens through the launcher, on the board the lab's setting
+  # chooses; its action opens it on the virtual board with the panel, whatever
+  # that setting is. The window's class is the program's name.
   if(command STREQUAL "panel")
     set(ENTRY_EXEC "${korvasim} panel")
+    set(ENTRY_WMCLASS "korvasim-panel")
+    set(ENTRY_ACTIONS "")
   else()
-    exec_arg(program "${bin}/${command}")
-    set(ENTRY_EXEC "${korvasim} run -- ${program}")
+    set(ENTRY_EXEC "${korvalab} ${command}")
+    set(ENTRY_WMCLASS "${command}")
+    set(ENTRY_ACTIONS "Actions=panel;\n\n[Desktop Action panel]\nName=Open with the board's panel\nExec=${korvalab} --virtual ${command}\n")
   endif()
   configure_file("${KORVA_ENTRY_TEMPLATE}" "${stage}/${id}.desktop" @ONLY)
   list(APPEND files "${stage}/${id}.desktop")

@@ -1,24 +1,37 @@
 #!/usr/bin/env bash
-# check_tools.sh PREFIX: the installed tools as a new user meets them, in a home of
-# its own: the first `korvasim run` registers the board control and reads the
-# virtual board; without the launcher, the hardware libio.so answers (on a PC with
-# no board: a message about the parallel port, never a loader error).
+# check_tools.sh PREFIX BUILD: the installed tools as a new user meets them, in a
+# home of its own: with no registration at all, `korvasim run` reads the virtual
+# board through the installed control; a registration the user makes of a build
+# tree's control changes nothing for the installed launcher; without the launcher,
+# the hardware libio.so answers (on a PC with no board: a message about the
+# parallel port, never a loader error).
 set -uo pipefail
-prefix=$1
+prefix=$1 build=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-tools.XXXXXX")
 export KORVASIM_INSTANCE=tools-$$-$RANDOM
 trap 'rm -rf "$work"; rm -f /dev/shm/korvasim-"$(id -u)"-"$KORVASIM_INSTANCE"-*' EXIT
-export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share
+export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_DATA_DIRS=$work/machine
 mkdir -p "$HOME"
-unset LD_LIBRARY_PATH
+unset LD_LIBRARY_PATH KORVALAB_RECORDS
 fail() { echo "check_tools: $*" >&2; exit 1; }
+control=$(ls "$prefix"/lib*/korvalab/libKorvalab.so "$prefix"/lib/*/korvalab/libKorvalab.so 2>/dev/null | head -n1)
+[ -n "$control" ] || fail "no installed libKorvalab.so under $prefix"
 
 "$prefix/bin/korvasim" set light 77 || fail "korvasim set failed"
 out=$("$prefix/bin/korvasim" run -- "$prefix/bin/korvactl" read 2>&1) || fail "korvasim run -- korvactl read: $out"
 grep -qx 'light 77' <<<"$out" || fail "korvactl read on the virtual board printed: $out"
-# (The first run also says where it registered the control.)
 [ "$(grep -cE '^[a-z0-9]+ [0-9]+$' <<<"$out")" -eq 8 ] || fail "korvactl read printed not eight inputs: $out"
-grep -rqs 'KorvalabOCX.Korva' "$XDG_DATA_HOME/korvalab" || fail "the first korvasim run registered no board control"
+[ -e "$XDG_DATA_HOME/korvalab" ] && fail "a run wrote into the user's registry: $(find "$XDG_DATA_HOME/korvalab")"
+
+# The user registers the build tree's control: their own programs get it, the
+# installed launcher's programs still the installed one.
+"$build/tools/korva-regsvr" "$build/control/libKorvalab.so" >/dev/null || fail "korva-regsvr of the build's control failed"
+version=$("$prefix/bin/korvasim" run -- "$prefix/bin/korvactl" --version 2>&1)
+grep -qF "board control $control: " <<<"$version" || fail "the installed launcher's run uses another control: $version"
+grep -qF "bus driver $(dirname "$control")/libKorva_i2c.so: " <<<"$version" ||
+  fail "the installed launcher's run uses another driver: $version"
+grep -qF "board control $build/control/libKorvalab.so: " < <("$prefix/bin/korvactl" --version) ||
+  fail "without the launcher, the user's registration is not used: $("$prefix/bin/korvactl" --version)"
 
 out=$("$prefix/bin/korvactl" read light 2>&1)
 status=$?
@@ -26,4 +39,4 @@ if [ "$status" -ne 0 ]; then
   grep -q 'parallel port' <<<"$out" || fail "korvactl read on the hardware library failed without a port message: $out"
 fi
 grep -q 'error while loading shared libraries' <<<"$out" && fail "$out"
-echo "check_tools: first use registered the control; virtual board read; hardware: ${out}"
+echo "check_tools: no registration needed; a user's registration of the build tree changes nothing for the installed launcher; hardware: ${out}"

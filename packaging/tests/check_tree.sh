@@ -1,25 +1,44 @@
 #!/usr/bin/env bash
-# check_tree.sh ROOT PREFIX BUILD SOURCE PROGRAMS TOOLS: checks an installed tree as
-# a user's machine would meet it. ROOT holds the files that run from PREFIX (the
-# same folder after `cmake --install --prefix`, /usr for an unpacked package).
-# PROGRAMS and TOOLS are ';'-separated names expected in bin/.
-#  - every expected program, library, desktop entry and icon is there;
+# check_tree.sh ROOT PREFIX BUILD SOURCE PROGRAMS TOOLS LIBDIR: checks an installed
+# tree as a user's machine would meet it. ROOT holds the files that run from PREFIX
+# (the same folder after `cmake --install --prefix`, /usr for an unpacked package).
+# PROGRAMS are ';'-separated lab programs expected in LIBDIR/labs/ (LIBDIR: the
+# package's library folder, relative to PREFIX), TOOLS the commands expected in bin/.
+#  - every expected program, library, desktop entry and icon is there, and bin/
+#    holds only korva-prefixed commands;
+#  - the board control's records in share/korvalab/ name the installed control;
 #  - every ELF file finds its libraries through RUNPATH ($ORIGIN, never RPATH,
 #    never a folder of the build or the source tree), with LD_LIBRARY_PATH unset;
-#  - every desktop entry is valid and starts a program of the tree.
+#  - every desktop entry is valid, starts a program of the tree through the
+#    launcher, with the program's name as its window class and an action that
+#    opens it with the board's panel.
 set -uo pipefail
-root=$1 prefix=$2 build=$3 source=$4
+root=$1 prefix=$2 build=$3 source=$4 libdir=$7
 IFS=';' read -ra programs <<<"$5"
 IFS=';' read -ra tools <<<"$6"
 failures=0
 bad() { echo "check_tree: $*" >&2; failures=$((failures + 1)); }
 
-for p in "${programs[@]}" "${tools[@]}"; do
+for p in "${tools[@]}"; do
   [ -x "$root/bin/$p" ] || bad "bin/$p is missing"
 done
-for lib in libKorvalab.so libKorva_i2c.so libio.so i2c/libKorva_i2c.so i2c/libkorva_i2cdev.so; do
-  [ -e "$root/lib/korvalab/$lib" ] || bad "lib/korvalab/$lib is missing"
+for p in "$root"/bin/*; do
+  [[ $(basename "$p") == korva* ]] || bad "bin/$(basename "$p") is not a korva-prefixed command"
 done
+for p in "${programs[@]}"; do
+  [ -x "$root/$libdir/labs/$p" ] || bad "$libdir/labs/$p is missing"
+done
+for lib in libKorvalab.so libKorva_i2c.so libio.so i2c/libKorva_i2c.so i2c/libkorva_i2cdev.so; do
+  [ -e "$root/$libdir/$lib" ] || bad "$libdir/$lib is missing"
+done
+progid=$root/share/korvalab/ProgID/KorvalabOCX.Korva.progid
+if [ ! -f "$progid" ]; then
+  bad "share/korvalab has no record of the board control"
+else
+  clsid=$(sed -n 's/^CLSID=//p' "$progid")
+  grep -qx "InprocServer=$prefix/$libdir/libKorvalab.so" "$root/share/korvalab/CLSID/$clsid.class" ||
+    bad "share/korvalab/CLSID/$clsid.class does not name $prefix/$libdir/libKorvalab.so: $(cat "$root/share/korvalab/CLSID/$clsid.class")"
+fi
 for p in "${programs[@]}"; do
   [ -f "$root/share/applications/korvalab-$p.desktop" ] || bad "no desktop entry for $p"
 done
@@ -60,16 +79,27 @@ for entry in "$root"/share/applications/*.desktop; do
     out=$(desktop-file-validate "$entry" 2>&1) || bad "$entry: $out"
   fi
   grep -qx 'Categories=Education;Science;' "$entry" || bad "$entry: not in Education and Science"
-  exec_line=$(sed -n 's/^Exec=//p' "$entry")
-  eval "command=($exec_line)"
-  for arg in "${command[@]}"; do
-    case $arg in
-      /*)
-        [[ $arg == "$prefix"/* ]] || bad "$entry: $arg is outside $prefix"
-        [ -x "$root${arg#"$prefix"}" ] || bad "$entry: $arg is not a program of the tree"
-        ;;
-    esac
-  done
+  id=$(basename "$entry" .desktop)
+  program=${id#korvalab-}
+  if [ "$program" = panel ]; then
+    grep -qx 'StartupWMClass=korvasim-panel' "$entry" || bad "$entry: the panel's window class is not korvasim-panel"
+  else
+    grep -qx "Exec=$prefix/bin/korvalab $program" "$entry" || bad "$entry: does not open $program through korvalab"
+    grep -qx "StartupWMClass=$program" "$entry" || bad "$entry: its window class is not $program"
+    grep -qx "Actions=panel;" "$entry" && grep -qx "Exec=$prefix/bin/korvalab --virtual $program" "$entry" ||
+      bad "$entry: no action that opens $program with the board's panel"
+  fi
+  while IFS= read -r exec_line; do
+    eval "command=($exec_line)"
+    for arg in "${command[@]}"; do
+      case $arg in
+        /*)
+          [[ $arg == "$prefix"/* ]] || bad "$entry: $arg is outside $prefix"
+          [ -x "$root${arg#"$prefix"}" ] || bad "$entry: $arg is not a program of the tree"
+          ;;
+      esac
+    done
+  done < <(sed -n 's/^Exec=//p' "$entry")
 done
 
 if [ "$failures" -gt 0 ]; then

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # smoke.sh PREFIX PROGRAM OUTDIR: runs one lab program of the installed tree PREFIX
-# the way its desktop entry starts it (on the virtual board), on a display of its
-# own; clicks its Start button (or its one button), lets it run a few seconds,
+# the way its desktop entry starts it (through korvalab, on the virtual board,
+# without the panel), on a display of its own, with no registration of the board
+# control; checks that its window carries the board's icon and the entry's window
+# class; clicks its Start button (or its one button), lets it run a few seconds,
 # keeps a screenshot in OUTDIR, closes it with the window's close box, and fails
 # on an error box, an early end, a non-zero exit or a program that never reached
 # the board (its bus trace, read by sigrok's I2C decoder, has to address a
@@ -21,14 +23,15 @@ trap korva_session_end EXIT
 
 entry=$prefix/share/applications/korvalab-$program.desktop
 [ -f "$entry" ] || fail "no desktop entry $entry"
-exec_line=$(sed -n 's/^Exec=//p' "$entry")
+exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)  # the entry's own, not its action's
 eval "command=($exec_line)"
 [ -x "${command[0]}" ] || fail "the entry's command ${command[0]} is not a program"
 trace=
-if [ "${command[1]:-}" = run ]; then
-  # korvasim run --trace: the program's every port access goes into a VCD file.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+if [ "$(basename "${command[0]}")" = korvalab ]; then
+  # korvalab --trace: the program's every port access goes into a VCD file.
   trace=$out/$program.vcd
-  command=("${command[0]}" run --trace "$trace" "${command[@]:2}")
+  command=("${command[0]}" --no-panel --trace "$trace" "${command[@]:1}")
 fi
 
 korva_session_start || fail "no X display"
@@ -43,6 +46,10 @@ window=$(korva_wait_window "$pid") || fail "ended (or showed no window in 30 s) 
 # window belongs to korvasim's child; the display is this run's alone.)
 timeout 30 xdotool search --sync --onlyvisible --name '.' >/dev/null ||
   fail "its window was not mapped within 30 s"
+class=$(xprop -id "$window" WM_CLASS)
+[[ $class == *"\"$wm_class\"" ]] || fail "its window's class is not the entry's StartupWMClass $wm_class: $class"
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "its window has no icon: $icon"
 while read -r x y; do
   [ -n "$x" ] && korva_click "$window" "$x" "$y"
 done < <(korva_buttons "$program")
@@ -69,4 +76,4 @@ if [ -n "$trace" ] && korva_reads_soon "$program"; then
   addressed=$(sigrok-cli -I vcd -i "$trace" -P i2c:scl=SCL:sda=SDA 2>&1 | grep -c 'Address ' || true)
   [ "$addressed" -gt 0 ] || fail "never addressed a converter on the bus (trace $trace)"
 fi
-echo "smoke $program: started, clicked, ran, closed${trace:+; ${addressed:-no} converter transfers in $trace}; screenshot $out/$program.png"
+echo "smoke $program: started (window class $wm_class, with the icon), clicked, ran, closed${trace:+; ${addressed:-no} converter transfers in $trace}; screenshot $out/$program.png"

@@ -97,5 +97,5 @@ def test_a_port_io_failure_is_a_board_error_with_its_text(registered):
     lines = done.stdout.splitlines()
     assert len(lines) == 3 and lines[2] == "still running", done.stdout
     for line in lines[:2]:
-        assert line.startswith("51 no parallel port at I/O address 0x37"), line
+        assert line.startswith("51 no parallel port for 0x378 (control register 0x37A)"), line
         assert "the system lists no parallel ports" in line

@@ -4,12 +4,12 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "korva/forms/look.h"
 #include "panel_window.h"
 #include "korva/sim/names.h"
 
@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   if (x) x->close();
   QApplication::setApplicationName(QStringLiteral("korvasim-panel"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvalab virtual board"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvalab")));
+  korva::forms::use_board_icon("korvalab-panel");
 
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("The virtual Korvalab board's panel."));

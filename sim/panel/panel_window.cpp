@@ -84,7 +84,7 @@ PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
   trace_timer_ = new QTimer(this);
   trace_timer_->setInterval(kTracePollMs);
   connect(trace_timer_, &QTimer::timeout, this, [this] {
-    if (recorder_) recorder_->poll();
+    if (recorder_) on_board([this] { recorder_->poll(); });
   });
   refresh();
 }
@@ -138,9 +138,11 @@ QWidget* PanelWindow::make_inputs() {
     // Moving the slider sets the input's count; a waveform keeps moving around it.
     // (set_input makes the input constant, so a running waveform is put back).
     connect(row.slider, &QSlider::valueChanged, this, [this, input](int value) {
-      const Waveform wave = board_.waveform(input);
-      board_.set_input(input, static_cast<std::uint8_t>(value));
-      if (wave.kind != WaveKind::Constant) board_.set_waveform(input, wave);
+      on_board([&] {
+        const Waveform wave = board_.waveform(input);
+        board_.set_input(input, static_cast<std::uint8_t>(value));
+        if (wave.kind != WaveKind::Constant) board_.set_waveform(input, wave);
+      });
       refresh();
     });
     connect(row.wave, &QComboBox::currentIndexChanged, this, [this, i] { apply_waveform(i); });
@@ -184,14 +186,14 @@ QWidget* PanelWindow::make_converters() {
   for (int chip = 0; chip < 2; ++chip) {
     present_[chip] = new QCheckBox(tr("Chip %1 (%2) present").arg(chip).arg(kChipAddresses[chip]));
     connect(present_[chip], &QCheckBox::toggled, this, [this, chip](bool on) {
-      board_.set_absent(chip, !on);
+      on_board([&] { board_.set_absent(chip, !on); });
       refresh();
     });
     column->addWidget(present_[chip]);
   }
   sda_hold_ = new QCheckBox(tr("SDA held low (bus fault)"));
   connect(sda_hold_, &QCheckBox::toggled, this, [this](bool on) {
-    board_.set_sda_held_low(on);
+    on_board([&] { board_.set_sda_held_low(on); });
     refresh();
   });
   column->addWidget(sda_hold_);
@@ -205,6 +207,10 @@ QWidget* PanelWindow::make_bus() {
   lines_ = new QLabel;
   trace_status_ = new QLabel;
   trace_status_->setWordWrap(true);
+  board_status_ = new QLabel;
+  board_status_->setWordWrap(true);
+  board_status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  board_status_->hide();
   record_ = new QPushButton(tr("Record trace"));
   reset_ = new QPushButton(tr("Power-on reset"));
   grid->addWidget(new QLabel(tr("Transactions")), 0, 0);
@@ -214,6 +220,7 @@ QWidget* PanelWindow::make_bus() {
   grid->addWidget(record_, 2, 0);
   grid->addWidget(reset_, 2, 1);
   grid->addWidget(trace_status_, 3, 0, 1, 2);
+  grid->addWidget(board_status_, 4, 0, 1, 2);
   connect(record_, &QPushButton::clicked, this, &PanelWindow::on_record_clicked);
   connect(reset_, &QPushButton::clicked, this, &PanelWindow::on_reset_clicked);
   return box;
@@ -225,11 +232,26 @@ void PanelWindow::apply_waveform(int i) {
   wave.kind = static_cast<WaveKind>(row.wave->currentIndex());
   wave.period_s = row.period->value();
   wave.amplitude = row.amplitude->value();
-  board_.set_waveform(static_cast<Input>(i), wave);
+  on_board([&] { board_.set_waveform(static_cast<Input>(i), wave); });
   refresh();
 }
 
+bool PanelWindow::on_board(const std::function<void()>& use) {
+  try {
+    use();
+    return true;
+  } catch (const std::exception& e) {
+    board_status_->setText(QString::fromUtf8(e.what()));
+    board_status_->show();
+    return false;
+  }
+}
+
 void PanelWindow::refresh() {
+  if (on_board([this] { read_board(); })) board_status_->hide();
+}
+
+void PanelWindow::read_board() {
   for (int i = 0; i < korva::sim::kInputCount; ++i) {
     const auto input = static_cast<Input>(i);
     InputRow& row = inputs_[i];
@@ -329,7 +351,8 @@ void PanelWindow::on_record_clicked() {
 }
 
 void PanelWindow::on_reset_clicked() {
-  board_.reset();
+  // Makes the board anew when it is held or damaged, so this always helps.
+  on_board([this] { board_.reset(); });
   refresh();
 }
 

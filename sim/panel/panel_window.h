@@ -6,6 +6,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "korva/sim/board.h"
@@ -60,6 +61,9 @@ class PanelWindow : public QWidget {
   QLabel* transactions_label() const { return transactions_; }
   QLabel* lines_label() const { return lines_; }
   QLabel* trace_status() const { return trace_status_; }
+  // Shown while the board cannot be used (held by a stopped program, damaged),
+  // with the board's error: what holds it and what to do.
+  QLabel* board_status() const { return board_status_; }
   QPushButton* record_button() const { return record_; }
   QPushButton* reset_button() const { return reset_; }
 
@@ -79,6 +83,10 @@ class PanelWindow : public QWidget {
   QWidget* make_converters();
   QWidget* make_bus();
 
+  // Runs `use` on the board; an error of the board shows in board_status()
+  // instead of ending the panel. False when it failed.
+  bool on_board(const std::function<void()>& use);
+  void read_board();
   void apply_waveform(int input);
   void on_record_clicked();
   QString trace_summary() const;
@@ -92,6 +100,7 @@ class PanelWindow : public QWidget {
   QLabel* transactions_ = nullptr;
   QLabel* lines_ = nullptr;
   QLabel* trace_status_ = nullptr;
+  QLabel* board_status_ = nullptr;
   QPushButton* record_ = nullptr;
   QPushButton* reset_ = nullptr;
   QTimer* poll_timer_ = nullptr;

@@ -19,6 +19,7 @@
 
 #include "board_state.h"
 #include "korva/sim/board.h"
+#include "korva/testing/board_memory.h"
 #include "sim_test_support.h"
 
 namespace fs = std::filesystem;
@@ -194,12 +195,9 @@ TEST_F(Segment, AFullDevShmIsAClearErrorAndLeavesNoHalfMadeBoard) {
 // what the model does with it, and the bus comes back to a clean scan.
 TEST_F(Segment, DamagedMemoryReadsAsTheModelRunsItAndTheBusRecovers) {
   Board b = Board::attach(kBase);
-  const int fd = shm_open(board_name(kBase).c_str(), O_RDWR, 0);
-  ASSERT_GE(fd, 0);
-  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  ASSERT_NE(map, MAP_FAILED);
-  auto& s = *static_cast<BoardState*>(map);
+  BoardState* map = ::korva::testing::map_board(kBase);
+  ASSERT_NE(map, nullptr);
+  BoardState& s = *map;
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* what;

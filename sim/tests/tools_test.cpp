@@ -14,18 +14,23 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board_state.h"
 #include "korva/sim/board.h"
+#include "korva/testing/board_memory.h"
 #include "sim_test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace korva::sim::testing {
 namespace {
+
+using ::korva::testing::map_board;
+using ::korva::testing::StoppedHolder;
 
 struct Result {
   int status = -1;
@@ -39,7 +44,7 @@ class ToolsTest : public OwnBoard {
     OwnBoard::SetUp();
     dir_ = fs::temp_directory_path() / instance_;
     fs::create_directories(dir_ / "home");
-    // korvasim run registers the board control for the user: keep that private.
+    // A private home and registry: what the user registered must not matter.
     setenv("HOME", (dir_ / "home").c_str(), 1);
     setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
   }
@@ -227,12 +232,8 @@ TEST_F(ToolsTest, WaveAbsentSdaLowAndReset) {
 // away without making it consistent again.
 void wedge_lock(std::uint16_t port) {
   Board::attach(port);
-  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
-  ASSERT_GE(fd, 0);
-  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* s = static_cast<BoardState*>(map);
+  BoardState* s = map_board(port);
+  ASSERT_NE(s, nullptr);
   const pid_t holder = fork();
   if (holder == 0) {
     pthread_mutex_lock(&s->mutex);
@@ -241,16 +242,7 @@ void wedge_lock(std::uint16_t port) {
   waitpid(holder, nullptr, 0);
   ASSERT_EQ(pthread_mutex_lock(&s->mutex), EOWNERDEAD);
   pthread_mutex_unlock(&s->mutex);
-  munmap(map, sizeof(BoardState));
-}
-
-// The board's memory as this test process maps it itself, as a program does.
-BoardState* map_board(std::uint16_t port) {
-  const int fd = shm_open(board_name(port).c_str(), O_RDWR, 0);
-  if (fd < 0) return nullptr;
-  void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  close(fd);
-  return map == MAP_FAILED ? nullptr : static_cast<BoardState*>(map);
+  munmap(s, sizeof(BoardState));
 }
 
 TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
@@ -295,29 +287,14 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
     ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
     BoardState* s = map_board(kBase);
     ASSERT_NE(s, nullptr);
-    pid_t holder = 0;
+    std::optional<StoppedHolder> holder;
     std::string says;
     if (c.stopped_child) {
-      int ready[2];
-      ASSERT_EQ(pipe(ready), 0);
-      holder = fork();
-      ASSERT_GE(holder, 0);
-      if (holder == 0) {
-        pthread_mutex_lock(&s->mutex);
-        if (write(ready[1], "x", 1) != 1) _exit(3);
-        pause();  // stopped here; continued, it lets the lock go
-        _exit(0);
-      }
-      char x;
-      ASSERT_EQ(read(ready[0], &x, 1), 1);
-      close(ready[0]);
-      close(ready[1]);
-      ASSERT_EQ(kill(holder, SIGSTOP), 0);
-      int status = 0;
-      ASSERT_EQ(waitpid(holder, &status, WUNTRACED), holder);
-      ASSERT_TRUE(WIFSTOPPED(status));
-      says = "is held by process " + std::to_string(holder) + " (sim_tools_test, stopped): it took the board's lock " +
-             "and has not let it go for 2 seconds. Let it go on (kill -CONT " + std::to_string(holder) +
+      holder.emplace(s);
+      ASSERT_TRUE(holder->stopped());
+      const std::string pid = std::to_string(holder->pid());
+      says = "is held by process " + pid + " (sim_tools_test, stopped): it took the board's lock and has not let it " +
+             "go for 2 seconds. Let it go on (kill -CONT " + pid +
              ") or end it, or run 'korvasim --port 888 reset' to make the board anew beside it";
     } else {
       s->mutex.__data.__lock = 0x3FFFFFF0;  // a thread id no thread has
@@ -335,12 +312,7 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
     EXPECT_EQ(korvasim({"get", "light"}).out, "221\n") << "a new board at power-on";
     ASSERT_EQ(korvasim({"set", "light", "14"}).status, 0);
     alarm(0);
-    if (holder > 0) {
-      // Continued and ended, the holder has only ever touched the old board.
-      kill(holder, SIGCONT);
-      kill(holder, SIGTERM);
-      waitpid(holder, nullptr, 0);
-    }
+    holder.reset();  // continued and ended: it has only ever touched the old board
     EXPECT_EQ(korvasim({"get", "light"}).out, "14\n") << "the old board's holder does not touch the new one";
     munmap(s, sizeof(BoardState));
   }
@@ -367,28 +339,60 @@ TEST_F(ToolsTest, RunPutsTheVirtualLibioFirstAndPassesThePort) {
   EXPECT_TRUE(fs::exists(io_dir + "/libio.so"));
 }
 
-TEST_F(ToolsTest, RunRegistersTheBoardControlOnFirstUseOnly) {
-  const fs::path progid = dir_ / "data/korvalab/ProgID/KorvalabOCX.Korva.progid";
-  ASSERT_FALSE(fs::exists(progid));
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  ASSERT_TRUE(fs::exists(progid));
-  const std::string clsid = slurp(progid).substr(slurp(progid).find("CLSID=") + 6, 38);
-  const fs::path record = dir_ / "data/korvalab/CLSID" / (clsid + ".class");
-  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
-            std::string::npos) << slurp(record);
+// run --panel starts the panel beside the program and closes it when the program
+// ends (korvasim returns only after that); a panel that cannot show (no display)
+// says why on stderr, and the program runs all the same.
+TEST_F(ToolsTest, RunWithThePanelClosesItWithTheProgram) {
+#ifndef KORVA_WITH_PANEL
+  GTEST_SKIP() << "built without the Qt parts (KORVA_BUILD_GUI off): there is no korvasim-panel";
+#endif
+  struct Case {
+    const char* platform;  // QT_QPA_PLATFORM, or none (and no display)
+    const char* said;
+  };
+  for (const Case c : {Case{"offscreen", ""}, Case{nullptr, "no display to show the board's window on"}}) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    if (c.platform) setenv("QT_QPA_PLATFORM", c.platform, 1);
+    else unsetenv("QT_QPA_PLATFORM");
+    const Result r = korvasim({"run", "--panel", "--", "sh", "-c", "sleep 1; echo ran; exit 3"});
+    if (display) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(r.status, 3) << r.err;
+    EXPECT_EQ(r.out, "ran\n");
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
 
-  // A registration of another copy is the user's choice and stays.
+// A program korvasim runs uses the control of korvasim's own tree, through that
+// tree's records, whatever the user has registered; and nothing is written to the
+// user's registry for it.
+TEST_F(ToolsTest, RunUsesTheControlOfItsOwnTreeAndRegistersNothing) {
+  const fs::path user_records = dir_ / "data/korvalab";
+  const std::string control = fs::canonical(CONTROL_LIBRARY).string();
+  const Result records = korvasim({"run", "--", "sh", "-c", "echo \"$KORVALAB_RECORDS\""});
+  ASSERT_EQ(records.status, 0) << records.err;
+  EXPECT_EQ(records.out, fs::canonical(TREE_RECORDS).string() + "\n");
+  const Result fresh = korvasim({"run", "--", KORVACTL_EXE, "--version"});
+  EXPECT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(fresh.out.find("board control " + control + ": "), std::string::npos) << fresh.out;
+  EXPECT_FALSE(fs::exists(user_records)) << "first use registered something";
+
+  // The user registers another copy of the control: their programs get it, the
+  // ones korvasim runs still this tree's.
   const fs::path copy = dir_ / "libKorvalab.so";
   fs::copy_file(CONTROL_LIBRARY, copy);
   ASSERT_EQ(run({REGSVR_EXE, copy.string()}).status, 0);
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  EXPECT_NE(slurp(record).find("InprocServer=" + copy.string() + "\n"), std::string::npos) << slurp(record);
-
-  // One whose library has gone is made again.
-  fs::remove(copy);
-  ASSERT_EQ(korvasim({"run", "--", "true"}).status, 0);
-  EXPECT_NE(slurp(record).find("InprocServer=" + fs::canonical(CONTROL_LIBRARY).string() + "\n"),
-            std::string::npos) << slurp(record);
+  const std::string before = slurp(user_records / "ProgID/KorvalabOCX.Korva.progid");
+  EXPECT_NE(run({KORVACTL_EXE, "--version"}).out.find("board control " + copy.string() + ": "), std::string::npos);
+  const Result registered = korvasim({"run", "--", KORVACTL_EXE, "--version"});
+  EXPECT_EQ(registered.status, 0) << registered.err;
+  EXPECT_NE(registered.out.find("board control " + control + ": "), std::string::npos) << registered.out;
+  EXPECT_NE(registered.out.find("board control records: " + fs::canonical(TREE_RECORDS).string() + " (the launcher's"),
+            std::string::npos)
+      << registered.out;
+  EXPECT_EQ(slurp(user_records / "ProgID/KorvalabOCX.Korva.progid"), before);
 }
 
 // Help and options come anywhere: before the command, after it, with "=" or

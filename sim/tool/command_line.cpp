@@ -24,10 +24,14 @@ program run on it sees the same board, and outputs keep their values after the
 program that set them has closed.
 
 Commands:
-  run [--trace FILE.vcd] -- PROGRAM [ARGS...]
+  run [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]
                          run PROGRAM with the virtual board in place of the
-                         parallel port; --trace records the bus lines SCL and
-                         SDA as a VCD file (PulseView, sigrok-cli -P i2c),
+                         parallel port and the board control of this
+                         installation (or build tree), whatever the user has
+                         registered; --panel opens the board's panel beside
+                         it, closed when PROGRAM ends; --trace records the
+                         bus lines SCL and SDA as a VCD file (PulseView,
+                         sigrok-cli -P i2c),
                          written by the first program that touches the port:
                          PROGRAM, or one that PROGRAM (a shell, a script) starts
   set NAME COUNT         set input NAME to COUNT (0 to 255) and hold it there
@@ -76,6 +80,7 @@ Options parse(int argc, char** argv) {
   static constexpr korva::tools::OptionSpec kOptions[] = {
       {"help", 'h', false}, {"version", '\0', false},  {"port", '\0', true},
       {"trace", '\0', true}, {"period", '\0', true},   {"amplitude", '\0', true},
+      {"panel", '\0', false},
   };
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
@@ -96,6 +101,8 @@ Options parse(int argc, char** argv) {
       o.port = *port;
     } else if (name == "trace") {
       o.trace = value;
+    } else if (name == "panel") {
+      o.panel = true;
     } else if (name == "period") {
       o.period = number_option("--period", value);
     } else if (name == "amplitude") {

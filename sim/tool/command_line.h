@@ -25,6 +25,7 @@ using korva::tools::UsageError;
 struct Options {
   std::uint16_t port = 888;
   std::optional<std::string> trace;
+  bool panel = false;  // run --panel
   std::optional<double> period;
   std::optional<double> amplitude;
   std::vector<std::string> words;    // the command and its arguments

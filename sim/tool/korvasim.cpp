@@ -168,7 +168,7 @@ int run(int argc, char** argv) {
   const Options o = parse(argc, argv);
   if (o.words.empty()) usage_error("no command given");
   const std::string& cmd = o.words[0];
-  if (cmd != "run" && (o.dashdash || o.trace)) usage_error("-- and --trace belong to 'korvasim run'");
+  if (cmd != "run" && (o.dashdash || o.trace || o.panel)) usage_error("--, --panel and --trace belong to 'korvasim run'");
   if (cmd == "run") return cmd_run(o);
   if (cmd == "set") return cmd_set(o);
   if (cmd == "get") return cmd_get(o);

@@ -1,5 +1,5 @@
-// korvasim run: a program on the virtual board, with the board control
-// registered on first use and, if asked, a trace of the bus lines.
+// korvasim run: a program on the virtual board with the board control of
+// korvasim's own tree and, if asked, the board's panel and a trace of the bus lines.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -20,7 +20,6 @@
 
 #include "command_line.h"
 #include "korva/automation/registry.h"
-#include "korva/control/korva_members.h"
 #include "korva/sim/vcd_trace.h"
 
 extern char** environ;
@@ -42,53 +41,46 @@ std::optional<fs::path> virtual_io_dir(const fs::path& exe_dir) {
   return std::nullopt;
 }
 
-std::optional<fs::path> first_existing(std::initializer_list<fs::path> candidates) {
-  for (const fs::path& p : candidates) {
+// The board control's records of korvasim's own tree: share/korvalab/ of the
+// build tree (beside sim/) or of the installed package (KORVASIM_RECORDS_FROM_BIN,
+// relative to bin/). The programs korvasim runs read them before the user's own,
+// so that they use this tree's control and driver whatever the user registered,
+// and nobody needs to register anything first.
+std::optional<fs::path> tree_records(const fs::path& exe_dir) {
+  for (const fs::path& dir : {exe_dir / "../share/korvalab", exe_dir / KORVASIM_RECORDS_FROM_BIN}) {
     std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p;
+    if (fs::is_directory(dir / "ProgID", ec)) return fs::weakly_canonical(dir, ec);
   }
   return std::nullopt;
 }
 
-// Whether the user's registry names the board control's ProgID, with a library
-// that is still there.
-bool control_registered() {
-  try {
-    const auto record = korva::automation::find_class(korva::control::kProgId);
-    std::error_code ec;
-    return record && fs::is_regular_file(record->library, ec);
-  } catch (const std::exception&) {
-    return false;
-  }
-}
-
-// First use of the launcher: lab programs create their board control through the
-// user's registry, so register it there when nobody has yet. The registering tool
-// and the control library are looked for beside korvasim (installed: bin/ and
-// lib/korvalab/; build tree: tools/ and control/). Without them there is nothing
-// to register and the launcher goes on; a program that needs the control then
-// reports that it cannot create it.
-void register_control_on_first_use(const fs::path& exe_dir) {
-  const auto regsvr = first_existing({exe_dir / "korva-regsvr", exe_dir / "../tools/korva-regsvr"});
-  if (!regsvr) return;
-  const auto control = first_existing({exe_dir / KORVASIM_LIB_FROM_BIN / "libKorvalab.so",
-                                       exe_dir / "../control/libKorvalab.so"});
-  if (!control || control_registered()) return;
-  const std::string tool = regsvr->string();
-  const std::string library = fs::weakly_canonical(*control).string();
-  char* args[] = {const_cast<char*>(tool.c_str()), const_cast<char*>(library.c_str()), nullptr};
-  // What the tool says goes to stderr: stdout belongs to the program run next.
+// The board's panel beside the program (run --panel), started first so that it
+// shows the board as the program finds it; what it says goes to stderr, since
+// stdout belongs to the program. 0 when it could not be started: the program
+// runs anyway. It starts with the signal mask korvasim had before it blocked the
+// signals it waits for (`mask`), so that the SIGTERM that closes it reaches it.
+pid_t start_panel(const fs::path& exe_dir, std::uint16_t port, const sigset_t& mask) {
+  const std::string panel = (exe_dir / "korvasim-panel").string();
+  const std::string port_text = std::to_string(port);
+  char* args[] = {const_cast<char*>(panel.c_str()), const_cast<char*>("--port"), const_cast<char*>(port_text.c_str()),
+                  nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, 2, 1);
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  posix_spawnattr_setsigmask(&attr, &mask);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
   pid_t pid = 0;
-  int status = 0;
-  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, args, environ);
+  const int spawned = posix_spawn(&pid, panel.c_str(), &actions, &attr, args, environ);
+  posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0 || waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "korvasim: could not register the board control %s with %s; going on\n", library.c_str(),
-                 tool.c_str());
+  if (spawned != 0) {
+    std::fprintf(stderr, "korvasim: cannot run the panel %s: %s; the program runs without it\n", panel.c_str(),
+                 std::strerror(spawned));
+    return 0;
   }
+  return pid;
 }
 
 // The Python module of korvasim's own tree, so that a script run on the virtual
@@ -110,26 +102,31 @@ void put_python_module_first(const fs::path& exe_dir) {
   }
 }
 
-// With a trace, korvasim stays to see the program end, so that it can say when
-// no program touched the port. It passes on what the program's exit says (its
-// status, or the signal that ended it), and a signal another process sends
-// korvasim; a signal from the terminal reaches the program by itself. A trace
-// that the program could not write (a full disk) is said, and a program that
-// succeeded then ends with status 1: its trace is lost or incomplete.
-int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
-  // The program that takes the trace tells a failure to write it through this pipe.
-  int failures[2];
-  if (pipe2(failures, O_CLOEXEC) != 0) {
-    std::fprintf(stderr, "korvasim: cannot watch the trace %s: %s\n", trace.c_str(), std::strerror(errno));
-    return 1;
-  }
-  fcntl(failures[1], F_SETFD, 0);
-  setenv("KORVASIM_TRACE_FAILURES", std::to_string(failures[1]).c_str(), 1);
+// With a trace or a panel, korvasim stays to see the program end, so that it can
+// say when no program touched the port and close the panel the program came with.
+// It passes on what the program's exit says (its status, or the signal that ended
+// it), and a signal another process sends korvasim; a signal from the terminal
+// reaches the program by itself. A trace that the program could not write (a
+// full disk) is said, and a program that succeeded then ends with status 1: its
+// trace is lost or incomplete.
+int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::path& exe_dir,
+                 std::optional<std::uint16_t> panel_port) {
   sigset_t handled, old_mask;
   sigemptyset(&handled);
   for (int sig : {SIGCHLD, SIGINT, SIGQUIT, SIGTERM, SIGHUP}) sigaddset(&handled, sig);
   sigprocmask(SIG_BLOCK, &handled, &old_mask);
   std::signal(SIGCHLD, SIG_DFL);  // an ignored SIGCHLD would leave nothing to wait for
+  pid_t panel = panel_port ? start_panel(exe_dir, *panel_port, old_mask) : 0;
+  // The program that takes the trace tells a failure to write it through this pipe.
+  int failures[2] = {-1, -1};
+  if (!trace.empty()) {
+    if (pipe2(failures, O_CLOEXEC) != 0) {
+      std::fprintf(stderr, "korvasim: cannot watch the trace %s: %s\n", trace.c_str(), std::strerror(errno));
+      return 1;
+    }
+    fcntl(failures[1], F_SETFD, 0);
+    setenv("KORVASIM_TRACE_FAILURES", std::to_string(failures[1]).c_str(), 1);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &old_mask);
@@ -137,7 +134,7 @@ int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
-  close(failures[1]);
+  if (failures[1] >= 0) close(failures[1]);
   if (spawned != 0) {
     std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(spawned));
     return 127;
@@ -150,6 +147,7 @@ int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
       if (info.si_code == SI_USER || info.si_code == SI_QUEUE) kill(pid, info.si_signo);
       continue;
     }
+    if (panel > 0 && waitpid(panel, nullptr, WNOHANG) == panel) panel = 0;  // closed by its user
     const pid_t done = waitpid(pid, &status, WNOHANG);
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
@@ -157,18 +155,24 @@ int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
       return 1;
     }
   }
+  if (panel > 0) {
+    kill(panel, SIGTERM);
+    waitpid(panel, nullptr, 0);
+  }
   // Whatever the program, or one it left running, has told by now.
-  fcntl(failures[0], F_SETFL, O_NONBLOCK);
   std::string failure;
-  char buffer[256];
-  for (ssize_t n; (n = read(failures[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
-  close(failures[0]);
+  if (failures[0] >= 0) {
+    fcntl(failures[0], F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t n; (n = read(failures[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
+    close(failures[0]);
+  }
   std::error_code ec;
   if (!failure.empty()) {
     std::fprintf(stderr, "korvasim: the trace %s could not be written (%s): it is incomplete\n", trace.c_str(),
                  failure.c_str());
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 1;
-  } else if (WIFEXITED(status) && fs::file_size(trace, ec) == 0 && !ec) {
+  } else if (!trace.empty() && WIFEXITED(status) && fs::file_size(trace, ec) == 0 && !ec) {
     // (A program ended by a signal may have been ended by its trace: SIGXFSZ.)
     std::fprintf(stderr, "korvasim: no port access: the trace %s is empty\n", trace.c_str());
   }
@@ -185,9 +189,9 @@ int run_and_check_trace(std::vector<char*>& args, const std::string& trace) {
 }  // namespace
 
 int cmd_run(const Options& o) {
-  expect_words(o, 1, "run [--port ADDR] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
+  expect_words(o, 1, "run [--port ADDR] [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
   no_wave_options(o);
-  if (!o.dashdash || o.program.empty()) usage_error("usage: korvasim run [--port ADDR] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
+  if (!o.dashdash || o.program.empty()) usage_error("usage: korvasim run [--port ADDR] [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
   const fs::path exe_dir = executable_dir();
   const auto io_dir = virtual_io_dir(exe_dir);
   if (!io_dir) {
@@ -220,7 +224,16 @@ int cmd_run(const Options& o) {
   } else {
     unsetenv("KORVASIM_TRACE");
   }
-  register_control_on_first_use(exe_dir);
+  const auto records = tree_records(exe_dir);
+  if (!records) {
+    std::fprintf(stderr,
+                 "korvasim: the board control's records are missing (looked in %s and %s); rebuild or reinstall "
+                 "Korvalab\n",
+                 (exe_dir / "../share/korvalab").lexically_normal().c_str(),
+                 (exe_dir / KORVASIM_RECORDS_FROM_BIN).lexically_normal().c_str());
+    return 1;
+  }
+  setenv(korva::automation::kLauncherRecordsVariable, records->c_str(), 1);
 
   std::string path = io_dir->string();
   if (const char* old = std::getenv("LD_LIBRARY_PATH"); old && *old) path += std::string(":") + old;
@@ -231,7 +244,7 @@ int cmd_run(const Options& o) {
   std::vector<char*> args;
   for (const std::string& a : o.program) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  if (!trace.empty()) return run_and_check_trace(args, trace);
+  if (!trace.empty() || o.panel) return run_and_wait(args, trace, exe_dir, o.panel ? std::optional(o.port) : std::nullopt);
   execvp(args[0], args.data());
   std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(errno));
   return 127;

@@ -58,6 +58,9 @@ const fs::path& isolate() {
   // test's: only what the test registers is seen.
   set("XDG_DATA_DIRS", (g_root / "machine").string());
   unsetenv("KORVALAB_RECORDS");
+  // Nor are the user's and the lab's board settings (korvalab).
+  set("XDG_CONFIG_HOME", (g_root / "config").string());
+  set("XDG_CONFIG_DIRS", (g_root / "machine-config").string());
   set("KORVASIM_INSTANCE", g_instance);
   std::atexit(clean_up);
   return g_root;

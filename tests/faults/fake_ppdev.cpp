@@ -6,6 +6,8 @@
 //   busy    the exclusive claim fails with EBUSY, as when another program holds the port
 //   port    a parallel port with nothing plugged in: the registers keep what is
 //           written, and status reads as an idle port (SDA high, no acknowledge)
+//   board N a parallel port with the virtual board of port N plugged in (as on a
+//           port card, whose base is not N): its registers are the board's
 // Every other file and descriptor goes to the C library unchanged.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -20,17 +22,29 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+
+#include "korva/sim/board.h"
 
 namespace {
 
-enum class Node { Denied, Busy, Port };
+enum class Node { Denied, Busy, Port, Board };
 
 struct Registers {
   Node node;
+  int board_port = 0;  // Node::Board: the virtual board's port
   unsigned char data = 0;
   unsigned char control = 0x0C;
 };
+
+// One attachment per virtual board, for the life of the process.
+korva::sim::Board& board_of(int port) {
+  static auto* boards = new std::map<int, korva::sim::Board>;
+  auto it = boards->find(port);
+  if (it == boards->end()) it = boards->emplace(port, korva::sim::Board::attach(static_cast<std::uint16_t>(port))).first;
+  return it->second;
+}
 
 std::mutex g_mutex;
 std::map<int, Registers>& fake_fds() {
@@ -44,7 +58,7 @@ F real(const char* name) {
 }
 
 // The behaviour of `path` when it is a fake node, else false.
-bool fake_node(const char* path, Node& node) {
+bool fake_node(const char* path, Node& node, int& board_port) {
   const char* dev = std::getenv("KORVA_PARPORT_DEV");
   if (dev == nullptr || path == nullptr) return false;
   const std::string folder = std::string(dev) + "/parport";
@@ -55,6 +69,7 @@ bool fake_node(const char* path, Node& node) {
   if (word == "denied") node = Node::Denied;
   else if (word == "busy") node = Node::Busy;
   else if (word == "port") node = Node::Port;
+  else if (word == "board" && (in >> board_port)) node = Node::Board;
   else return false;
   return true;
 }
@@ -72,7 +87,8 @@ extern "C" int open(const char* path, int flags, ...) {
   using Open = int (*)(const char*, int, ...);
   static const Open libc_open = real<Open>("open");
   Node node;
-  if (!fake_node(path, node)) return libc_open(path, flags, mode);
+  int board_port = 0;
+  if (!fake_node(path, node, board_port)) return libc_open(path, flags, mode);
   if (node == Node::Denied) {
     errno = EACCES;
     return -1;
@@ -80,7 +96,7 @@ extern "C" int open(const char* path, int flags, ...) {
   const int fd = libc_open(path, O_RDONLY | O_CLOEXEC);
   if (fd >= 0) {
     std::lock_guard lock(g_mutex);
-    fake_fds()[fd] = Registers{node};
+    fake_fds()[fd] = Registers{node, board_port};
   }
   return fd;
 }
@@ -95,11 +111,35 @@ extern "C" int close(int fd) {
   return libc_close(fd);
 }
 
+// The registers of a virtual board plugged into a fake port (outside the lock:
+// attaching the board opens and closes files of its own).
+static int board_ioctl(int board_port, unsigned long request, unsigned char* byte) {
+  korva::sim::Board& board = board_of(board_port);
+  const auto port = static_cast<std::uint16_t>(board_port);
+  switch (request) {
+    case PPEXCL:
+    case PPCLAIM: return 0;
+    case PPRSTATUS: *byte = board.port_in(port + 1); return 0;
+    case PPRDATA: *byte = board.port_in(port); return 0;
+    case PPWDATA: board.port_out(port, *byte); return 0;
+    case PPRCONTROL: *byte = board.port_in(port + 2); return 0;
+    case PPWCONTROL: board.port_out(port + 2, *byte); return 0;
+    default: errno = ENOTTY; return -1;
+  }
+}
+
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
   va_list args;
   va_start(args, request);
   void* arg = va_arg(args, void*);
   va_end(args);
+  int board_port = -1;
+  {
+    std::lock_guard lock(g_mutex);
+    const auto it = fake_fds().find(fd);
+    if (it != fake_fds().end() && it->second.node == Node::Board) board_port = it->second.board_port;
+  }
+  if (board_port >= 0) return board_ioctl(board_port, request, static_cast<unsigned char*>(arg));
   {
     std::lock_guard lock(g_mutex);
     const auto it = fake_fds().find(fd);

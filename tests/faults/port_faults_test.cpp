@@ -15,6 +15,7 @@
 #include "korva/control/korva_members.h"
 #include "korva/forms/message_box.h"
 #include "korva/portio.h"
+#include "korva/sim/board.h"
 #include "korva/testing/environment.h"
 #include "light_meter/form1.h"
 
@@ -74,7 +75,7 @@ const PortTree kTrees[] = {
     {"NoPortListed", 0, nullptr,
      // The driver's first access is the control register, base + 2: the message
      // names that address.
-     "no parallel port at I/O address 0x37A: the system lists no parallel ports"},
+     "no parallel port for 0x378 (control register 0x37A): the system lists no parallel ports"},
     {"PortAtAnotherAddress", 956, "port", "the parallel ports here are at 0x3BC"},
     {"NoDeviceNode", 888, nullptr, "/parport0 does not exist (load the ppdev kernel module"},
     {"NotPermitted", 888, "denied", "permission denied on"},
@@ -113,6 +114,22 @@ TEST(PortWithoutBoard, AWriteToTheStatusAddressLeavesEveryRegister) {
     EXPECT_EQ(PortIn(0x37A), c.control) << "status written with " << int(c.written);
     EXPECT_EQ(PortIn(0x378), c.data) << "status written with " << int(c.written);
   }
+}
+
+// A port card: the firmware put the port at 0xD010, where no program looks. The
+// programs keep 888, which reaches the card's port, and read the board on it.
+TEST(PortCard, TheLabProgramReadsABoardOnACardAt0xD010) {
+  make_tree({"", 0xD010, "board 888", ""});
+  sim::Board::attach(888).set_input(sim::Input::Light, 123);
+  Form1 form;
+  forms::BoxWatcher boxes;
+  QTest::mouseClick(form.Command1.widget(), Qt::LeftButton);
+  form.Timer1.tick();
+  EXPECT_TRUE(boxes.seen().empty()) << (boxes.seen().empty() ? "" : boxes.seen()[0].text.toStdString());
+  EXPECT_EQ(form.Text1.text(), "123");
+  sim::Board::attach(888).set_input(sim::Input::Light, 45);
+  form.Timer1.tick();
+  EXPECT_EQ(form.Text1.text(), "45");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // private environment, and collects its exit status and output.
 #pragma once
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 

@@ -53,12 +53,12 @@ TEST(Korvactl, Help) {
 // --version names korvactl's own version, the registered control's record and the
 // record of the driver that control would load, with the files they are in.
 TEST(Korvactl, VersionNamesTheControlAndItsDriver) {
-  korva::testing::isolate();
+  const fs::path root = korva::testing::isolate();
   auto unregistered = run_program(kKorvactl, {"--version"});
   EXPECT_EQ(unregistered.status, 0);
-  EXPECT_EQ(unregistered.out, "korvactl " KORVA_VERSION
-                              "\nboard control: not registered for this user\n"
-                              "bus driver: libKorva_i2c.so is looked for where the board control is\n");
+  EXPECT_EQ(unregistered.out, "korvactl " KORVA_VERSION "\nboard control: not registered (no records in " +
+                                  (root / "data/korvalab").string() + ", " + (root / "machine/korvalab").string() +
+                                  ")\nbus driver: libKorva_i2c.so is looked for where the board control is\n");
 
   korva::testing::register_control();
   auto version = run_program(kKorvactl, {"--version"});
@@ -67,10 +67,12 @@ TEST(Korvactl, VersionNamesTheControlAndItsDriver) {
   ASSERT_TRUE(std::regex_match(version.out, m,
                                std::regex("korvactl " KORVA_VERSION "\n"
                                           "board control (\\S+): KorvalabOCX 1\\.00\\.0001 \\(.*\\)\n"
+                                          "board control records: (\\S+) \\(this user's own\\)\n"
                                           "bus driver (\\S+): FileVersion 1\\.15\\.9\\.0, ProductVersion 1\\.0\\.0\\.0\n")))
       << version.out;
   EXPECT_TRUE(fs::equivalent(m[1].str(), korva::testing::control_library())) << m[1];
-  EXPECT_TRUE(fs::equivalent(m[2].str(), KORVA_DRIVER)) << m[2];
+  EXPECT_EQ(m[2].str(), (root / "data/korvalab").string());
+  EXPECT_TRUE(fs::equivalent(m[3].str(), KORVA_DRIVER)) << m[3];
 
   register_control_without_driver();
   auto no_driver = run_program(kKorvactl, {"--version"});
@@ -137,6 +139,8 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"online", "--volts"},
       {"watch", "--header=yes"},
       {"watch", "--count"},
+      {"ports", "0x378"},
+      {"ports", "--header"},
   };
   for (const auto& args : cases) {
     auto o = run_program(kKorvactl, args);
@@ -145,6 +149,18 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(o.status, 64) << line << o.err;
     EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
   }
+}
+
+// Which device each port address reaches is said for all three, whatever this
+// machine has (the lookup itself is tested against fake trees in platform/portio).
+TEST(Korvactl, PortsNamesWhereEachPortAddressGoes) {
+  korva::testing::isolate();
+  auto o = run_program(kKorvactl, {"ports"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  std::istringstream lines(o.out);
+  std::vector<std::string> bases;
+  for (std::string line; std::getline(lines, line);) bases.push_back(line.substr(0, line.find(' ')));
+  EXPECT_EQ(bases, (std::vector<std::string>{"0x378", "0x278", "0x3BC"})) << o.out;
 }
 
 TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {

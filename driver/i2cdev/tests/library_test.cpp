@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "elf_file.h"
+#include "korva/testing/elf_file.h"
 
 namespace korva::drivertest {
+
+using korva::testing::ElfFile;
+
 namespace {
 
 TEST(I2cDriverLibrary, IsThePortDriversStandIn) {

@@ -1,6 +1,7 @@
 #include "korva/forms/look.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QFontDatabase>
 #include <QStringList>
 #include <QStyle>
@@ -40,6 +41,13 @@ QFont form_font() {
 }
 
 bool form_font_has_design_metrics() { return !installed_design_face().isEmpty(); }
+
+void use_board_icon(const char* desktop_entry) {
+  QIcon icon;
+  for (const int size : {16, 32, 48, 64}) icon.addFile(QStringLiteral(":/korvalab/korvalab-%1.png").arg(size));
+  QApplication::setWindowIcon(icon);
+  QGuiApplication::setDesktopFileName(QString::fromUtf8(desktop_entry));
+}
 
 void use_form_style() {
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 
 namespace korva::portio {
@@ -85,44 +87,133 @@ std::string device_path(const Roots& roots, int number) {
   return roots.dev + "/parport" + std::to_string(number);
 }
 
-[[noreturn]] void fail_open(int error, const std::string& path, std::uint16_t address) {
-  const std::string where = hex_address(address);
+[[noreturn]] void fail_open(int error, const std::string& path, const std::string& where) {
   switch (error) {
     case ENOENT:
-      throw PortError("no parallel port at I/O address " + where + ": " + path +
+      throw PortError("no parallel port " + where + ": " + path +
                       " does not exist (load the ppdev kernel module: modprobe ppdev)");
     case EACCES:
     case EPERM:
-      throw PortError("cannot use the parallel port at I/O address " + where +
-                      ": permission denied on " + path +
+      throw PortError("cannot use the parallel port " + where + ": permission denied on " + path +
                       " (add your user to group lp, then log in again)");
     default:
-      throw PortError("cannot use the parallel port at I/O address " + where + ": " + path +
-                      ": " + std::strerror(error) + " (check that the port is present and enabled)");
+      throw PortError("cannot use the parallel port " + where + ": " + path + ": " + std::strerror(error) +
+                      " (check that the port is present and enabled)");
   }
 }
 
-[[noreturn]] void fail_claim(int error, const std::string& path, std::uint16_t address) {
-  const std::string where = hex_address(address);
+[[noreturn]] void fail_claim(int error, const std::string& path, const std::string& where) {
   switch (error) {
     case EBUSY:
     case ENXIO:
       // ppdev refuses an exclusive claim while any other driver or program has the
       // port registered, and refuses everyone else while we hold it.
-      throw PortError("the parallel port at I/O address " + where + " is in use: " + path +
+      throw PortError("the parallel port " + where + " is in use: " + path +
                       " is held by another program or driver (close the other program, "
                       "or unload the printer driver: modprobe -r lp)");
     case ENOTTY:
     case EINVAL:
-      throw PortError("cannot use the parallel port at I/O address " + where + ": " + path +
+      throw PortError("cannot use the parallel port " + where + ": " + path +
                       " is not a parallel port device (it must be the ppdev node of the port)");
     default:
-      throw PortError("cannot claim the parallel port at I/O address " + where + ": " + path +
-                      ": " + std::strerror(error) + " (check that the port is present and enabled)");
+      throw PortError("cannot claim the parallel port " + where + ": " + path + ": " + std::strerror(error) +
+                      " (check that the port is present and enabled)");
   }
 }
 
+// The conventional base whose registers include `address`, if any.
+std::optional<std::uint16_t> conventional_base_of(std::uint16_t address) {
+  for (std::uint16_t base : kConventionalBases)
+    if (register_at(address, base)) return base;
+  return std::nullopt;
+}
+
+// How an address is named before its port is known.
+std::string address_text(std::uint16_t address) {
+  if (const auto base = conventional_base_of(address)) return port_text(*base, address);
+  return "at I/O address " + hex_address(address);
+}
+
+const char* const kOrdinals[] = {"first", "second", "third"};
+
+// A base as the ports file writes it: 0x378, &H378 or 888.
+std::optional<std::uint16_t> parse_base(const std::string& word) {
+  int radix = 10;
+  std::size_t start = 0;
+  if (word.size() > 2 && word[0] == '0' && (word[1] == 'x' || word[1] == 'X')) radix = 16, start = 2;
+  else if (word.size() > 2 && word[0] == '&' && (word[1] == 'H' || word[1] == 'h')) radix = 16, start = 2;
+  unsigned long value = 0;
+  for (std::size_t i = start; i < word.size(); ++i) {
+    const char c = word[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0'
+                      : radix == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : radix == 16 && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                             : -1;
+    if (digit < 0 || (value = value * radix + digit) > 0xFFFF) return std::nullopt;
+  }
+  if (start == word.size()) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
 }  // namespace
+
+std::string port_text(std::uint16_t base, std::uint16_t address) {
+  const std::optional<Register> reg = register_at(address, base);
+  if (!reg) return "at I/O address " + hex_address(address);
+  return "for " + hex_address(base) + " (" + register_name(*reg) + " register " + hex_address(address) + ")";
+}
+
+std::vector<PortMapping> read_ports_file(const std::string& path) {
+  std::vector<PortMapping> mappings;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    if (errno == ENOENT) return mappings;
+    throw PortError("cannot read " + path + ": " + std::strerror(errno) + " (every user must be able to read it)");
+  }
+  struct stat st {};
+  std::string text(4096, '\0');
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  const ssize_t length = regular ? ::read(fd, text.data(), text.size()) : -1;
+  ::close(fd);
+  if (!regular || length < 0) throw PortError("cannot read " + path + ": it is not a regular file");
+  if (static_cast<std::size_t>(length) == text.size() && st.st_size > length)
+    throw PortError(path + " is too long for a ports file (a line for each of 0x378, 0x278 and 0x3BC at most)");
+  if ((st.st_mode & S_IWOTH) != 0)
+    throw PortError(path + " may be written by any user, who could send the programs to another device "
+                           "(chmod o-w " + path + ")");
+  text.resize(static_cast<std::size_t>(length));
+  const std::string choices = " (a line is a base, 0x378, 0x278 or 0x3BC, then the port's device, e.g. "
+                              "'0x378 /dev/parport1')";
+  std::size_t start = 0;
+  for (int line = 1; start < text.size(); ++line) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string content = text.substr(start, end - start);
+    start = end + 1;
+    if (const auto hash = content.find('#'); hash != std::string::npos) content.resize(hash);
+    std::vector<std::string> words;
+    for (std::size_t i = 0; i < content.size();) {
+      while (i < content.size() && std::isspace(static_cast<unsigned char>(content[i]))) ++i;
+      std::size_t j = i;
+      while (j < content.size() && !std::isspace(static_cast<unsigned char>(content[j]))) ++j;
+      if (j > i) words.push_back(content.substr(i, j - i));
+      i = j;
+    }
+    if (words.empty()) continue;
+    const std::string where = "line " + std::to_string(line) + " of " + path + ": ";
+    const auto base = parse_base(words[0]);
+    if (!base || !conventional_base_of(*base) || *conventional_base_of(*base) != *base)
+      throw PortError(where + "'" + words[0] + "' is not a base the programs use" + choices);
+    if (words.size() < 2) throw PortError(where + "no device after " + words[0] + choices);
+    if (words.size() > 2) throw PortError(where + "'" + words[2] + "' after the device" + choices);
+    if (words[1].empty() || words[1][0] != '/')
+      throw PortError(where + "'" + words[1] + "' is not a device path (write the whole path, e.g. /dev/parport1)");
+    for (const PortMapping& m : mappings)
+      if (m.base == *base) throw PortError(where + hex_address(*base) + " is mapped twice");
+    mappings.push_back(PortMapping{*base, words[1]});
+  }
+  return mappings;
+}
 
 std::string hex_address(std::uint16_t address) {
   char text[8];
@@ -147,36 +238,75 @@ std::vector<PortEntry> list_ports(const Roots& roots) {
 }
 
 Location locate(std::uint16_t address, const Roots& roots) {
+  const std::optional<std::uint16_t> conventional = conventional_base_of(address);
+  if (conventional) {
+    for (const PortMapping& m : read_ports_file(roots.ports_file)) {
+      if (m.base != *conventional) continue;
+      const int number = port_number(fs::path(m.device).filename().string());
+      return Location{PortEntry{number, m.base}, m.base, *register_at(address, m.base), m.device,
+                      "set in " + roots.ports_file};
+    }
+  }
   const std::vector<PortEntry> ports = list_ports(roots);
   for (const PortEntry& port : ports) {
     if (const std::optional<Register> reg = register_at(address, port.base))
-      return Location{port, *reg, device_path(roots, port.number)};
+      return Location{port, port.base, *reg, device_path(roots, port.number), "the port at " + hex_address(port.base)};
   }
-  const std::string where = hex_address(address);
+  std::vector<PortEntry> cards;  // ports that no conventional base names, in the kernel's order
+  for (const PortEntry& port : ports)
+    if (!conventional_base_of(port.base) || *conventional_base_of(port.base) != port.base) cards.push_back(port);
+  if (conventional) {
+    const auto index = static_cast<std::size_t>(
+        std::find(std::begin(kConventionalBases), std::end(kConventionalBases), *conventional) -
+        std::begin(kConventionalBases));
+    if (index < cards.size()) {
+      return Location{cards[index], *conventional, *register_at(address, *conventional),
+                      device_path(roots, cards[index].number),
+                      "the port at " + hex_address(cards[index].base) + ", the " + kOrdinals[index] +
+                          " that no conventional base names"};
+    }
+  }
+  const std::string where = address_text(address);
   if (ports.empty()) {
-    throw PortError("no parallel port at I/O address " + where + ": the system lists no parallel ports in " +
-                    roots.proc + " (load the parport_pc and ppdev kernel modules, " +
-                    kVirtualBoardHint + ")");
+    throw PortError("no parallel port " + where + ": the system lists no parallel ports in " + roots.proc +
+                    " (load the parport_pc and ppdev kernel modules, " + kVirtualBoardHint + ")");
   }
   std::string listed;
   for (const PortEntry& port : ports) {
     if (!listed.empty()) listed += ", ";
     listed += hex_address(port.base) + " (" + device_path(roots, port.number) + ")";
   }
-  throw PortError("no parallel port at I/O address " + where + ": the parallel ports here are at " +
-                  listed + " (use one of these base addresses, " + kVirtualBoardHint + ")");
+  const std::string map_it =
+      conventional ? "map " + hex_address(*conventional) + " to one of them in " + roots.ports_file + ", " : "";
+  throw PortError("no parallel port " + where + ": the parallel ports here are at " + listed +
+                  " (use one of these base addresses, " + map_it + kVirtualBoardHint + ")");
 }
 
-Device Device::claim(const std::string& path, std::uint16_t address) {
+std::string describe_ports(const Roots& roots) {
+  std::string text;
+  for (std::uint16_t base : kConventionalBases) {
+    text += hex_address(base) + "  ";
+    try {
+      const Location where = locate(base, roots);
+      text += where.device + "  (" + where.why + ")\n";
+    } catch (const PortError& error) {
+      text += std::string("none: ") + error.what() + "\n";
+    }
+  }
+  return text;
+}
+
+Device Device::claim(const std::string& path, std::uint16_t base, std::uint16_t address) {
+  const std::string where = port_text(base, address);
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) fail_open(errno, path, address);
-  Device device(fd, path);
-  if (::ioctl(fd, PPEXCL) != 0) fail_claim(errno, path, address);
-  if (::ioctl(fd, PPCLAIM) != 0) fail_claim(errno, path, address);
+  if (fd < 0) fail_open(errno, path, where);
+  Device device(fd, path, base);
+  if (::ioctl(fd, PPEXCL) != 0) fail_claim(errno, path, where);
+  if (::ioctl(fd, PPCLAIM) != 0) fail_claim(errno, path, where);
   return device;
 }
 
-Device::Device(Device&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+Device::Device(Device&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), base_(other.base_) {
   other.fd_ = -1;
 }
 
@@ -192,9 +322,8 @@ std::uint8_t Device::read(Register reg, std::uint16_t address) {
                                                           : PPRCONTROL;
   if (::ioctl(fd_, request, &value) != 0) {
     const int error = errno;
-    throw PortError(std::string("cannot read the ") + register_name(reg) + " register at I/O address " +
-                    hex_address(address) + " (" + path_ + "): " + std::strerror(error) +
-                    " (check that the port is still present)");
+    throw PortError("cannot read the parallel port " + port_text(base_, address) + " through " + path_ + ": " +
+                    std::strerror(error) + " (check that the port is still present)");
   }
   return value;
 }
@@ -205,14 +334,13 @@ void Device::write(Register reg, std::uint8_t value, std::uint16_t address) {
   const unsigned long request = reg == Register::Data ? PPWDATA : PPWCONTROL;
   if (::ioctl(fd_, request, &byte) != 0) {
     const int error = errno;
-    throw PortError(std::string("cannot write the ") + register_name(reg) + " register at I/O address " +
-                    hex_address(address) + " (" + path_ + "): " + std::strerror(error) +
-                    " (check that the port is still present)");
+    throw PortError("cannot write the parallel port " + port_text(base_, address) + " through " + path_ + ": " +
+                    std::strerror(error) + " (check that the port is still present)");
   }
 }
 
 PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
-  for (auto& [number, open] : open_) {
+  for (auto& [device, open] : open_) {
     if (const std::optional<Register> at = register_at(address, open.base)) {
       reg = *at;
       return open;
@@ -220,8 +348,8 @@ PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
   }
   const Location where = locate(address, service_roots());
   reg = where.reg;
-  Device device = Device::claim(where.device, address);
-  return open_.emplace(where.port.number, Open{where.port.base, std::move(device)}).first->second;
+  Device device = Device::claim(where.device, where.base, address);
+  return open_.emplace(where.device, Open{where.base, std::move(device)}).first->second;
 }
 
 std::uint8_t PortService::in(std::uint16_t address) {

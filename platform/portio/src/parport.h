@@ -25,6 +25,7 @@ enum class Register : std::uint8_t { Data = 0, Status = 1, Control = 2 };
 struct Roots {
   std::string proc = "/proc/sys/dev/parport";
   std::string dev = "/dev";
+  std::string ports_file = "/etc/korvalab/ports";  // a lab's own mapping, if any
 };
 
 // The folders the service looks in: the system's own in the libio.so that is
@@ -43,25 +44,56 @@ struct PortEntry {
 // never stalls or floods the lookup.
 std::vector<PortEntry> list_ports(const Roots& roots);
 
-// The port and register that an I/O address names.
-struct Location {
-  PortEntry port;
-  Register reg = Register::Data;
-  std::string device;  // roots.dev + "/parportN"
+// The conventional bases of the first, second and third parallel port. The
+// programs use these; a port on a card sits elsewhere (0xD010, say), and the
+// conventional bases map onto such ports in order when no port sits at them.
+inline constexpr std::uint16_t kConventionalBases[] = {0x378, 0x278, 0x3BC};
+
+// A line of the lab's ports file: "0x378 /dev/parport1" fixes where 0x378 goes.
+struct PortMapping {
+  std::uint16_t base = 0;
+  std::string device;
 };
 
-// Throws PortError when no listed port owns the address.
+// The mappings of the ports file at `path`; none when there is no such file.
+// Throws PortError naming the file, the line and the value when a line is not a
+// conventional base followed by a device path, and when the file cannot be read
+// or may be written by any user.
+std::vector<PortMapping> read_ports_file(const std::string& path);
+
+// The port and register that an I/O address names.
+struct Location {
+  PortEntry port;  // the port the kernel lists (number -1: a device the ports file names)
+  std::uint16_t base = 0;  // the base the address is counted from: the one users know
+  Register reg = Register::Data;
+  std::string device;  // roots.dev + "/parportN", or the ports file's device
+  std::string why;     // how the base came to this device, for a listing
+};
+
+// In this order: the ports file's device for a conventional base; the port the
+// kernel lists at the address; for a conventional base with no port at it, the
+// first (0x378), second (0x278) or third (0x3BC) listed port that no conventional
+// base names. Throws PortError when none owns the address.
 Location locate(std::uint16_t address, const Roots& roots);
+
+// Where each conventional base goes, a line each ("0x378  /dev/parport1  (...)"),
+// or why it goes nowhere.
+std::string describe_ports(const Roots& roots);
 
 // "0x378"
 std::string hex_address(std::uint16_t address);
 
+// How messages name an address: "for 0x378 (control register 0x37A)" when it is a
+// register of the port at `base`.
+std::string port_text(std::uint16_t base, std::uint16_t address);
+
 // An open ppdev device, claimed exclusively for as long as the object lives.
 class Device {
  public:
-  // Opens the device node and claims the port (PPEXCL, then PPCLAIM). `address`
-  // is the I/O address the caller asked for, named in every error.
-  static Device claim(const std::string& path, std::uint16_t address);
+  // Opens the device node and claims the port (PPEXCL, then PPCLAIM). `base` and
+  // `address` are the port's base and the I/O address the caller asked for, named
+  // in every error.
+  static Device claim(const std::string& path, std::uint16_t base, std::uint16_t address);
 
   Device(Device&& other) noexcept;
   Device& operator=(Device&&) = delete;
@@ -73,9 +105,10 @@ class Device {
   void write(Register reg, std::uint8_t value, std::uint16_t address);
 
  private:
-  Device(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  Device(int fd, std::string path, std::uint16_t base) : fd_(fd), path_(std::move(path)), base_(base) {}
   int fd_ = -1;
   std::string path_;
+  std::uint16_t base_ = 0;
 };
 
 // The service behind PortOut/PortIn: finds the port of each address, claims it on
@@ -92,7 +125,7 @@ class PortService {
   };
   // The claimed port that owns the address, claiming it first if need be.
   Open& port_for(std::uint16_t address, Register& reg);
-  std::map<int, Open> open_;  // by port number
+  std::map<std::string, Open> open_;  // by device
 };
 
 }  // namespace korva::portio

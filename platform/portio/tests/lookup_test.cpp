@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fake_tree.h"
 #include "korva/testing/unprivileged.h"
@@ -128,11 +130,102 @@ TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
       ADD_FAILURE() << "no error";
     } catch (const PortError& error) {
       EXPECT_EQ(std::string(error.what()),
-                "no parallel port at I/O address 0x378: the system lists no parallel ports in " + proc +
+                "no parallel port for 0x378 (data register 0x378): the system lists no parallel ports in " + proc +
                     " (load the parport_pc and ppdev kernel modules, or run the program on the virtual board: "
                     "korvasim run -- PROGRAM)");
     }
   }
+}
+
+// A port on a card sits where its firmware put it; the bases the programs use map
+// onto such ports in order, unless a port sits at the base or the lab's ports file
+// says otherwise.
+TEST(PortCards, ConventionalBasesReachTheCardsInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> kernel;  // entry, base-addr
+    std::string ports_file;                                  // "" : no file
+    std::uint16_t address;
+    std::string device;  // "" : no port; a kernel port's node in the fake /dev, or the file's path
+    std::uint16_t base;
+  };
+  const std::pair<std::string, std::string> card0{"parport0", "53264\t53256\n"};  // 0xD010
+  const std::pair<std::string, std::string> card1{"parport1", "53280\t53272\n"};  // 0xD020
+  const std::pair<std::string, std::string> lpt1{"parport2", "888\t1912\n"};
+  const Case cases[] = {
+      {"0x378 reaches the first card", {card0, card1}, "", 0x37A, "parport0", 0x378},
+      {"0x278 reaches the second", {card0, card1}, "", 0x278, "parport1", 0x278},
+      {"0x3BC has no third", {card0, card1}, "", 0x3BE, "", 0},
+      {"a port at 0x378 is 0x378's", {lpt1, card0}, "", 0x378,
+       "parport2", 0x378},
+      {"0x278 with one card and a port at 0x378: no second card", {lpt1, card0}, "", 0x27A, "", 0},
+      {"the card's own base still reaches it", {card0}, "", 0xD012, "parport0", 0xD010},
+      {"the ports file fixes 0x378", {card0, card1}, "0x378 /dev/parport1\n", 0x37A, "/dev/parport1", 0x378},
+      {"the ports file wins over a port at the base", {lpt1, card0}, "# lab 3\n\n  0x378   /dev/parport0  # card\n",
+       0x378, "/dev/parport0", 0x378},
+      {"the file's other bases still map in order", {card0, card1}, "0x3BC /dev/parport1\n", 0x378, "parport0",
+       0x378},
+      {"the file takes decimal and &H", {card0, card1}, "888 /dev/parport1\n&H278 /dev/parport0\n", 0x27A,
+       "/dev/parport0", 0x278},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTree tree;
+    for (const auto& [entry, base] : c.kernel) tree.add_entry(entry, base);
+    Roots roots{tree.proc(), tree.dev(), tree.dev() + "/../ports"};
+    if (!c.ports_file.empty()) std::ofstream(roots.ports_file) << c.ports_file;
+    if (c.device.empty()) {
+      EXPECT_THROW(locate(c.address, roots), PortError);
+      continue;
+    }
+    const Location where = locate(c.address, roots);
+    EXPECT_EQ(where.device, c.device[0] == '/' ? c.device : tree.dev() + "/" + c.device);
+    EXPECT_EQ(where.base, c.base);
+    EXPECT_EQ(where.reg, static_cast<Register>(c.address - c.base));
+  }
+}
+
+TEST(PortCards, AMalformedPortsFileNamesTheLineAndTheValue) {
+  struct Case {
+    const char* text;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"0x2F8 /dev/parport0\n", "line 1 of PORTS: '0x2F8' is not a base the programs use (a line is a base, "
+                                 "0x378, 0x278 or 0x3BC, then the port's device, e.g. '0x378 /dev/parport1')"},
+      {"\n0x378\n", "line 2 of PORTS: no device after 0x378"},
+      {"0x378 parport1\n", "line 1 of PORTS: 'parport1' is not a device path"},
+      {"0x378 /dev/parport1 now\n", "line 1 of PORTS: 'now' after the device"},
+      {"0x378 /dev/parport1\n0x378 /dev/parport0\n", "line 2 of PORTS: 0x378 is mapped twice"},
+      {"lpt1 /dev/parport0\n", "line 1 of PORTS: 'lpt1' is not a base"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    FakeTree tree;
+    tree.add_entry("parport0", "53264\t53256\n");
+    const std::string file = tree.dev() + "/../ports";
+    std::ofstream(file) << c.text;
+    std::string says = c.says;
+    says.replace(says.find("PORTS"), 5, file);
+    try {
+      locate(0x37A, Roots{tree.proc(), tree.dev(), file});
+      ADD_FAILURE() << "no error";
+    } catch (const PortError& error) {
+      EXPECT_EQ(std::string(error.what()).rfind(says, 0), 0u) << error.what();
+    }
+  }
+}
+
+TEST(PortCards, TheListingSaysWhereEachBaseGoes) {
+  FakeTree tree;
+  tree.add_entry("parport0", "53264\t53256\n");
+  tree.add_entry("parport1", "632\t1656\n");
+  const std::string file = tree.dev() + "/../ports";
+  std::ofstream(file) << "0x3BC /dev/parport7\n";
+  const std::string text = describe_ports(Roots{tree.proc(), tree.dev(), file});
+  EXPECT_EQ(text, "0x378  " + tree.dev() + "/parport0  (the port at 0xD010, the first that no conventional base names)\n"
+                  "0x278  " + tree.dev() + "/parport1  (the port at 0x278)\n"
+                  "0x3BC  /dev/parport7  (set in " + file + ")\n");
 }
 
 // The tests' build of the service: the fake trees' folders replace the system's.
@@ -147,9 +240,9 @@ TEST(Roots, TheTestsServiceLooksInTheFakeTrees) {
   EXPECT_EQ(korva::portio::service_roots().dev, "/tmp/d");
 }
 
-std::string ClaimError(const std::string& path, std::uint16_t address) {
+std::string ClaimError(const std::string& path, std::uint16_t base, std::uint16_t address) {
   try {
-    Device::claim(path, address);
+    Device::claim(path, base, address);
   } catch (const PortError& error) {
     return error.what();
   }
@@ -159,7 +252,7 @@ std::string ClaimError(const std::string& path, std::uint16_t address) {
 TEST(Claim, MissingDeviceNodeSaysToLoadPpdev) {
   FakeTree tree;
   const std::string node = tree.dev() + "/parport0";
-  EXPECT_EQ(ClaimError(node, 0x37A), "no parallel port at I/O address 0x37A: " + node +
+  EXPECT_EQ(ClaimError(node, 0x378, 0x37A), "no parallel port for 0x378 (control register 0x37A): " + node +
                                          " does not exist (load the ppdev kernel module: modprobe ppdev)");
 }
 
@@ -168,15 +261,15 @@ TEST(Claim, NodeThatRefusesThePortRequestsIsNotAParallelPort) {
   FakeTree tree;
   for (const std::string& node : {tree.add_node("parport0"), std::string("/dev/null")}) {
     SCOPED_TRACE(node);
-    EXPECT_EQ(ClaimError(node, 0x378), "cannot use the parallel port at I/O address 0x378: " + node +
+    EXPECT_EQ(ClaimError(node, 0x378, 0x378), "cannot use the parallel port for 0x378 (data register 0x378): " + node +
                                            " is not a parallel port device (it must be the ppdev node of the port)");
   }
 }
 
 TEST(Claim, OtherOpenFailuresNameTheSystemError) {
   FakeTree tree;
-  const std::string message = ClaimError(tree.dev(), 0x3BC);  // a folder cannot be opened for writing
-  EXPECT_EQ(message, "cannot use the parallel port at I/O address 0x3BC: " + tree.dev() +
+  const std::string message = ClaimError(tree.dev(), 0x3BC, 0x3BC);  // a folder cannot be opened for writing
+  EXPECT_EQ(message, "cannot use the parallel port for 0x3BC (data register 0x3BC): " + tree.dev() +
                          ": Is a directory (check that the port is present and enabled)");
 }
 
@@ -184,9 +277,9 @@ TEST(Claim, OtherOpenFailuresNameTheSystemError) {
 TEST(Claim, PermissionDeniedSaysToJoinGroupLp) {
   FakeTree tree;
   const std::string node = tree.add_node("parport0", std::filesystem::perms::none);
-  const auto message = korva::testing::as_unprivileged_user([&] { return ClaimError(node, 0x378); });
+  const auto message = korva::testing::as_unprivileged_user([&] { return ClaimError(node, 0x378, 0x378); });
   if (!message) GTEST_SKIP() << "this system does not let root become user nobody";
-  EXPECT_EQ(*message, "cannot use the parallel port at I/O address 0x378: permission denied on " + node +
+  EXPECT_EQ(*message, "cannot use the parallel port for 0x378 (data register 0x378): permission denied on " + node +
                           " (add your user to group lp, then log in again)");
 }
 

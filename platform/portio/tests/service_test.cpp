@@ -36,12 +36,12 @@ class PortService : public ::testing::Test {
 
 // Every call fails again with the same message: nothing half-open is kept.
 TEST_F(PortService, EachAccessToAPortWithoutDeviceFails) {
-  const std::string expected = "no parallel port at I/O address 0x37A: " + tree.dev() +
+  const std::string expected = "no parallel port for 0x378 (control register 0x37A): " + tree.dev() +
                                "/parport0 does not exist (load the ppdev kernel module: modprobe ppdev)";
   EXPECT_EQ(Failure([] { PortIn(0x37A); }), expected);
   EXPECT_EQ(Failure([] { PortOut(0x37A, 0x04); }), expected);
   EXPECT_EQ(Failure([] { PortIn(0x379); }),
-            "no parallel port at I/O address 0x379: " + tree.dev() +
+            "no parallel port for 0x378 (status register 0x379): " + tree.dev() +
                 "/parport0 does not exist (load the ppdev kernel module: modprobe ppdev)");
 }
 
@@ -50,11 +50,11 @@ TEST_F(PortService, AddressOfNoPortFails) {
 }
 
 TEST_F(PortService, TheLookupIsMadeAgainAtTheNextCall) {
-  EXPECT_EQ(Failure([] { PortIn(0x3BC); }).rfind("no parallel port at I/O address 0x3BC: the parallel ports", 0), 0u);
+  EXPECT_EQ(Failure([] { PortIn(0x3BC); }).rfind("no parallel port for 0x3BC (data register 0x3BC): the parallel ports", 0), 0u);
   tree.add_entry("parport1", "956\t1980\n");
   tree.add_node("parport1");
   EXPECT_EQ(Failure([] { PortIn(0x3BC); }),
-            "cannot use the parallel port at I/O address 0x3BC: " + tree.dev() +
+            "cannot use the parallel port for 0x3BC (data register 0x3BC): " + tree.dev() +
                 "/parport1 is not a parallel port device (it must be the ppdev node of the port)");
 }
 

@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "korva/testing/board_memory.h"
 #include "korva/testing/environment.h"
 #include "trace_recorder.h"
 
@@ -224,6 +225,22 @@ TEST_F(PanelTest, ResetPutsTheBoardBackToPowerOn) {
   EXPECT_FALSE(window_->board().absent(0));
   EXPECT_EQ(window_->input_row(0).slider->value(), default_temp);
   EXPECT_TRUE(window_->presence_switch(0)->isChecked());
+}
+
+// A program stopped while it holds the board's lock: the panel shows who holds
+// it instead of freezing or ending, and its reset makes the board anew.
+TEST_F(PanelTest, ABoardHeldByAStoppedProgramIsToldAndResetMakesItAnew) {
+  korva::testing::StoppedHolder holder(korva::testing::map_board(888));
+  ASSERT_TRUE(holder.stopped());
+  tick();
+  const QLabel* status = window_->board_status();
+  EXPECT_TRUE(status->isVisible());
+  const QString says = QStringLiteral("is held by process %1 (sim_panel_test, stopped)").arg(holder.pid());
+  EXPECT_TRUE(status->text().contains(says)) << status->text().toStdString();
+  QTest::mouseClick(window_->reset_button(), Qt::LeftButton);
+  EXPECT_FALSE(status->isVisible()) << status->text().toStdString();
+  window_->input_row(1).slider->setValue(42);
+  EXPECT_EQ(Board::attach(888).input_setting(Input::Light), 42) << "the panel drives the new board";
 }
 
 // Another program writes chip 0's output while the panel records; sigrok's

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <memory>
+#include <string>
 
 #include "korva/forms/handler.h"
 #include "korva/forms/look.h"
@@ -17,6 +18,7 @@ int run_program(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Form1::kProgram));
   forms::use_form_style();
+  forms::use_board_icon((std::string("korvalab-") + Form1::kProgram).c_str());
   std::unique_ptr<Form1> form;
   forms::run_handler([&] { form = std::make_unique<Form1>(); });
   if (!form) return 1;

@@ -24,4 +24,9 @@ bool form_font_has_design_metrics();
 // application is made and before the first form.
 void use_form_style();
 
+// Gives every window of the program the board's icon, and tells the desktop which
+// entry the program belongs to (`desktop_entry`, e.g. "korvalab-light_meter", the
+// entry's file name without .desktop). Called once, after the application is made.
+void use_board_icon(const char* desktop_entry);
+
 }  // namespace korva::forms

@@ -1,4 +1,4 @@
-#include "elf_file.h"
+#include "korva/testing/elf_file.h"
 
 #include <elf.h>
 
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace korva::drivertest {
+namespace korva::testing {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::string ElfFile::section(const std::string& name) const {
   return {};
 }
 
-}  // namespace korva::drivertest
+}  // namespace korva::testing

@@ -1,4 +1,4 @@
-// A 64-bit ELF shared library as the dynamic loader sees it: its dynamic
+// Test support: a 64-bit ELF shared library as the dynamic loader sees it: its dynamic
 // entries, its exported symbols and its named sections.
 #pragma once
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace korva::drivertest {
+namespace korva::testing {
 
 struct ElfFile {
   std::string soname;
@@ -27,4 +27,4 @@ struct ElfFile {
   std::vector<std::pair<std::size_t, std::size_t>> section_ranges_;  // offset, size
 };
 
-}  // namespace korva::drivertest
+}  // namespace korva::testing

@@ -1,0 +1,13 @@
+// Where the programs' port addresses reach on this machine, for the tools: a line
+// for each of 0x378, 0x278 and 0x3BC naming the device it reaches and why (the
+// port at that base, a port card's port in order, or the lab's ports file
+// /etc/korvalab/ports), or why it reaches none.
+#pragma once
+
+#include <string>
+
+namespace korva::portio {
+
+std::string describe_machine_ports();
+
+}  // namespace korva::portio

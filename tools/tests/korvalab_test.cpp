@@ -1,0 +1,146 @@
+// korvalab as a user and a teacher meet it: which board a setting chooses, what
+// the launcher then starts with which environment, and how bad input is refused.
+// The launcher runs from a tree laid out as an installation, whose lab program
+// and korvasim are scripts that print what they were given.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "korva/testing/environment.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+using korva::tools::test::run_program;
+
+namespace {
+
+void write_file(const fs::path& file, const std::string& text, fs::perms perms = fs::perms::owner_read |
+                                                                                   fs::perms::owner_write) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << text;
+  fs::permissions(file, perms);
+}
+
+constexpr fs::perms kExecutable = fs::perms::owner_all;
+
+// An installed tree with the launcher in bin/; `i2c_driver`: whether the I2C build
+// of the driver is there.
+fs::path make_tree(bool i2c_driver) {
+  const fs::path tree = korva::testing::make_temp_folder("tree");
+  fs::create_directories(tree / "bin");
+  fs::copy_file(KORVA_KORVALAB, tree / "bin/korvalab");
+  const fs::path bin = tree / "bin";
+  write_file(bin / KORVALAB_LABS_FROM_BIN / "light_meter",
+             "#!/bin/sh\necho \"program $0\"\necho \"records $KORVALAB_RECORDS\"\n"
+             "echo \"path $LD_LIBRARY_PATH\"\necho \"device $KORVA_I2C_DEVICE\"\n",
+             kExecutable);
+  write_file(bin / "korvasim", "#!/bin/sh\necho \"korvasim $*\"\n", kExecutable);
+  fs::create_directories(bin / KORVALAB_RECORDS_FROM_BIN / "ProgID");
+  if (i2c_driver) write_file(bin / KORVALAB_I2C_FROM_BIN / "libKorva_i2c.so", "");
+  return fs::weakly_canonical(tree);
+}
+
+TEST(Korvalab, TheBoardSettingChoosesWhatTheProgramRunsOn) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path tree = make_tree(true);
+  const fs::path bin = tree / "bin";
+  const std::string program = fs::weakly_canonical(bin / KORVALAB_LABS_FROM_BIN / "light_meter").string();
+  const std::string records = fs::weakly_canonical(bin / KORVALAB_RECORDS_FROM_BIN).string();
+  const std::string i2c = fs::weakly_canonical(bin / KORVALAB_I2C_FROM_BIN).string();
+  const std::string korvasim = "korvasim run ";
+  const std::string direct = "program " + program + "\nrecords " + records + "\npath /earlier\ndevice \n";
+  struct Case {
+    const char* user;  // the user's setting file, or none
+    const char* lab;   // the lab's, or none
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, {"light_meter"}, korvasim + "--panel -- " + program + "\n"},
+      {nullptr, nullptr, {"--no-panel", "light_meter"}, korvasim + "-- " + program + "\n"},
+      {nullptr, nullptr, {"light_meter", "--trace", "t.vcd"}, korvasim + "--panel --trace t.vcd -- " + program + "\n"},
+      {nullptr, "hardware\n", {"light_meter"}, direct},
+      {"virtual", "hardware\n", {"light_meter"}, korvasim + "--panel -- " + program + "\n"},
+      {nullptr, "virtual\n", {"--hardware", "light_meter"}, direct},
+      {"hardware", nullptr, {"--virtual", "--no-panel", "light_meter"}, korvasim + "-- " + program + "\n"},
+      {"# this PC's own board\n\n  i2c   /dev/i2c-1  \n", "hardware\n", {"light_meter"},
+       "program " + program + "\nrecords " + records + "\npath " + i2c + ":/earlier\ndevice /dev/i2c-1\n"},
+  };
+  const fs::path user = root / "config/korvalab/board", lab = root / "machine-config/korvalab/board";
+  for (const Case& c : cases) {
+    const std::string line = std::string(c.user ? c.user : "-") + " | " + (c.lab ? c.lab : "-") + " | " + c.args.back();
+    if (!c.user && !c.lab && fs::exists("/etc/korvalab/board")) {
+      ADD_FAILURE() << "this machine's /etc/korvalab/board chooses the board; the default cannot be seen";
+      continue;
+    }
+    fs::remove(user);
+    fs::remove(lab);
+    if (c.user) write_file(user, c.user);
+    if (c.lab) write_file(lab, c.lab);
+    setenv("LD_LIBRARY_PATH", "/earlier", 1);
+    const auto o = run_program(bin / "korvalab", c.args);
+    unsetenv("LD_LIBRARY_PATH");
+    EXPECT_EQ(o.status, 0) << line << "\n" << o.err;
+    EXPECT_EQ(o.out, c.out) << line;
+  }
+}
+
+// A bad command line or board setting names the value and the valid choices and
+// exits 64, before anything runs; a missing part of the tree exits 1.
+TEST(Korvalab, BadInputNamesTheValueAndTheChoices) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path bin = make_tree(false) / "bin";
+  const std::string choices = "virtual, hardware or i2c DEVICE (e.g. i2c /dev/i2c-1)";
+  struct Case {
+    const char* setting;  // the user's setting file, or none
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {nullptr, {"light_metre"}, 64, "no lab program named 'light_metre'; the programs are: board_test, volt_reader,"},
+      {nullptr, {}, 64, "no program named; the programs are: board_test,"},
+      {nullptr, {"light_meter", "light_chart"}, 64, "one program at a time, not 'light_chart' too"},
+      {nullptr, {"--hardware", "--virtual", "light_meter"}, 64, "choose one"},
+      {nullptr, {"--panel", "light_meter"}, 64, "--panel"},
+      {nullptr, {"--hardware", "--trace", "t.vcd", "light_meter"}, 64, "--trace records the virtual board's lines"},
+      {"usb\n", {"light_meter"}, 64, "board: 'usb' is not a board setting; the settings are " + choices},
+      {"virtual hardware\n", {"light_meter"}, 64, "'virtual hardware' is not a board setting"},
+      {"virtual\nhardware\n", {"light_meter"}, 64, "names more than one board ('virtual', 'hardware')"},
+      {"# nothing yet\n\n", {"light_meter"}, 64, "names no board; write one line: " + choices},
+      {"i2c\n", {"light_meter"}, 64, "'i2c' names no one adapter"},
+      {"i2c /dev/../etc/passwd\n", {"light_meter"}, 64, "'/dev/../etc/passwd' is not an I2C adapter's device"},
+      {"i2c i2c-1\n", {"light_meter"}, 64, "'i2c-1' is not an I2C adapter's device"},
+      {"i2c /dev/i2c-1\n", {"light_meter"}, 1, "the I2C build of the bus driver is missing"},
+  };
+  const fs::path user = root / "config/korvalab/board";
+  for (const Case& c : cases) {
+    fs::remove(user);
+    if (c.setting) write_file(user, c.setting);
+    const auto o = run_program(bin / "korvalab", c.args);
+    const std::string line = std::string(c.setting ? c.setting : "-") + " | " + (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(o.status, c.status) << line << "\n" << o.err;
+    EXPECT_NE(o.err.find(c.err), std::string::npos) << line << "\n" << o.err;
+    EXPECT_EQ(o.out, "") << line;
+    if (c.setting && c.status == 64) {
+      EXPECT_NE(o.err.find(user.string()), std::string::npos) << "names the file: " << o.err;
+    }
+  }
+}
+
+TEST(Korvalab, ListNamesEveryProgramWithWhatAStudentDoes) {
+  korva::testing::isolate();
+  const auto o = run_program(KORVA_KORVALAB, {"--list"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  const std::string lines = "\n" + o.out;
+  for (const char* program : {"board_test ", "light_meter ", "temp_logger_files ", "analog_switch "})
+    EXPECT_NE(lines.find(std::string("\n") + program), std::string::npos) << program << " in\n" << o.out;
+  EXPECT_NE(o.out.find("light_meter        Show the light input live, as a number and a bar\n"), std::string::npos)
+      << o.out;
+}
+
+}  // namespace
