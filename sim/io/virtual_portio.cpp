@@ -7,8 +7,18 @@
 // programs it runs (the one it starts, and whatever that starts in turn, all with
 // the same environment) the first to touch the port takes the trace, and the
 // others leave it alone, so a shell or script around the program does no harm.
+// A trace that cannot be written (a full disk) is stopped and reported once: to
+// the launcher through the pipe KORVASIM_TRACE_FAILURES names, which then ends
+// with a failing status, or else on standard error.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -33,11 +43,34 @@ std::uint16_t configured_port() {
                               " is not a port address: give it in decimal (888) or hexadecimal (0x378)");
 }
 
+// Says once that the trace at `path` could not be written, and why.
+void report_trace_failure(const char* path, int error) {
+  const std::string reason = std::strerror(error);
+  const char* text = std::getenv("KORVASIM_TRACE_FAILURES");
+  int fd = -1;
+  struct stat st {};
+  if (text && std::from_chars(text, text + std::strlen(text), fd).ec == std::errc() &&
+      fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
+    (void)!write(fd, reason.data(), reason.size());
+    return;
+  }
+  std::fprintf(stderr, "korvasim: the bus trace %s could not be written (%s): it is incomplete\n", path,
+               reason.c_str());
+}
+
 struct VirtualPort {
   Board board;
   bool traced = false;
   std::unique_ptr<VcdTrace> trace;  // until exit
+  bool failure_told = false;
   std::mutex trace_lock;
+
+  // After an access that the trace recorded: a trace that has just failed is told.
+  void check_trace() {
+    if (failure_told || trace->error() == 0) return;
+    failure_told = true;
+    report_trace_failure(std::getenv("KORVASIM_TRACE"), trace->error());
+  }
 
   VirtualPort() : board(Board::attach(configured_port())) {
     const char* path = std::getenv("KORVASIM_TRACE");
@@ -62,6 +95,9 @@ VirtualPort& virtual_port() {
 void VirtualPort::end_trace() {
   VirtualPort& p = virtual_port();
   std::lock_guard<std::mutex> hold(p.trace_lock);
+  if (!p.trace) return;
+  p.trace->finish();
+  p.check_trace();
   p.trace.reset();
 }
 
@@ -76,7 +112,9 @@ extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   std::lock_guard<std::mutex> hold(p.trace_lock);
   BusLines after;
   p.board.port_out(address, value, &after);
-  if (p.trace) p.trace->record(after);
+  if (!p.trace) return;
+  p.trace->record(after);
+  p.check_trace();
 }
 
 extern "C" std::uint8_t PortIn(std::uint16_t address) {
@@ -85,6 +123,9 @@ extern "C" std::uint8_t PortIn(std::uint16_t address) {
   std::lock_guard<std::mutex> hold(p.trace_lock);
   BusLines after;
   const std::uint8_t value = p.board.port_in(address, &after);
-  if (p.trace) p.trace->record(after);
+  if (p.trace) {
+    p.trace->record(after);
+    p.check_trace();
+  }
   return value;
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <utility>
 
 #include "korva/sim/names.h"
 
@@ -20,12 +21,58 @@ constexpr char kSda = '"';
   throw std::system_error(errno, std::generic_category(), "cannot write the bus trace " + path);
 }
 
-std::FILE* open_truncated(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "we");
-  if (!file) cannot_write(path);
+std::FILE* stream_of(int fd, const std::string& path) {
+  std::FILE* file = fdopen(fd, "w");
+  if (!file) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    cannot_write(path);
+  }
   return file;
 }
+
+std::FILE* open_truncated(const std::string& path) {
+  const int fd = open_trace_file(path);
+  if (ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    cannot_write(path);
+  }
+  return stream_of(fd, path);
+}
 }  // namespace
+
+TraceRefused::TraceRefused(int code, std::string message)
+    : std::system_error(code, std::generic_category()), message_(std::move(message)) {}
+
+int open_trace_file(const std::string& path) {
+  // O_NONBLOCK: a pipe with no reader must not hold the program up before it is refused.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    // ELOOP, or EACCES where the kernel itself refuses another user's link in a
+    // sticky folder.
+    const int error = errno;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+      throw TraceRefused(ELOOP, "the bus trace " + path +
+                                  " is a symbolic link, and a trace is never written through one (another user "
+                                  "may have left it in a shared folder): remove the link or name another file");
+    }
+    errno = error == ENXIO || error == EISDIR ? EINVAL : error;  // a pipe without a reader, a folder
+    if (errno != EINVAL) cannot_write(path);
+  }
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fd >= 0) close(fd);
+    throw TraceRefused(EINVAL, "the bus trace " + path +
+                                " is not a regular file (a folder, a device or a pipe): name a new file or an "
+                                "ordinary one");
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
 
 VcdTrace::VcdTrace(const std::string& path, std::uint16_t port, BusLines now)
     : VcdTrace(open_truncated(path), port, now) {}
@@ -43,12 +90,11 @@ VcdTrace::VcdTrace(std::FILE* file, std::uint16_t port, BusLines now) : file_(fi
                "#0\n"
                "$dumpvars\n%d%c\n%d%c\n$end\n",
                port_hex(port).c_str(), kScl, kSda, now.scl ? 1 : 0, kScl, now.sda ? 1 : 0, kSda);
-  std::fflush(file_);
+  flush_checked();
 }
 
 std::unique_ptr<VcdTrace> VcdTrace::claim(const std::string& path, std::uint16_t port, BusLines now) {
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) cannot_write(path);
+  const int fd = open_trace_file(path);
   // The lock is held as long as the file stays open; the header written at once
   // under it tells every later program that the trace is taken.
   struct stat st {};
@@ -56,24 +102,31 @@ std::unique_ptr<VcdTrace> VcdTrace::claim(const std::string& path, std::uint16_t
     close(fd);
     return nullptr;
   }
-  std::FILE* file = fdopen(fd, "w");
-  if (!file) {
-    const int error = errno;
-    close(fd);
-    errno = error;
-    cannot_write(path);
-  }
-  return std::unique_ptr<VcdTrace>(new VcdTrace(file, port, now));
+  return std::unique_ptr<VcdTrace>(new VcdTrace(stream_of(fd, path), port, now));
 }
 
-VcdTrace::~VcdTrace() {
-  if (!file_) return;
+VcdTrace::~VcdTrace() { finish(); }
+
+int VcdTrace::finish() {
+  if (!file_) return error_;
   // One more step, so that the lines the last access left are shown for a sample.
-  stamp(time_ + 1);
-  std::fclose(file_);
+  if (error_ == 0) stamp(time_ + 1);
+  flush_checked();
+  // A file system may tell only at close that it could not keep the data.
+  errno = 0;
+  if (std::fclose(file_) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+  file_ = nullptr;
+  return error_;
+}
+
+void VcdTrace::flush_checked() {
+  if (error_ != 0 || !file_) return;
+  errno = 0;
+  if (std::fflush(file_) != 0 || std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
 }
 
 void VcdTrace::record(BusLines after) {
+  if (error_ != 0) return;
   ++time_;
   if (after.scl == last_.scl && after.sda == last_.sda) return;
   stamp(time_);
@@ -87,7 +140,7 @@ void VcdTrace::record(BusLines after) {
   last_ = after;
   if (condition) {
     stamp(time_ + 1);
-    std::fflush(file_);
+    flush_checked();
   }
 }
 
@@ -97,6 +150,6 @@ void VcdTrace::stamp(std::uint64_t time) {
   stamped_ = time;
 }
 
-void VcdTrace::flush() { std::fflush(file_); }
+void VcdTrace::flush() { flush_checked(); }
 
 }  // namespace korva::sim

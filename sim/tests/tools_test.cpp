@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -50,15 +53,26 @@ class ToolsTest : public OwnBoard {
     OwnBoard::TearDown();
   }
 
-  // Runs a program to its end with stdout and stderr caught.
-  Result run(const std::vector<std::string>& args) {
+  // Runs a program to its end with stdout and stderr caught; with a `limit`, no
+  // file it writes may grow past that many bytes (SIGXFSZ ignored: the write
+  // fails, as on a full disk), and its stderr comes through a pipe, which no
+  // limit holds.
+  Result run(const std::vector<std::string>& args, rlim_t limit = RLIM_INFINITY) {
     const fs::path out = dir_ / "out", err = dir_ / "err";
+    int err_pipe[2] = {-1, -1};
+    if (limit != RLIM_INFINITY && pipe(err_pipe) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
       const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int e = limit != RLIM_INFINITY ? err_pipe[1] : open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
       dup2(e, 2);
+      if (limit != RLIM_INFINITY) {
+        close(err_pipe[0]);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit l{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &l);
+      }
       std::vector<char*> argv;
       for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
@@ -66,16 +80,22 @@ class ToolsTest : public OwnBoard {
       _exit(126);
     }
     Result r;
+    if (limit != RLIM_INFINITY) {
+      close(err_pipe[1]);
+      char buffer[4096];
+      for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) r.err.append(buffer, static_cast<std::size_t>(n));
+      close(err_pipe[0]);
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + status;
     r.out = slurp(out);
-    r.err = slurp(err);
+    if (limit == RLIM_INFINITY) r.err = slurp(err);
     return r;
   }
-  Result korvasim(std::vector<std::string> args) {
+  Result korvasim(std::vector<std::string> args, rlim_t limit = RLIM_INFINITY) {
     args.insert(args.begin(), KORVASIM_EXE);
-    return run(args);
+    return run(args, limit);
   }
   static std::string slurp(const fs::path& p) {
     std::ifstream in(p);
@@ -558,6 +578,107 @@ TEST_F(ToolsTest, TheFirstProgramToTouchThePortWritesTheTrace) {
       EXPECT_EQ(r.err.find("no port access"), std::string::npos) << r.err;
     }
   }
+}
+
+// --trace writes only to a new name or to a regular file of that name: never
+// through a symbolic link (one another user left in a shared sticky folder would
+// aim one's trace at one's own files), never to a folder, a device or a pipe.
+TEST_F(ToolsTest, ATraceIsWrittenOnlyToANewNameOrARegularFile) {
+  const fs::path shared = dir_ / "shared";  // as /tmp: everyone's, sticky
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path victim = dir_ / "home" / "thesis.txt";
+  const auto plant_link = [&](const fs::path& at, const fs::path& to) {
+    fs::create_symlink(to, at);
+    if (geteuid() == 0) {
+      ASSERT_EQ(lchown(at.c_str(), 65534, 65534), 0) << "the link is another user's";
+    }
+  };
+  struct Case {
+    const char* what;
+    std::function<fs::path()> make;  // the trace's name
+    int status;
+    const char* says;  // on standard error, "" for nothing
+  };
+  const char* link = "is a symbolic link, and a trace is never written through one";
+  const char* not_regular = "is not a regular file (a folder, a device or a pipe)";
+  const Case cases[] = {
+      {"another user's link in a sticky folder, to one's own file",
+       [&] {
+         plant_link(shared / "bus.vcd", victim);
+         return shared / "bus.vcd";
+       },
+       64, link},
+      {"a link to a name not made yet", [&] {
+         plant_link(shared / "new.vcd", dir_ / "home" / "made.vcd");
+         return shared / "new.vcd";
+       },
+       64, link},
+      {"one's own link", [&] {
+         fs::create_symlink(victim, dir_ / "own.vcd");
+         return dir_ / "own.vcd";
+       },
+       64, link},
+      {"a folder", [&] { return dir_ / "home"; }, 64, not_regular},
+      {"a device that takes nothing", [] { return fs::path("/dev/full"); }, 64, not_regular},
+      {"a pipe nobody reads", [&] {
+         EXPECT_EQ(mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+         return dir_ / "fifo";
+       },
+       64, not_regular},
+      {"an existing file", [&] {
+         std::ofstream(dir_ / "old.vcd") << "an older trace";
+         return dir_ / "old.vcd";
+       },
+       0, ""},
+      {"a new name", [&] { return shared / "mine.vcd"; }, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(victim) << "my thesis";
+    const fs::path trace = c.make();
+    const Result r = korvasim({"run", "--trace", trace.string(), "--", DRIVER_CALLS_EXE, "check:0"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (*c.says != '\0') {
+      EXPECT_NE(r.err.find("korvasim: the bus trace " + trace.string() + " " + c.says), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(slurp(trace).rfind("$version korvasim $end\n", 0), 0u) << slurp(trace);
+    }
+    EXPECT_EQ(slurp(victim), "my thesis");
+    EXPECT_FALSE(fs::exists(dir_ / "home" / "made.vcd"));
+  }
+}
+
+// A trace the program could not write (a file-size limit, as a full disk) is
+// said, and fails a run that would have succeeded; it is not "no port access".
+TEST_F(ToolsTest, ATraceThatCannotBeWrittenFailsTheRun) {
+  const std::string trace = (dir_ / "t.vcd").string();
+  const std::string calls = DRIVER_CALLS_EXE;
+  Board::attach(kBase);  // made here, where its memory may be reserved
+  struct Case {
+    const char* what;
+    rlim_t limit;
+    std::string script;
+    int status;
+  };
+  const Case cases[] = {
+      {"no room for the header", 0, calls + " check:0", 1},
+      {"room for a few transactions", 1000, calls + " check:0 check:0 check:0 check:0 check:0 check:0", 1},
+      {"a program that fails keeps its status", 1000, calls + " check:0 check:0 check:0 check:0; exit 3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Result r = korvasim({"run", "--trace", trace, "--", "sh", "-c", c.script}, c.limit);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find("korvasim: the trace " + trace + " could not be written (File too large): it is incomplete"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("no port access"), std::string::npos) << r.err;
+    EXPECT_LE(fs::file_size(trace), c.limit);
+  }
+  const Result whole = korvasim({"run", "--trace", trace, "--", calls, "check:0"}, 100000);
+  EXPECT_EQ(whole.status, 0) << whole.err;
+  EXPECT_EQ(whole.err, "");
 }
 
 // A program killed in the middle keeps every whole transaction in the trace, and

@@ -1,5 +1,6 @@
 // korvasim run: a program on the virtual board with the board control of
 // korvasim's own tree and, if asked, the board's panel and a trace of the bus lines.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +15,12 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "command_line.h"
 #include "korva/automation/registry.h"
+#include "korva/sim/vcd_trace.h"
 
 extern char** environ;
 
@@ -103,7 +106,9 @@ void put_python_module_first(const fs::path& exe_dir) {
 // say when no program touched the port and close the panel the program came with.
 // It passes on what the program's exit says (its status, or the signal that ended
 // it), and a signal another process sends korvasim; a signal from the terminal
-// reaches the program by itself.
+// reaches the program by itself. A trace that the program could not write (a
+// full disk) is said, and a program that succeeded then ends with status 1: its
+// trace is lost or incomplete.
 int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::path& exe_dir,
                  std::optional<std::uint16_t> panel_port) {
   sigset_t handled, old_mask;
@@ -112,6 +117,16 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
   sigprocmask(SIG_BLOCK, &handled, &old_mask);
   std::signal(SIGCHLD, SIG_DFL);  // an ignored SIGCHLD would leave nothing to wait for
   pid_t panel = panel_port ? start_panel(exe_dir, *panel_port, old_mask) : 0;
+  // The program that takes the trace tells a failure to write it through this pipe.
+  int failures[2] = {-1, -1};
+  if (!trace.empty()) {
+    if (pipe2(failures, O_CLOEXEC) != 0) {
+      std::fprintf(stderr, "korvasim: cannot watch the trace %s: %s\n", trace.c_str(), std::strerror(errno));
+      return 1;
+    }
+    fcntl(failures[1], F_SETFD, 0);
+    setenv("KORVASIM_TRACE_FAILURES", std::to_string(failures[1]).c_str(), 1);
+  }
   posix_spawnattr_t attr;
   posix_spawnattr_init(&attr);
   posix_spawnattr_setsigmask(&attr, &old_mask);
@@ -119,6 +134,7 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
   pid_t pid = 0;
   const int spawned = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
   posix_spawnattr_destroy(&attr);
+  if (failures[1] >= 0) close(failures[1]);
   if (spawned != 0) {
     std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(spawned));
     return 127;
@@ -143,8 +159,21 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
     kill(panel, SIGTERM);
     waitpid(panel, nullptr, 0);
   }
+  // Whatever the program, or one it left running, has told by now.
+  std::string failure;
+  if (failures[0] >= 0) {
+    fcntl(failures[0], F_SETFL, O_NONBLOCK);
+    char buffer[256];
+    for (ssize_t n; (n = read(failures[0], buffer, sizeof buffer)) > 0;) failure.append(buffer, static_cast<std::size_t>(n));
+    close(failures[0]);
+  }
   std::error_code ec;
-  if (!trace.empty() && fs::file_size(trace, ec) == 0 && !ec) {
+  if (!failure.empty()) {
+    std::fprintf(stderr, "korvasim: the trace %s could not be written (%s): it is incomplete\n", trace.c_str(),
+                 failure.c_str());
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return 1;
+  } else if (!trace.empty() && WIFEXITED(status) && fs::file_size(trace, ec) == 0 && !ec) {
+    // (A program ended by a signal may have been ended by its trace: SIGXFSZ.)
     std::fprintf(stderr, "korvasim: no port access: the trace %s is empty\n", trace.c_str());
   }
   if (WIFSIGNALED(status)) {
@@ -174,13 +203,21 @@ int cmd_run(const Options& o) {
   std::string trace;
   if (o.trace) {
     // Made here, empty, so that a file that cannot be written is reported before
-    // the program starts; the first program that touches the port fills it.
-    std::FILE* f = std::fopen(o.trace->c_str(), "w");
-    if (!f) {
-      std::fprintf(stderr, "korvasim: cannot write the trace %s: %s\n", o.trace->c_str(), std::strerror(errno));
+    // the program starts; the first program that touches the port fills it. A
+    // symbolic link, a folder, a device or a pipe is refused (open_trace_file).
+    try {
+      const int fd = korva::sim::open_trace_file(*o.trace);
+      const int error = ftruncate(fd, 0) == 0 ? 0 : errno;
+      close(fd);
+      if (error != 0) throw std::system_error(error, std::generic_category());
+    } catch (const korva::sim::TraceRefused& e) {
+      std::fprintf(stderr, "korvasim: %s\n", e.what());
+      return kUsageError;
+    } catch (const std::system_error& e) {
+      std::fprintf(stderr, "korvasim: cannot write the trace %s: %s\n", o.trace->c_str(),
+                   std::strerror(e.code().value()));
       return kUsageError;
     }
-    std::fclose(f);
     std::error_code ec;
     trace = fs::absolute(*o.trace, ec).string();
     setenv("KORVASIM_TRACE", trace.c_str(), 1);
