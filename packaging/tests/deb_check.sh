@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# deb_check.sh BUILD OUTDIR SOURCE PROGRAMS TOOLS LIBDIR: builds the Debian package from
-# the build tree (`cpack -G DEB`), lists it, and checks its contents as
-# check_tree.sh checks an install (unpacked, for /usr).
-set -euo pipefail
+# deb_check.sh BUILD OUTDIR SOURCE PROGRAMS TOOLS LIBDIR: builds the Debian package
+# from the build tree (`cpack -G DEB`), lists it, and checks it as Debian and a
+# school's PC meet it:
+#  - its contents as check_tree.sh checks an install (unpacked, for /usr);
+#  - every ELF file stripped;
+#  - Depends names what the programs load at run time: Qt's libraries (found by
+#    dpkg-shlibdeps), its X11 platform plugin and the form font;
+#  - a Maintainer with no person's name, the licence (copyright) and a gzipped
+#    Debian changelog of this version, a manual page for every command in bin/;
+#  - lintian reports no errors (where lintian is installed; not for a sanitizer
+#    build, KORVA_LINTIAN=0).
+set -uo pipefail
 build=$1 out=$2 source=$3
 here=$(cd "$(dirname "$0")" && pwd)
+failures=0
+bad() { echo "deb_check: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$out"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
@@ -12,8 +22,41 @@ deb=$(ls "$out"/*.deb)
 dpkg-deb -c "$deb" >"$out/contents.txt"
 dpkg-deb -I "$deb" >"$out/info.txt"
 grep -q '^ Package: korvalab$' "$out/info.txt" || { echo "deb_check: not the korvalab package" >&2; exit 1; }
-grep -q '^ Depends:.*libqt6widgets6' "$out/info.txt" ||
-  { echo "deb_check: the package does not depend on Qt's widgets:" >&2; cat "$out/info.txt" >&2; exit 1; }
+depends=$(dpkg-deb -f "$deb" Depends)
+for needed in libqt6widgets6 libqt6charts6 qt6-qpa-plugins fonts-liberation2; do
+  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || bad "Depends does not name $needed: $depends"
+done
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[ "$maintainer" = "Korvalab developers <korvalab@example.org>" ] || bad "Maintainer is $maintainer"
 dpkg-deb -x "$deb" "$out/root"
-"$here/check_tree.sh" "$out/root/usr" /usr "$build" "$source" "$4" "$5" "$6"
-echo "deb_check: $(basename "$deb"), $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt)"
+root=$out/root/usr
+"$here/check_tree.sh" "$root" /usr "$build" "$source" "$4" "$5" "$6" || failures=$((failures + 1))
+
+while IFS= read -r -d '' f; do
+  [ "$(head -c4 "$f" | od -An -c | tr -d ' ')" = "177ELF" ] || continue
+  readelf -S "$f" | grep -qE '\.debug_|\.symtab' && bad "${f#"$out/root"} is not stripped"
+done < <(find "$root" -type f -print0)
+doc=$root/share/doc/korvalab
+grep -q 'GNU General Public License' "$doc/copyright" 2>/dev/null &&
+  grep -q '/usr/share/common-licenses/GPL-3' "$doc/copyright" || bad "no GPL-3+ copyright file in $doc"
+version=$(dpkg-deb -f "$deb" Version)
+gzip -t "$doc/changelog.gz" 2>/dev/null && zcat "$doc/changelog.gz" | head -n1 | grep -q "^korvalab ($version) " ||
+  bad "no gzipped Debian changelog of korvalab $version in $doc"
+for command in "$root"/bin/*; do
+  name=$(basename "$command")
+  page=$root/share/man/man1/$name.1.gz
+  zcat "$page" 2>/dev/null | grep -q "^\.SH NAME" || bad "no manual page for $name"
+done
+
+if [ "${KORVA_LINTIAN:-1}" = 1 ] && command -v lintian >/dev/null; then
+  lintian --allow-root "$deb" >"$out/lintian.txt" 2>&1
+  grep '^E:' "$out/lintian.txt" >&2 && bad "lintian reports errors (all it says: $out/lintian.txt)"
+else
+  echo "deb_check: lintian not run (not installed, or a sanitizer build)" >"$out/lintian.txt"
+fi
+
+if [ "$failures" -gt 0 ]; then
+  echo "deb_check: $failures problem(s) in $(basename "$deb")" >&2
+  exit 1
+fi
+echo "deb_check: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed, $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt); lintian: $(grep -c '^[WI]:' "$out/lintian.txt") warnings or notes"

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes the Debian package of Korvalab: scripts/package.sh, then
+# `apt install ./build-deb/korvalab_*.deb`. Installs what building it needs
+# (install-deps.sh --package), configures a build of its own for /usr in build-deb/
+# (KORVA_DEB_DIR) without the tests and benchmarks, builds it, packs it with CPack
+# (stripped, Depends from dpkg-shlibdeps) and checks it with lintian, which must
+# report no errors.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh --package
+build=${KORVA_DEB_DIR:-build-deb}
+generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
+[ -f "$build/CMakeCache.txt" ] && generator=()
+cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+  -DKORVA_BUILD_TESTS=OFF -DKORVA_BUILD_BENCH=OFF -DKORVA_FUZZ=OFF -DKORVA_SANITIZE=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+rm -f "$build"/korvalab_*.deb
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log" >&2; exit 1; }
+deb=$(ls "$build"/korvalab_*.deb)
+echo "package.sh: $deb, $(dpkg-deb -f "$deb" Installed-Size) KiB installed"
+status=0
+lintian --allow-root --info "$deb" >"$build/lintian.txt" 2>&1 || status=$?
+cat "$build/lintian.txt"
+if grep -q '^E:' "$build/lintian.txt" || [ "$status" -ge 2 ]; then
+  echo "package.sh: lintian reports errors" >&2
+  exit 1
+fi
