@@ -19,7 +19,7 @@ namespace dispid = korva::control::dispid;
 using labs::light_meter::Form1;
 using sim::Input;
 
-class BoardFaults : public labs::test::LabTest {
+class BoardFaults : public korva::testing::LabTest {
  protected:
   // light_meter, started, with no box expected.
   void start(Form1& form) { QTest::mouseClick(form.Command1.widget(), Qt::LeftButton); }

@@ -14,7 +14,7 @@
 #include "run_program.h"
 
 namespace fs = std::filesystem;
-using korva::tools::test::run_program;
+using korva::testing::run_program;
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace korva::tools::test {
+namespace korva::testing {
 
 struct Outcome {
   int status = -1;
@@ -57,4 +57,4 @@ inline Outcome run_program(const std::filesystem::path& program, const std::vect
   return o;
 }
 
-}  // namespace korva::tools::test
+}  // namespace korva::testing

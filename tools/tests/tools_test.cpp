@@ -26,7 +26,7 @@
 
 namespace fs = std::filesystem;
 namespace ka = korva::automation;
-using korva::tools::test::run_program;
+using korva::testing::run_program;
 
 namespace {
 
@@ -347,7 +347,7 @@ TEST(Korvactl, HelpDashDashAndOptionsAfterTheCommand) {
 
 // The last time step of a trace: one past the last port access.
 unsigned long last_step(const fs::path& trace) {
-  const std::string vcd = korva::tools::test::slurp(trace);
+  const std::string vcd = korva::testing::slurp(trace);
   const auto hash = vcd.rfind('#');
   return hash == std::string::npos ? 0 : std::stoul(vcd.substr(hash + 1));
 }
@@ -492,7 +492,7 @@ TEST(KorvaRegsvr, RefusesWhatItCannotRegister) {
 // none: closed), its standard error collected, and at most `limit` bytes to any
 // file it writes (SIGXFSZ ignored, as a shell's ulimit -f and a full disk make a
 // write fail). A tool still running after 20 seconds is killed: status -1.
-korva::tools::test::Outcome run_with_output(const std::vector<std::string>& args, const std::optional<std::string>& out,
+korva::testing::Outcome run_with_output(const std::vector<std::string>& args, const std::optional<std::string>& out,
                                              rlim_t limit = RLIM_INFINITY) {
   const auto folder = korva::testing::make_temp_folder("output");
   const std::string err = (folder / "err").string();
@@ -518,21 +518,21 @@ korva::tools::test::Outcome run_with_output(const std::vector<std::string>& args
     execv(argv[0], argv.data());
     _exit(127);
   }
-  korva::tools::test::Outcome o;
+  korva::testing::Outcome o;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
-      o.err = korva::tools::test::slurp(err);
+      o.err = korva::testing::slurp(err);
       return o;  // status -1: it ran on
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  o.err = korva::tools::test::slurp(err);
-  if (out && fs::is_regular_file(*out)) o.out = korva::tools::test::slurp(*out);
+  o.err = korva::testing::slurp(err);
+  if (out && fs::is_regular_file(*out)) o.out = korva::testing::slurp(*out);
   return o;
 }
 

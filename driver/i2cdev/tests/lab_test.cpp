@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class LightMeterOnAnAdapter : public labs::test::LabTest {
+class LightMeterOnAnAdapter : public korva::testing::LabTest {
  protected:
   void SetUp() override {
     LabTest::SetUp();

@@ -12,7 +12,7 @@
 namespace korva::labs::analog_slider {
 namespace {
 
-class AnalogSlider : public test::LabTest {
+class AnalogSlider : public korva::testing::LabTest {
  protected:
   std::uint8_t output() { return board().output(0); }
   void key(Form1& form, Qt::Key k) { QTest::keyClick(form.sldOut.widget(), k); }
@@ -37,11 +37,11 @@ TEST_F(AnalogSlider, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Analogout Ch1");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 6615, 2070}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"sldOut", {120, 120, 6375, 615}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"sldOut", {120, 120, 6375, 615}},
                              {"pgbOut", {360, 840, 6015, 255}},
                              {"txtOut", {480, 1320, 1455, 315}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"sldOut", "txtOut"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"sldOut", "txtOut"}));
   EXPECT_EQ(form.sldOut.min(), 0);
   EXPECT_EQ(form.sldOut.max(), 255);
   EXPECT_EQ(form.pgbOut.fill(), forms::FillStyle::Segmented);

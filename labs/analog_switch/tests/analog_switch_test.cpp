@@ -9,7 +9,7 @@
 namespace korva::labs::analog_switch {
 namespace {
 
-class AnalogSwitch : public test::LabTest {
+class AnalogSwitch : public korva::testing::LabTest {
  protected:
 };
 class GermanLocale : public AnalogSwitch {};
@@ -19,11 +19,11 @@ TEST_F(AnalogSwitch, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Analogout Ch1");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 5295, 1845}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"cmdOnOff", {1920, 120, 1215, 495}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"cmdOnOff", {1920, 120, 1215, 495}},
                              {"pgbOut", {120, 720, 5055, 255}},
                              {"txtOut", {240, 1080, 1455, 315}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"txtOut", "cmdOnOff"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"txtOut", "cmdOnOff"}));
   EXPECT_EQ(form.cmdOnOff.caption(), "&ON");
   EXPECT_EQ(form.pgbOut.fill(), forms::FillStyle::Segmented);
 }

@@ -12,7 +12,7 @@ namespace korva::labs::board_test {
 namespace {
 
 using sim::Input;
-using test::LabTest;
+using korva::testing::LabTest;
 
 class BoardTest : public LabTest {};
 
@@ -21,13 +21,13 @@ TEST_F(BoardTest, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Test Korvalab");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 2520, 3195}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Text1", {1200, 360, 855, 375}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Text1", {1200, 360, 855, 375}},
                              {"Command1", {1080, 2400, 1095, 495}},
                              {"Text2", {1200, 840, 855, 375}},
                              {"Text3", {1200, 1320, 855, 375}},
                              {"Text4", {1200, 1800, 855, 375}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"Text1", "Command1", "Text2", "Text3", "Text4"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Text1", "Command1", "Text2", "Text3", "Text4"}));
   EXPECT_EQ(form.Command1.caption(), "Command1");
   for (const forms::TextBox* box : {&form.Text1, &form.Text2, &form.Text3, &form.Text4})
     EXPECT_EQ(box->text(), "0");
@@ -75,7 +75,7 @@ TEST_F(BoardTest, LabelsEndWhereTheBoxesBegin) {
 }
 
 TEST_F(BoardTest, ADriverThatCannotBeFoundEndsTheClickAtTheFirstRead) {
-  test::register_control_without_driver();
+  korva::testing::register_control_without_driver();
   Form1 form;
   form.Text2.set_text("old");
   forms::BoxWatcher boxes;
@@ -89,8 +89,8 @@ TEST_F(BoardTest, ADriverThatCannotBeFoundEndsTheClickAtTheFirstRead) {
 }
 
 TEST_F(BoardTest, TheProgramEndsWithStatus1AfterTheErrorBox) {
-  test::register_control_without_driver();
-  const test::ProgramRun run = test::run_program(KORVA_PROGRAM, {"KORVA_TEST_CLICK=Command1"});
+  korva::testing::register_control_without_driver();
+  const korva::testing::ProgramRun run = korva::testing::run_program(KORVA_PROGRAM, {"KORVA_TEST_CLICK=Command1"});
   ASSERT_FALSE(run.crashed) << run.standard_error.toStdString();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(run.standard_error.contains("board_test: Run-time error '53': File not found"))

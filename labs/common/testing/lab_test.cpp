@@ -8,14 +8,14 @@
 #include "korva/labs/korva.h"
 #include "korva/testing/environment.h"
 
-namespace korva::labs::test {
+namespace korva::testing {
 
 namespace fs = std::filesystem;
 
 void LabTest::SetUp() {
   korva::testing::isolate();
   korva::testing::register_control();
-  board_.emplace(sim::Board::attach(static_cast<std::uint16_t>(kLptAddress)));
+  board_.emplace(sim::Board::attach(static_cast<std::uint16_t>(labs::kLptAddress)));
   board_->reset();
 }
 
@@ -75,4 +75,4 @@ ProgramRun run_program(const fs::path& program, const QStringList& extra) {
   return run;
 }
 
-}  // namespace korva::labs::test
+}  // namespace korva::testing

@@ -7,7 +7,7 @@
 #include "korva/forms/message_box.h"
 #include "korva/labs/lab_test.h"
 
-namespace korva::labs::test {
+namespace korva::testing {
 namespace {
 
 class LabTestBoxes : public LabTest {};
@@ -47,4 +47,4 @@ TEST_F(LabTestBoxes, ABoxTheTestsOwnWatcherCaughtIsNotAFailure) {
 }
 
 }  // namespace
-}  // namespace korva::labs::test
+}  // namespace korva::testing

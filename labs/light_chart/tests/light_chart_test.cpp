@@ -11,13 +11,13 @@
 namespace {
 
 using korva::labs::light_chart::Form1;
-class LightChart : public korva::labs::test::LightChartTest {};
+class LightChart : public korva::testing::LightChartTest {};
 
 TEST_F(LightChart, WindowAsItsTableGivesIt) {
   Form1 form;
   form.show();
-  korva::labs::test::expect_chart_window(form, {4320, 4920, 975, 375});
-  EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
+  korva::testing::expect_chart_window(form, {4320, 4920, 975, 375});
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Command1", "Text1"}));
 }
 
 // Readings 201, 202, ... after k ticks: the oldest leftmost, the newest in row 10.

@@ -13,7 +13,7 @@
 namespace {
 
 using korva::labs::light_chart_copy::Form1;
-class LightChartCopy : public korva::labs::test::LightChartTest {};
+class LightChartCopy : public korva::testing::LightChartTest {};
 
 QImage clipboard_image() {
   const QMimeData* mime = QApplication::clipboard()->mimeData();
@@ -27,9 +27,9 @@ TEST_F(LightChartCopy, WindowAsItsTableGivesIt) {
   Form1 form;
   form.show();
   EXPECT_EQ(form.windowTitle(), "Light Ch");
-  korva::labs::test::expect_chart_window(form, {3360, 4920, 975, 375});
-  korva::labs::test::expect_places(form, {{"Command2", {4920, 4920, 975, 375}}});
-  EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1", "Command2"}));
+  korva::testing::expect_chart_window(form, {3360, 4920, 975, 375});
+  korva::testing::expect_places(form, {{"Command2", {4920, 4920, 975, 375}}});
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Command1", "Text1", "Command2"}));
   EXPECT_EQ(form.Command2.caption(), "Copy");
 }
 

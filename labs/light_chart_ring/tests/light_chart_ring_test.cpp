@@ -9,13 +9,13 @@
 namespace {
 
 using korva::labs::light_chart_ring::Form1;
-class LightChartRing : public korva::labs::test::LightChartTest {};
+class LightChartRing : public korva::testing::LightChartTest {};
 
 TEST_F(LightChartRing, WindowAsItsTableGivesIt) {
   Form1 form;
   form.show();
-  korva::labs::test::expect_chart_window(form, {4320, 4920, 975, 375});
-  EXPECT_EQ(korva::labs::test::tab_order(form), (QStringList{"Command1", "Text1"}));
+  korva::testing::expect_chart_window(form, {4320, 4920, 975, 375});
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Command1", "Text1"}));
 }
 
 // Readings 201, 202, ...: after k ticks the series is 10 - k zeros, then the

@@ -13,7 +13,7 @@ namespace korva::labs::light_meter {
 namespace {
 
 using sim::Input;
-using test::LabTest;
+using korva::testing::LabTest;
 
 class LightMeter : public LabTest {
  protected:
@@ -24,11 +24,11 @@ TEST_F(LightMeter, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Light Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 2235, 4485}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Command1", {720, 3960, 975, 375}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Command1", {720, 3960, 975, 375}},
                              {"Text1", {720, 2880, 975, 375}},
                              {"ProgressBar1", {120, 120, 375, 4215}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"Text1", "Command1"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Text1", "Command1"}));
   EXPECT_EQ(form.ProgressBar1.orientation(), forms::Orientation::Vertical);
   EXPECT_EQ(form.ProgressBar1.fill(), forms::FillStyle::Continuous);
 }
@@ -80,7 +80,7 @@ TEST_F(LightMeter, TypedTextIsOverwrittenAtTheNextTick) {
 }
 
 TEST_F(LightMeter, AFailingReadEndsTheTickBeforeAnythingIsShown) {
-  test::register_control_without_driver();
+  korva::testing::register_control_without_driver();
   Form1 form;
   click(form.Command1);
   forms::BoxWatcher boxes;
@@ -97,7 +97,7 @@ TEST_F(LightMeter, AFailingReadEndsTheTickBeforeAnythingIsShown) {
 
 TEST(LightMeterStart, AControlThatIsNotRegisteredEndsTheProgramWithStatus1) {
   korva::testing::isolate();  // an empty registry
-  const test::ProgramRun run = test::run_program(KORVA_PROGRAM);
+  const korva::testing::ProgramRun run = korva::testing::run_program(KORVA_PROGRAM);
   ASSERT_FALSE(run.crashed) << run.standard_error.toStdString();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_TRUE(run.standard_error.contains(

@@ -9,7 +9,7 @@ namespace korva::labs::ohm_reader {
 namespace {
 
 using sim::Input;
-using test::LabTest;
+using korva::testing::LabTest;
 
 class OhmReader : public LabTest {
  protected:
@@ -21,10 +21,10 @@ TEST_F(OhmReader, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read R Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 4935, 4935}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"List1", {120, 120, 3375, 4680}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"List1", {120, 120, 3375, 4680}},
                              {"Command1", {3600, 4320, 1215, 495}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"List1", "Command1"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"List1", "Command1"}));
   EXPECT_EQ(form.Command1.caption(), "Command1");
 }
 

@@ -29,7 +29,7 @@ QByteArray file_bytes(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
-class TempLogger : public test::LabTest {
+class TempLogger : public korva::testing::LabTest {
  protected:
   void SetUp() override {
     LabTest::SetUp();
@@ -47,15 +47,15 @@ TEST_F(TempLogger, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3345, 5145}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"cmdStart", {600, 3720, 1215, 495}},
                              {"cmdSave", {1920, 3720, 1095, 495}},
                              {"txtTemp", {600, 360, 2415, 3255}},
                              {"txtInterval", {1320, 4440, 735, 315}},
                              {"pgbTemp", {120, 360, 375, 4455}},
                              {"Label1", {600, 4320, 555, 450}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"txtInterval", "txtTemp", "cmdStart", "cmdSave"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"txtInterval", "txtTemp", "cmdStart", "cmdSave"}));
   EXPECT_EQ(form.cmdSave.caption(), "Save");
   EXPECT_EQ(form.cmdStart.caption(), "&Start");
 }

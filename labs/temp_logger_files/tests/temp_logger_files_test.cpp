@@ -31,7 +31,7 @@ QByteArray file_bytes(const QString& path) {
 //   c/            drive c, with c/LOGS/old.txt; the current folder is c/LOGS
 //   d/            drive d, with d/data/
 //   gone          a drive that is listed but not ready
-class TempLoggerFiles : public test::LabTest {
+class TempLoggerFiles : public korva::testing::LabTest {
  protected:
   void SetUp() override {
     LabTest::SetUp();
@@ -86,8 +86,8 @@ TEST_F(TempLoggerFiles, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 6615, 5175}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"Command1", {1080, 3720, 1215, 495}},
                              {"Text1", {600, 360, 2415, 3255}},
                              {"Text2", {1320, 4440, 1695, 315}},
@@ -99,7 +99,7 @@ TEST_F(TempLoggerFiles, WindowAsItsTableGivesIt) {
                              {"File1", {120, 2520, 2895, 1140}},
                              {"Text3", {840, 3720, 2175, 315}},
                              {"Command2", {960, 4200, 1215, 495}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"Text3", "Command2", "File1", "Drive1", "Dir1",
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Text3", "Command2", "File1", "Drive1", "Dir1",
                                                 "Text2", "Text1", "Command1"}));
   EXPECT_EQ(form.Frame2.caption(), "Save File");
   EXPECT_EQ(form.Label2.caption(), "Filename");
@@ -281,7 +281,7 @@ TEST_F(TempLoggerFiles, AFullLogStopsTheTimerEvenWithARefusedInterval) {
 }
 
 TEST_F(TempLoggerFiles, OtherErrorsOfTheTickAreDroppedAndTheTimerGoesOn) {
-  test::register_control_without_driver();
+  korva::testing::register_control_without_driver();
   Form1 form;
   click(form.Command1);
   forms::BoxWatcher boxes;

@@ -16,7 +16,7 @@ using sim::Input;
 
 // A fixed clock for the time stamps: 21 December 2024, 14:05:03, then a second on
 // at each reading.
-class TempMonitor : public test::LabTest {
+class TempMonitor : public korva::testing::LabTest {
  protected:
   void SetUp() override {
     LabTest::SetUp();
@@ -38,14 +38,14 @@ TEST_F(TempMonitor, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read Temp Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3345, 5145}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Frame1", {120, 120, 3135, 4935}},
                              {"cmdStart", {1080, 3720, 1215, 495}},
                              {"txtTemp", {600, 360, 2415, 3255}},
                              {"txtInterval", {1320, 4440, 1695, 315}},
                              {"pgbTemp", {120, 360, 375, 4455}},
                              {"Label1", {600, 4320, 555, 450}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"txtInterval", "txtTemp", "cmdStart"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"txtInterval", "txtTemp", "cmdStart"}));
   EXPECT_EQ(form.Frame1.caption(), "Temperature Data");
   EXPECT_EQ(form.Label1.caption(), "Interval  (sec)");
   EXPECT_EQ(form.txtInterval.text(), "1");

@@ -13,7 +13,7 @@ namespace korva::labs::volt_logger {
 namespace {
 
 using sim::Input;
-using test::LabTest;
+using korva::testing::LabTest;
 
 class VoltLogger : public LabTest {
  protected:
@@ -25,10 +25,10 @@ TEST_F(VoltLogger, WindowAsItsTableGivesIt) {
   form.show();
   EXPECT_EQ(form.windowTitle(), "Read V Ch");
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 3570, 3030}).size());
-  test::expect_texts_fit(form);
-  test::expect_places(form, {{"Text1", {120, 120, 2055, 2775}},
+  korva::testing::expect_texts_fit(form);
+  korva::testing::expect_places(form, {{"Text1", {120, 120, 2055, 2775}},
                              {"Command1", {2280, 2400, 1215, 495}}});
-  EXPECT_EQ(test::tab_order(form), (QStringList{"Command1", "Text1"}));
+  EXPECT_EQ(korva::testing::tab_order(form), (QStringList{"Command1", "Text1"}));
 }
 
 TEST_F(VoltLogger, ButtonStartsAndStopsTheMinuteTimerWithoutAReading) {

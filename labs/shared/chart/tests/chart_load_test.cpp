@@ -8,8 +8,10 @@
 #include "light_chart_copy/form1.h"
 #include "light_chart_ring/form1.h"
 
-namespace korva::labs::test {
+namespace korva::labs {
 namespace {
+
+using testing::LightChartTest;
 
 using forms::Axis;
 using forms::Pen;
@@ -75,4 +77,4 @@ INSTANTIATE_TEST_SUITE_P(Programs, ChartLoad, ::testing::ValuesIn(kCases),
                          });
 
 }  // namespace
-}  // namespace korva::labs::test
+}  // namespace korva::labs

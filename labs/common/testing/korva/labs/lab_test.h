@@ -15,7 +15,7 @@
 #include "korva/forms/message_box.h"
 #include "korva/sim/board.h"
 
-namespace korva::labs::test {
+namespace korva::testing {
 
 // Boxes that the test does not catch with a BoxWatcher of its own, or take with
 // take_boxes(), fail it: a stray "Data Full" or a run-time error box is a fault even
@@ -64,4 +64,4 @@ struct ProgramRun {
 };
 ProgramRun run_program(const std::filesystem::path& program, const QStringList& extra = {});
 
-}  // namespace korva::labs::test
+}  // namespace korva::testing

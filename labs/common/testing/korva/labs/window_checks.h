@@ -18,7 +18,7 @@
 #include "korva/forms/look.h"
 #include "korva/forms/twips.h"
 
-namespace korva::labs::test {
+namespace korva::testing {
 
 struct Placed {
   const char* name;
@@ -101,4 +101,4 @@ inline void expect_texts_fit(const QWidget& form) {
   }
 }
 
-}  // namespace korva::labs::test
+}  // namespace korva::testing

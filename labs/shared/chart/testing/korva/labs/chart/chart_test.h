@@ -13,7 +13,7 @@
 #include "korva/sim/board.h"
 #include "korva/labs/chart/window.h"
 
-namespace korva::labs::test {
+namespace korva::testing {
 
 class LightChartTest : public LabTest {
  protected:
@@ -41,7 +41,7 @@ class LightChartTest : public LabTest {
 
 // The window the three charts share, shown, as its table gives it, with the start
 // button at `command1`; the focus starts on that button.
-inline void expect_chart_window(ChartWindow& form, const forms::Place& command1) {
+inline void expect_chart_window(labs::ChartWindow& form, const forms::Place& command1) {
   EXPECT_EQ(form.size(), forms::to_pixels({0, 0, 8295, 5505}).size());
   expect_texts_fit(form);
   expect_places(form, {{"Command1", command1},
@@ -55,4 +55,4 @@ inline void expect_chart_window(ChartWindow& form, const forms::Place& command1)
   EXPECT_EQ(form.ProgressBar1.fill(), forms::FillStyle::Continuous);
 }
 
-}  // namespace korva::labs::test
+}  // namespace korva::testing
