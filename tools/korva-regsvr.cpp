@@ -14,6 +14,7 @@
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/tools/command_line.h"
+#include "korva/tools/output.h"
 
 namespace ka = korva::automation;
 
@@ -56,9 +57,7 @@ int write_machine_records(const std::filesystem::path& folder, std::filesystem::
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   bool unregister = false;
   std::string library;
   std::optional<std::filesystem::path> records;
@@ -114,3 +113,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 }
+
+}  // namespace
+
+// What was done is said on standard output; when that cannot be written the
+// tool says so and ends with status 1, as korvactl and korvasim do.
+int main(int argc, char** argv) { return korva::tools::finish_output("korva-regsvr", run(argc, argv)); }

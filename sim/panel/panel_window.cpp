@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstring>
 
 #include "korva/sim/names.h"
+
 #include "trace_recorder.h"
 
 namespace korva::panel {
@@ -85,6 +87,7 @@ PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
   trace_timer_->setInterval(kTracePollMs);
   connect(trace_timer_, &QTimer::timeout, this, [this] {
     if (recorder_) on_board([this] { recorder_->poll(); });
+    if (recorder_ && recorder_->error() != 0) stop_recording();
   });
   refresh();
 }
@@ -323,7 +326,12 @@ void PanelWindow::stop_recording() {
   if (!recorder_) return;
   trace_timer_->stop();
   recorder_->stop();
-  trace_status_->setText(tr("Saved %1: %2. Open it in PulseView.").arg(recorder_->path(), trace_summary()));
+  if (const int error = recorder_->error(); error != 0) {
+    trace_status_->setText(tr("Could not write %1 (%2): the trace is incomplete after %3.")
+                               .arg(recorder_->path(), QString::fromLocal8Bit(std::strerror(error)), trace_summary()));
+  } else {
+    trace_status_->setText(tr("Saved %1: %2. Open it in PulseView.").arg(recorder_->path(), trace_summary()));
+  }
   recorder_.reset();
   record_->setText(tr("Record trace"));
 }

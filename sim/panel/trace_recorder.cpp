@@ -14,6 +14,7 @@ bool TraceRecorder::start(const QString& path, QString* error) {
   path_ = path;
   accesses_ = 0;
   lost_ = 0;
+  error_ = 0;
   // Asking past the end gives the number of the next access and no lines.
   next_ = board_.line_log(std::numeric_limits<std::uint64_t>::max()).first;
   try {
@@ -35,11 +36,13 @@ void TraceRecorder::poll() {
   accesses_ += log.lines.size();
   next_ = log.first + log.lines.size();
   trace_->flush();
+  if (error_ == 0) error_ = trace_->error();
 }
 
 void TraceRecorder::stop() {
   if (!trace_) return;
   poll();
+  if (const int closed = trace_->finish(); error_ == 0) error_ = closed;
   trace_.reset();
 }
 

@@ -25,10 +25,14 @@ class TraceRecorder {
   // now; accesses from then on go into it at each poll(). False, with the reason in
   // `error`, when the file cannot be written.
   bool start(const QString& path, QString* error);
-  // Writes the accesses made since the last poll.
+  // Writes the accesses made since the last poll. A write that fails (a full disk)
+  // ends the writing: error() says why, and running() stays true until stop().
   void poll();
   // Writes what is left and closes the file.
   void stop();
+  // The errno of the first write, flush or close of the file that failed; 0 while
+  // the trace is whole.
+  int error() const { return error_; }
   bool running() const { return trace_ != nullptr; }
 
   QString path() const { return path_; }
@@ -44,6 +48,7 @@ class TraceRecorder {
   std::uint64_t next_ = 0;  // number of the next access to write
   std::uint64_t accesses_ = 0;
   std::uint64_t lost_ = 0;
+  int error_ = 0;
 };
 
 }  // namespace korva::panel

@@ -568,6 +568,8 @@ TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
       {{korvasim, "get", "light"}, "/dev/full", RLIM_INFINITY, 1, full},
       {{korvasim, "show"}, "/dev/full", RLIM_INFINITY, 1, full},
       {{korvasim, "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{kRegsvr.string(), korva::testing::control_library().string()}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{kRegsvr.string(), "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
   };
   for (const Case& c : cases) {
     std::string line;

@@ -13,6 +13,9 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <sstream>
@@ -307,6 +310,28 @@ TEST_F(PanelTest, RecordButtonTextAndAFileThatCannotBeWritten) {
   QTest::mouseClick(window_->record_button(), Qt::LeftButton);  // stops
   EXPECT_FALSE(window_->recording());
   EXPECT_EQ(window_->record_button()->text(), QStringLiteral("Record trace"));
+}
+
+// A disk that fills while the panel records (here a file-size limit just past the
+// header): the recording stops at the next poll and says the trace is incomplete,
+// instead of "Saved".
+TEST_F(PanelTest, ATraceThatCannotBeWrittenStopsAndSaysSo) {
+  const QString vcd = QString::fromStdString((korva::testing::make_temp_folder("full") / "t.vcd").string());
+  QString error;
+  ASSERT_TRUE(window_->start_recording(vcd, &error)) << error.toStdString();
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{1024, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  Board program = Board::attach(888);
+  for (int i = 0; i < 20; ++i) write_output(program, static_cast<std::uint8_t>(i));
+  QMetaObject::invokeMethod(window_->trace_timer(), "timeout", Qt::DirectConnection);
+  const rlimit none{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
+  EXPECT_FALSE(window_->recording());
+  EXPECT_EQ(window_->record_button()->text(), QStringLiteral("Record trace"));
+  const QString status = window_->trace_status()->text();
+  EXPECT_TRUE(status.startsWith(QStringLiteral("Could not write ") + vcd + " (File too large)")) << status.toStdString();
+  EXPECT_TRUE(status.contains(QStringLiteral("the trace is incomplete"))) << status.toStdString();
 }
 
 }  // namespace
