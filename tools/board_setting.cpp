@@ -46,8 +46,8 @@ Board parse_board_setting(std::string_view text, const fs::path& file) {
   const std::string where = file.string() + ": ";
   if (lines.empty()) throw BadSetting(where + "names no board; write one line: " + kChoices);
   if (lines.size() > 1)
-    throw BadSetting(where + "names more than one board ('" + lines[0] + "', '" + lines[1] + "'); write one line: " +
-                     kChoices);
+    throw BadSetting(where + "names more than one board ('" + lines[0] + "', '" + lines[1] +
+                     "'); write one line: " + kChoices);
   const auto words = words_of(lines[0]);
   if (words.size() == 1 && words[0] == "virtual") return {BoardKind::Virtual, {}};
   if (words.size() == 1 && words[0] == "hardware") return {BoardKind::Hardware, {}};
@@ -91,9 +91,12 @@ BoardChoice choose_board(std::optional<Board> forced) {
 
 std::string board_text(const Board& board) {
   switch (board.kind) {
-    case BoardKind::Virtual: return "virtual";
-    case BoardKind::Hardware: return "hardware";
-    case BoardKind::I2c: return "i2c " + board.device;
+    case BoardKind::Virtual:
+      return "virtual";
+    case BoardKind::Hardware:
+      return "hardware";
+    case BoardKind::I2c:
+      return "i2c " + board.device;
   }
   return {};
 }

@@ -122,7 +122,7 @@ std::string program_names() {
 }
 
 constexpr kt::OptionSpec kOptions[] = {
-    {"help", 'h', false},    {"version", '\0', false},  {"list", '\0', false},     {"board", '\0', false},
+    {"help", 'h', false},     {"version", '\0', false},  {"list", '\0', false},     {"board", '\0', false},
     {"virtual", '\0', false}, {"hardware", '\0', false}, {"no-panel", '\0', false}, {"trace", '\0', true},
 };
 
@@ -164,11 +164,12 @@ int launch(int argc, char** argv) {
 
   const kt::BoardChoice choice = kt::choose_board(forced);
   if (trace && choice.board.kind != kt::BoardKind::Virtual)
-    kt::usage_error("--trace records the virtual board's lines, and the board here is " +
-                     kt::board_text(choice.board) + " (" + choice.source + ")");
+    kt::usage_error("--trace records the virtual board's lines, and the board here is " + kt::board_text(choice.board) +
+                    " (" + choice.source + ")");
 
   const fs::path dir = executable_dir();
-  const fs::path program = part(dir, "../labs/" + name, KORVALAB_LABS_FROM_BIN, name, ("the lab program " + name).c_str());
+  const fs::path program =
+      part(dir, "../labs/" + name, KORVALAB_LABS_FROM_BIN, name, ("the lab program " + name).c_str());
   std::vector<std::string> command;
   if (choice.board.kind == kt::BoardKind::Virtual) {
     // korvasim run gives the program its tree's records itself.
@@ -179,13 +180,15 @@ int launch(int argc, char** argv) {
     command.emplace_back("--");
   } else {
     const fs::path records =
-        part(dir, "../share/korvalab", KORVALAB_RECORDS_FROM_BIN, "ProgID", "the board control's records").parent_path();
+        part(dir, "../share/korvalab", KORVALAB_RECORDS_FROM_BIN, "ProgID", "the board control's records")
+            .parent_path();
     setenv(korva::automation::kLauncherRecordsVariable, records.c_str(), 1);
     if (choice.board.kind == kt::BoardKind::I2c) {
       const fs::path driver =
           part(dir, "../driver/i2cdev", KORVALAB_I2C_FROM_BIN, "libKorva_i2c.so", "the I2C build of the bus driver");
       std::string path = driver.parent_path().string();
-      if (const char* old = std::getenv("LD_LIBRARY_PATH"); old != nullptr && *old != '\0') path += ":" + std::string(old);
+      if (const char* old = std::getenv("LD_LIBRARY_PATH"); old != nullptr && *old != '\0')
+        path += ":" + std::string(old);
       setenv("LD_LIBRARY_PATH", path.c_str(), 1);
       setenv("KORVA_I2C_DEVICE", choice.board.device.c_str(), 1);
     }

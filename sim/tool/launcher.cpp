@@ -191,7 +191,8 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
 int cmd_run(const Options& o) {
   expect_words(o, 1, "run [--port ADDR] [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
   no_wave_options(o);
-  if (!o.dashdash || o.program.empty()) usage_error("usage: korvasim run [--port ADDR] [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
+  if (!o.dashdash || o.program.empty())
+    usage_error("usage: korvasim run [--port ADDR] [--panel] [--trace FILE.vcd] -- PROGRAM [ARGS...]");
   const fs::path exe_dir = executable_dir();
   const auto io_dir = virtual_io_dir(exe_dir);
   if (!io_dir) {
@@ -244,7 +245,8 @@ int cmd_run(const Options& o) {
   std::vector<char*> args;
   for (const std::string& a : o.program) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  if (!trace.empty() || o.panel) return run_and_wait(args, trace, exe_dir, o.panel ? std::optional(o.port) : std::nullopt);
+  if (!trace.empty() || o.panel)
+    return run_and_wait(args, trace, exe_dir, o.panel ? std::optional(o.port) : std::nullopt);
   execvp(args[0], args.data());
   std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(errno));
   return 127;

@@ -18,8 +18,8 @@ using korva::testing::run_program;
 
 namespace {
 
-void write_file(const fs::path& file, const std::string& text, fs::perms perms = fs::perms::owner_read |
-                                                                                   fs::perms::owner_write) {
+void write_file(const fs::path& file, const std::string& text,
+                fs::perms perms = fs::perms::owner_read | fs::perms::owner_write) {
   fs::create_directories(file.parent_path());
   std::ofstream(file) << text;
   fs::permissions(file, perms);
@@ -67,7 +67,9 @@ TEST(Korvalab, TheBoardSettingChoosesWhatTheProgramRunsOn) {
       {"virtual", "hardware\n", {"light_meter"}, korvasim + "--panel -- " + program + "\n"},
       {nullptr, "virtual\n", {"--hardware", "light_meter"}, direct},
       {"hardware", nullptr, {"--virtual", "--no-panel", "light_meter"}, korvasim + "-- " + program + "\n"},
-      {"# this PC's own board\n\n  i2c   /dev/i2c-1  \n", "hardware\n", {"light_meter"},
+      {"# this PC's own board\n\n  i2c   /dev/i2c-1  \n",
+       "hardware\n",
+       {"light_meter"},
        "program " + program + "\nrecords " + records + "\npath " + i2c + ":/earlier\ndevice /dev/i2c-1\n"},
   };
   const fs::path user = root / "config/korvalab/board", lab = root / "machine-config/korvalab/board";
