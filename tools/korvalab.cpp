@@ -21,6 +21,7 @@
 
 #include "board_setting.h"
 #include "korva/automation/registry.h"
+#include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
 
 namespace fs = std::filesystem;
@@ -183,6 +184,11 @@ int launch(int argc, char** argv) {
         part(dir, "../share/korvalab", KORVALAB_RECORDS_FROM_BIN, "ProgID", "the board control's records")
             .parent_path();
     setenv(korva::automation::kLauncherRecordsVariable, records.c_str(), 1);
+    // A lab's ports file that cannot be read is told now, not at the program's first reading.
+    if (choice.board.kind == kt::BoardKind::Hardware) {
+      if (const std::string problem = korva::portio::machine_ports_file_problem(); !problem.empty())
+        throw kt::BadSetting(problem);
+    }
     if (choice.board.kind == kt::BoardKind::I2c) {
       const fs::path driver =
           part(dir, "../driver/i2cdev", KORVALAB_I2C_FROM_BIN, "libKorva_i2c.so", "the I2C build of the bus driver");

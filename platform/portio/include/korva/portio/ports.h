@@ -10,4 +10,8 @@ namespace korva::portio {
 
 std::string describe_machine_ports();
 
+// What is wrong with the lab's ports file, /etc/korvalab/ports (the file, the line,
+// the value and the valid choices), or "" when it reads well or is not there.
+std::string machine_ports_file_problem();
+
 }  // namespace korva::portio
