@@ -244,7 +244,7 @@ Location locate(std::uint16_t address, const Roots& roots) {
       if (m.base != *conventional) continue;
       const int number = port_number(fs::path(m.device).filename().string());
       return Location{PortEntry{number, m.base}, m.base, *register_at(address, m.base), m.device,
-                      "set in " + roots.ports_file};
+                      "set in " + roots.ports_file, true};
     }
   }
   const std::vector<PortEntry> ports = list_ports(roots);
@@ -346,10 +346,18 @@ PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
       return open;
     }
   }
-  const Location where = locate(address, service_roots());
+  const Roots roots = service_roots();
+  const Location where = locate(address, roots);
   reg = where.reg;
-  Device device = Device::claim(where.device, where.base, address);
-  return open_.emplace(where.device, Open{where.base, std::move(device)}).first->second;
+  try {
+    Device device = Device::claim(where.device, where.base, address);
+    return open_.emplace(where.device, Open{where.base, std::move(device)}).first->second;
+  } catch (const PortError& error) {
+    // A device the lab's ports file names: the file may be what needs mending.
+    if (!where.from_ports_file) throw;
+    throw PortError(std::string(error.what()) + "; " + roots.ports_file + " sends " + hex_address(where.base) +
+                    " there");
+  }
 }
 
 std::uint8_t PortService::in(std::uint16_t address) {

@@ -68,6 +68,7 @@ struct Location {
   Register reg = Register::Data;
   std::string device;  // roots.dev + "/parportN", or the ports file's device
   std::string why;     // how the base came to this device, for a listing
+  bool from_ports_file = false;
 };
 
 // In this order: the ports file's device for a conventional base; the port the

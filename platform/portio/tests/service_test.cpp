@@ -5,6 +5,7 @@
 #include <korva/portio.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,19 @@ TEST_F(PortService, EachAccessToAPortWithoutDeviceFails) {
   EXPECT_EQ(Failure([] { PortIn(0x379); }),
             "no parallel port for 0x378 (status register 0x379): " + tree.dev() +
                 "/parport0 does not exist (load the ppdev kernel module: modprobe ppdev)");
+}
+
+// A device the lab's ports file names that is not there is named at the first
+// access, with the file that sends the address to it.
+TEST_F(PortService, AMappedDeviceThatIsNotThereIsNamedWithTheFile) {
+  const std::string ports = tree.dev() + "/../ports";
+  std::ofstream(ports) << "0x378 " << tree.dev() << "/parport7\n";
+  setenv("KORVA_PARPORT_PORTS", ports.c_str(), 1);
+  const std::string message = Failure([] { PortIn(0x37A); });
+  unsetenv("KORVA_PARPORT_PORTS");
+  EXPECT_EQ(message, "no parallel port for 0x378 (control register 0x37A): " + tree.dev() +
+                         "/parport7 does not exist (load the ppdev kernel module: modprobe ppdev); " + ports +
+                         " sends 0x378 there");
 }
 
 TEST_F(PortService, AddressOfNoPortFails) {
