@@ -75,4 +75,16 @@ class FastestRunReporter : public benchmark::ConsoleReporter {
   }
 };
 
+// The main of a board benchmark: runs the benchmarks asked for, then hands the
+// fastest time of each (ns by name) to `summary`, which prints what they mean.
+template <class Summary>
+int run_with_summary(int argc, char** argv, Summary summary) {
+  benchmark::Initialize(&argc, argv);
+  FastestRunReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  summary(reporter.ns);
+  benchmark::Shutdown();
+  return 0;
+}
+
 }  // namespace korva::bench

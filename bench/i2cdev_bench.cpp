@@ -67,22 +67,18 @@ BENCHMARK(BM_ScanTransfersOnTheAdapter)->Repetitions(7)->ReportAggregatesOnly(tr
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  korva::bench::FastestRunReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& ns = reporter.ns;
-  if (ns.count("BM_ScanThroughDriver") && ns.count("BM_ScanTransfersOnTheAdapter")) {
-    const double driver = ns.at("BM_ScanThroughDriver");
-    const double adapter = ns.at("BM_ScanTransfersOnTheAdapter");
-    std::printf("\nscan through the driver %.0f us, its two transfers on the adapter alone %.0f us: "
-                "the driver's own share %.2f us\n",
-                driver / 1000, adapter / 1000, (driver - adapter) / 1000);
-  }
-  const double wire_ms = (kScanBytes * 9 + 2 * kScanTransfers) / kBusHz * 1000;
-  std::printf("a scan on a 100 kHz bus: %.2f ms of clocks; with %.2f ms a transfer (Raspberry Pi) %.2f ms, "
-              "with %.1f ms a transfer (USB bridge) %.1f ms; on the parallel port %.2f ms\n",
-              wire_ms, kOverheadPiMs, wire_ms + kScanTransfers * kOverheadPiMs, kOverheadUsbMs,
-              wire_ms + kScanTransfers * kOverheadUsbMs, kParallelPortMs);
-  benchmark::Shutdown();
-  return 0;
+  return korva::bench::run_with_summary(argc, argv, [](const std::map<std::string, double>& ns) {
+    if (ns.count("BM_ScanThroughDriver") && ns.count("BM_ScanTransfersOnTheAdapter")) {
+      const double driver = ns.at("BM_ScanThroughDriver");
+      const double adapter = ns.at("BM_ScanTransfersOnTheAdapter");
+      std::printf("\nscan through the driver %.0f us, its two transfers on the adapter alone %.0f us: "
+                  "the driver's own share %.2f us\n",
+                  driver / 1000, adapter / 1000, (driver - adapter) / 1000);
+    }
+    const double wire_ms = (kScanBytes * 9 + 2 * kScanTransfers) / kBusHz * 1000;
+    std::printf("a scan on a 100 kHz bus: %.2f ms of clocks; with %.2f ms a transfer (Raspberry Pi) %.2f ms, "
+                "with %.1f ms a transfer (USB bridge) %.1f ms; on the parallel port %.2f ms\n",
+                wire_ms, kOverheadPiMs, wire_ms + kScanTransfers * kOverheadPiMs, kOverheadUsbMs,
+                wire_ms + kScanTransfers * kOverheadUsbMs, kParallelPortMs);
+  });
 }

@@ -57,11 +57,8 @@ BENCHMARK(BM_Scan)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistic
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  korva::bench::FastestRunReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& ns = reporter.ns;
-  if (ns.count("BM_PortAccess") && ns.count("BM_ReadWait") && ns.count("BM_Scan")) {
+  return korva::bench::run_with_summary(argc, argv, [](const std::map<std::string, double>& ns) {
+    if (!ns.count("BM_PortAccess") || !ns.count("BM_ReadWait") || !ns.count("BM_Scan")) return;
     const double access = ns.at("BM_PortAccess") / 2;
     const double wait = ns.at("BM_ReadWait");
     const double scan = ns.at("BM_Scan");
@@ -70,7 +67,5 @@ int main(int argc, char** argv) {
     std::printf("driver's own share of a scan: %.0f ns, %.1f %% (goal below 10 %%)\n", own, 100 * own / scan);
     std::printf("the same scan on a parallel port at %.0f us per access: %.0f us\n", kHardwareAccessNs / 1000,
                 (kScanAccesses * kHardwareAccessNs + kScanWaits * wait) / 1000);
-  }
-  benchmark::Shutdown();
-  return 0;
+  });
 }

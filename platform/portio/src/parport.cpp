@@ -128,6 +128,14 @@ std::optional<std::uint16_t> conventional_base_of(std::uint16_t address) {
   return std::nullopt;
 }
 
+// Which of the conventional bases `base` is: 0 for 0x378, 1 for 0x278, 2 for
+// 0x3BC; none for any other base.
+std::optional<std::size_t> conventional_index(std::uint16_t base) {
+  const auto* at = std::find(std::begin(kConventionalBases), std::end(kConventionalBases), base);
+  if (at == std::end(kConventionalBases)) return std::nullopt;
+  return static_cast<std::size_t>(at - std::begin(kConventionalBases));
+}
+
 // How an address is named before its port is known.
 std::string address_text(std::uint16_t address) {
   if (const auto base = conventional_base_of(address)) return port_text(*base, address);
@@ -202,7 +210,7 @@ std::vector<PortMapping> read_ports_file(const std::string& path) {
     if (words.empty()) continue;
     const std::string where = "line " + std::to_string(line) + " of " + path + ": ";
     const auto base = parse_base(words[0]);
-    if (!base || !conventional_base_of(*base) || *conventional_base_of(*base) != *base)
+    if (!base || !conventional_index(*base))
       throw PortError(where + "'" + words[0] + "' is not a base the programs use" + choices);
     if (words.size() < 2) throw PortError(where + "no device after " + words[0] + choices);
     if (words.size() > 2) throw PortError(where + "'" + words[2] + "' after the device" + choices);
@@ -254,11 +262,9 @@ Location locate(std::uint16_t address, const Roots& roots) {
   }
   std::vector<PortEntry> cards;  // ports that no conventional base names, in the kernel's order
   for (const PortEntry& port : ports)
-    if (!conventional_base_of(port.base) || *conventional_base_of(port.base) != port.base) cards.push_back(port);
+    if (!conventional_index(port.base)) cards.push_back(port);
   if (conventional) {
-    const auto index = static_cast<std::size_t>(
-        std::find(std::begin(kConventionalBases), std::end(kConventionalBases), *conventional) -
-        std::begin(kConventionalBases));
+    const std::size_t index = *conventional_index(*conventional);
     if (index < cards.size()) {
       return Location{cards[index], *conventional, *register_at(address, *conventional),
                       device_path(roots, cards[index].number),
