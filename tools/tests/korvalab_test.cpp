@@ -1,7 +1,8 @@
 // korvalab as a user and a teacher meet it: which board a setting chooses, what
 // the launcher then starts with which environment, and how bad input is refused.
 // The launcher runs from a tree laid out as an installation, whose lab program
-// and korvasim are scripts that print what they were given.
+// and korvasim are scripts that print what they were given; the tests' build of
+// it takes the lab's ports file from the tree's etc/korvalab/ports.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,12 +28,15 @@ void write_file(const fs::path& file, const std::string& text,
 
 constexpr fs::perms kExecutable = fs::perms::owner_all;
 
+fs::path ports_file(const fs::path& tree) { return tree / "etc/korvalab/ports"; }
+
 // An installed tree with the launcher in bin/; `i2c_driver`: whether the I2C build
 // of the driver is there.
 fs::path make_tree(bool i2c_driver) {
   const fs::path tree = korva::testing::make_temp_folder("tree");
   fs::create_directories(tree / "bin");
-  fs::copy_file(KORVA_KORVALAB, tree / "bin/korvalab");
+  fs::copy_file(KORVA_KORVALAB_TESTING, tree / "bin/korvalab");
+  setenv("KORVA_PARPORT_PORTS", ports_file(tree).c_str(), 1);
   const fs::path bin = tree / "bin";
   write_file(bin / KORVALAB_LABS_FROM_BIN / "light_meter",
              "#!/bin/sh\necho \"program $0\"\necho \"records $KORVALAB_RECORDS\"\n"
@@ -115,8 +119,11 @@ TEST(Korvalab, BadInputNamesTheValueAndTheChoices) {
       {"virtual\nhardware\n", {"light_meter"}, 64, "names more than one board ('virtual', 'hardware')"},
       {"# nothing yet\n\n", {"light_meter"}, 64, "names no board; write one line: " + choices},
       {"i2c\n", {"light_meter"}, 64, "'i2c' names no one adapter"},
+      {"i2c /dev/i2c-1 /dev/i2c-2\n", {"light_meter"}, 64, "'i2c /dev/i2c-1 /dev/i2c-2' names no one adapter"},
       {"i2c /dev/../etc/passwd\n", {"light_meter"}, 64, "'/dev/../etc/passwd' is not an I2C adapter's device"},
       {"i2c i2c-1\n", {"light_meter"}, 64, "'i2c-1' is not an I2C adapter's device"},
+      {"i2c /dev/i2c-1\n", {"--trace", "t.vcd", "light_meter"}, 64,
+       "--trace records the virtual board's lines, and the board here is i2c /dev/i2c-1"},
       {"i2c /dev/i2c-1\n", {"light_meter"}, 1, "the I2C build of the bus driver is missing"},
   };
   const fs::path user = root / "config/korvalab/board";
@@ -132,6 +139,55 @@ TEST(Korvalab, BadInputNamesTheValueAndTheChoices) {
       EXPECT_NE(o.err.find(user.string()), std::string::npos) << "names the file: " << o.err;
     }
   }
+}
+
+// The lab's ports file concerns the parallel port only: a file that cannot be read
+// stops a start on the hardware before the program runs, naming the file, the line
+// and the value, and leaves the other boards alone.
+TEST(Korvalab, ABadPortsFileStopsOnlyAStartOnTheHardware) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path tree = make_tree(true);
+  write_file(ports_file(tree), "0x2F8 /dev/parport0\n", fs::perms(0644));
+  const std::string says =
+      "korvalab: line 1 of " + ports_file(tree).string() + ": '0x2F8' is not a base the programs use";
+  struct Case {
+    const char* setting;  // the user's setting file
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"virtual\n", {"--hardware", "light_meter"}, 64},
+      {"hardware\n", {"light_meter"}, 64},
+      {"i2c /dev/i2c-1\n", {"light_meter"}, 0},
+      {"hardware\n", {"--virtual", "light_meter"}, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string line = std::string(c.setting) + " | " + c.args.front();
+    write_file(root / "config/korvalab/board", c.setting);
+    const auto o = run_program(tree / "bin/korvalab", c.args);
+    EXPECT_EQ(o.status, c.status) << line << "\n" << o.err;
+    if (c.status == 64) {
+      EXPECT_EQ(o.err.rfind(says, 0), 0u) << line << "\n" << o.err;
+      EXPECT_EQ(o.out, "") << line;
+    } else {
+      EXPECT_NE(o.out.find("/light_meter\n"), std::string::npos) << line << "\n" << o.out;
+    }
+  }
+}
+
+// The adapter is the board setting's, as --board tells it, whatever a
+// KORVA_I2C_DEVICE of an earlier shell says.
+TEST(Korvalab, TheSettingsAdapterWinsOverOneLeftInTheEnvironment) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path bin = make_tree(true) / "bin";
+  write_file(root / "config/korvalab/board", "i2c /dev/i2c-1\n");
+  setenv("KORVA_I2C_DEVICE", "/dev/i2c-9", 1);
+  const auto board = run_program(bin / "korvalab", {"--board"});
+  const auto started = run_program(bin / "korvalab", {"light_meter"});
+  unsetenv("KORVA_I2C_DEVICE");
+  EXPECT_EQ(board.out.rfind("i2c /dev/i2c-1 (set in ", 0), 0u) << board.out << board.err;
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_NE(started.out.find("\ndevice /dev/i2c-1\n"), std::string::npos) << started.out;
 }
 
 TEST(Korvalab, ListNamesEveryProgramWithWhatAStudentDoes) {

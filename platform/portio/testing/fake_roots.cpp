@@ -1,7 +1,7 @@
-// The tests' build of libio.so: the same service, looking in the fake trees the
-// test names in KORVA_PARPORT_PROC (for /proc/sys/dev/parport), KORVA_PARPORT_DEV
-// (for /dev) and KORVA_PARPORT_PORTS (for /etc/korvalab/ports), read at each
-// lookup. Never installed.
+// The tests' build of libio.so and of the launcher's ports-file check: the same
+// service, looking in the fake trees the test names in KORVA_PARPORT_PROC (for
+// /proc/sys/dev/parport), KORVA_PARPORT_DEV (for /dev) and KORVA_PARPORT_PORTS
+// (for /etc/korvalab/ports), read at each lookup. Never installed.
 #include <cstdlib>
 
 #include "parport.h"
