@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 namespace korva::portio {
 namespace {
 
+namespace fs = std::filesystem;
 using portiotest::FakeTree;
 
 class Lookup : public ::testing::Test {
@@ -213,6 +215,55 @@ TEST(PortCards, AMalformedPortsFileNamesTheLineAndTheValue) {
     } catch (const PortError& error) {
       EXPECT_EQ(std::string(error.what()).rfind(says, 0), 0u) << error.what();
     }
+  }
+}
+
+// The ports file decides where the programs' port traffic goes, so it is taken only
+// as a short regular file that every user may read and no other user may write.
+// Each is read as a student would (user nobody when the test runs as root): a file
+// a student may not read must stop the program, not send 0x378 to another port.
+TEST(PortCards, APortsFileThatCannotBeTrustedStopsTheLookup) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;  // the file at the path
+    const char* says;                               // PORTS: the file's path
+  };
+  const auto file = [](fs::perms perms, const std::string& text) {
+    return [=](const std::string& path) {
+      std::ofstream(path) << text;
+      fs::permissions(path, perms);
+    };
+  };
+  const std::string mapping = "0x378 /dev/parport1\n";
+  const Case cases[] = {
+      {"no user may read it", file(fs::perms::none, mapping),
+       "cannot read PORTS: Permission denied (every user must be able to read it)"},
+      {"a folder", [](const std::string& path) { fs::create_directory(path); },
+       "cannot read PORTS: it is not a regular file"},
+      {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+       "cannot read PORTS: it is not a regular file"},
+      {"longer than three lines could be", file(fs::perms(0644), mapping + "#" + std::string(5000, ' ') + "\n"),
+       "PORTS is too long for a ports file"},
+      {"any user may write it", file(fs::perms(0646), mapping),
+       "PORTS may be written by any user, who could send the programs to another device (chmod o-w PORTS)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTree tree;
+    tree.add_entry("parport0", "53264\t53256\n");  // a card that 0x378 would reach without the file
+    const std::string path = tree.dev() + "/../ports";
+    c.make(path);
+    std::string says = c.says;
+    for (std::size_t at; (at = says.find("PORTS")) != std::string::npos;) says.replace(at, 5, path);
+    const auto said = korva::testing::as_unprivileged_user([&] {
+      try {
+        return "reaches " + locate(0x37A, Roots{tree.proc(), tree.dev(), path}).device;
+      } catch (const PortError& error) {
+        return std::string(error.what());
+      }
+    });
+    if (!said) GTEST_SKIP() << "this system does not let root become user nobody";
+    EXPECT_EQ(said->rfind(says, 0), 0u) << *said;
   }
 }
 
