@@ -173,6 +173,18 @@ TEST_F(OnAnAdapter, OutputsReachTheirChips) {
   EXPECT_EQ(board().output(0), 123);
 }
 
+// DA_Next continues only an open write: while a scan's read is open the chip is
+// sending, and a control byte sent to it would switch its output off.
+TEST_F(OnAnAdapter, AnOutputStepDuringAReadReachesNobody) {
+  DA_Write(kPort, 0, 0x44, 60);
+  AD_Read(kPort, 0);
+  take_transfers();
+  EXPECT_EQ(DA_Next(kPort, 0, 0x44, 5), 0u);
+  EXPECT_TRUE(take_transfers().empty());
+  EXPECT_EQ(board().output(0), 60);
+  EXPECT_TRUE(board().output_enabled(0));
+}
+
 // As on the port: no answer where a converter is missing, never an error.
 TEST_F(OnAnAdapter, AbsentConvertersReadAsTheUndrivenLine) {
   DA_Write(kPort, 0, 0x44, 60);
