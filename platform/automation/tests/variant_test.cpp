@@ -95,6 +95,12 @@ const CoerceCase kCoerceCases[] = {
     {"text 1.2.3 into Double", Variant("1.2.3"), VarType::Double, {}, ka::err::TypeMismatch},
     {"text &o17 in blanks into Byte", Variant("\t&o17\r\n"), VarType::Byte, Variant(std::uint8_t{15}), 0},
     {"text -.5E+1 into Double", Variant("-.5E+1"), VarType::Double, Variant(-5.0), 0},
+    // A sign, a point or an exponent is no number without a digit.
+    {"text point into Byte", Variant("."), VarType::Byte, {}, ka::err::TypeMismatch},
+    {"text minus into Integer", Variant("-"), VarType::Integer, {}, ka::err::TypeMismatch},
+    {"text plus into Byte", Variant("+"), VarType::Byte, {}, ka::err::TypeMismatch},
+    {"text minus point into Double", Variant("-."), VarType::Double, {}, ka::err::TypeMismatch},
+    {"text e5 into Double", Variant("e5"), VarType::Double, {}, ka::err::TypeMismatch},
     {"Byte into String", Variant(std::uint8_t{200}), VarType::String, Variant("200"), 0},
 };
 std::string case_name(const ::testing::TestParamInfo<CoerceCase>& info) {
