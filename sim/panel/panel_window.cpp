@@ -98,7 +98,7 @@ QWidget* PanelWindow::make_inputs() {
   auto* box = new QGroupBox(tr("Inputs"));
   auto* grid = new QGridLayout(box);
   const QStringList heads{tr("Input"), QString(), tr("Count"), tr("Volts"), tr("Waveform"),
-                          tr("Period (s)"), tr("Amplitude")};
+                          tr("Period (s)"), tr("Amplitude"), tr("Wire")};
   for (int c = 0; c < heads.size(); ++c) grid->addWidget(new QLabel(heads[c]), 0, c);
 
   for (int i = 0; i < korva::sim::kInputCount; ++i) {
@@ -136,6 +136,8 @@ QWidget* PanelWindow::make_inputs() {
     grid->addWidget(row.wave, r, 4);
     grid->addWidget(row.period, r, 5);
     grid->addWidget(row.amplitude, r, 6);
+    row.wire = new QLabel;
+    grid->addWidget(row.wire, r, 7);
 
     const auto input = static_cast<Input>(i);
     // Moving the slider sets the input's count; a waveform keeps moving around it.
@@ -280,7 +282,19 @@ void PanelWindow::read_board() {
           std::clamp(wave.amplitude, double(row.amplitude->minimum()), double(row.amplitude->maximum()));
       row.amplitude->setValue(static_cast<int>(shown));
     }
-    const bool moving = wave.kind != WaveKind::Constant;
+    // A wired input reads its wire: its own count and waveform wait until the
+    // wire is out.
+    const auto wire = board_.wire_of(input);
+    if (!wire) {
+      row.wire->clear();
+    } else if (wire->rc_s > 0.0) {
+      row.wire->setText(tr("from Out%1, RC %2 s").arg(wire->chip + 1).arg(wire->rc_s, 0, 'g', 3));
+    } else {
+      row.wire->setText(tr("from Out%1").arg(wire->chip + 1));
+    }
+    row.slider->setEnabled(!wire);
+    row.wave->setEnabled(!wire);
+    const bool moving = wave.kind != WaveKind::Constant && !wire;
     row.period->setEnabled(moving);
     row.amplitude->setEnabled(moving);
     const int now = board_.input_now(input);

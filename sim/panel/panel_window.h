@@ -44,6 +44,7 @@ class PanelWindow : public QWidget {
     QSlider* slider = nullptr;
     QLabel* count = nullptr;
     QLabel* volts = nullptr;
+    QLabel* wire = nullptr;  // the patch wire into the input, or empty
     QComboBox* wave = nullptr;
     QDoubleSpinBox* period = nullptr;
     QSpinBox* amplitude = nullptr;

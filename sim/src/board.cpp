@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -453,6 +454,33 @@ Waveform Board::waveform(Input input) const {
   const int i = checked_input(input);
   Locked lock(*impl_);
   return model::waveform(impl_->s->input[i]);
+}
+
+void Board::wire(Input input, Wire wire) {
+  const int i = checked_input(input);
+  checked_chip(wire.chip);
+  if (!(wire.rc_s >= 0.0) || !std::isfinite(wire.rc_s)) {
+    throw std::out_of_range("a wire's time constant is 0 (direct) or a positive number of seconds, not " +
+                            std::to_string(wire.rc_s));
+  }
+  Locked lock(*impl_);
+  model::connect_wire(*impl_->s, i, wire, model::monotonic_ns());
+}
+
+bool Board::unwire(Input input) {
+  const int i = checked_input(input);
+  Locked lock(*impl_);
+  const bool had = impl_->s->input[i].wired != 0;
+  model::disconnect_wire(*impl_->s, i);
+  return had;
+}
+
+std::optional<Wire> Board::wire_of(Input input) const {
+  const int i = checked_input(input);
+  Locked lock(*impl_);
+  const InputState& in = impl_->s->input[i];
+  if (!in.wired) return std::nullopt;
+  return model::wire_of(in);
 }
 
 std::uint8_t Board::output(int chip) const {

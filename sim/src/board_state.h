@@ -54,10 +54,17 @@ struct InputState {
   double period_s;
   double amplitude;
   std::int64_t since_ns;    // CLOCK_MONOTONIC time the waveform started
+  // A patch wire from an output to this input: while it is in, the input reads
+  // the wire and not its own count or waveform.
+  Flag wired;
+  std::uint8_t wire_chip;     // the output's chip (out1 is chip 0), read modulo 2
+  double wire_rc_s;           // the RC low-pass's time constant; 0 (or not a number): direct
+  double wire_level;          // the capacitor's voltage, in counts
+  std::int64_t wire_since_ns; // CLOCK_MONOTONIC time wire_level was worked out for
 };
 
 inline constexpr std::uint32_t kBoardMagic = 0x4B4F5256;  // "KORV"
-inline constexpr std::uint32_t kBoardLayout = 2;
+inline constexpr std::uint32_t kBoardLayout = 3;
 
 enum : std::uint32_t { kStateEmpty = 0, kStateInitialising = 1, kStateReady = 2 };
 

@@ -61,7 +61,44 @@ void begin_sending(BoardState& s, int chip) {
   c.pulls_sda = (c.sending & 0x80) == 0;
 }
 
-void accept_byte(ConverterState& c, std::uint8_t byte) {
+// ---- Patch wires ----------------------------------------------------------
+
+// What output `chip` drives into a wire, in counts: its D/A value while the
+// output is on, 0 V while it is off.
+double output_level(const BoardState& s, int chip) {
+  const ConverterState& c = s.chip[chip];
+  return (c.control & 0x40) ? c.dac : 0.0;
+}
+
+// Brings the capacitor of a wired input to `now_ns`. The output has held its
+// level since the last update (every change of an output updates its wires
+// first), so the exact solution of the low-pass applies, however long the gap.
+double wire_level_at(BoardState& s, int input, std::int64_t now_ns) {
+  InputState& in = s.input[input];
+  const Wire w = wire_of(in);
+  const double target = output_level(s, w.chip);
+  if (w.rc_s <= 0.0) return target;
+  const auto elapsed = static_cast<std::int64_t>(static_cast<std::uint64_t>(now_ns) -
+                                                 static_cast<std::uint64_t>(in.wire_since_ns));
+  const double dt = elapsed > 0 ? static_cast<double>(elapsed) * 1e-9 : 0.0;
+  const double level = std::isfinite(in.wire_level) ? in.wire_level : target;
+  in.wire_level = target + (level - target) * std::exp(-dt / w.rc_s);
+  in.wire_since_ns = elapsed > 0 ? now_ns : in.wire_since_ns;
+  return in.wire_level;
+}
+
+// Called before output `chip` changes: its wires' capacitors charged towards
+// the old level until now.
+void update_wires_from(BoardState& s, int chip) {
+  const std::int64_t now = monotonic_ns();
+  for (int i = 0; i < kInputCount; ++i) {
+    if (s.input[i].wired && wire_of(s.input[i]).chip == chip) wire_level_at(s, i, now);
+  }
+}
+
+void accept_byte(BoardState& s, int chip, std::uint8_t byte) {
+  ConverterState& c = s.chip[chip];
+  update_wires_from(s, chip);
   if (!c.have_control) {
     c.control = byte;
     c.channel = byte & 0x03;
@@ -146,7 +183,7 @@ void on_clock_fall(BoardState& s) {
         break;
       case Phase::Receive:
         if (c.bits >= 8) {
-          accept_byte(c, c.shift);
+          accept_byte(s, chip, c.shift);
           c.phase = Phase::ReceiveAck;
           c.pulls_sda = true;
         }
@@ -329,6 +366,10 @@ Waveform waveform(const InputState& in) {
 
 std::uint8_t input_at(BoardState& s, int input, std::int64_t now_ns) {
   const InputState& in = s.input[input];
+  if (in.wired) {
+    const double level = std::round(wire_level_at(s, input, now_ns));
+    return static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
+  }
   const Waveform w = waveform(in);
   double shape = 0.0;
   const auto elapsed = static_cast<std::int64_t>(static_cast<std::uint64_t>(now_ns) -
@@ -370,5 +411,26 @@ void set_waveform(BoardState& s, int input, const Waveform& wave, std::int64_t n
   in.amplitude = wave.amplitude;
   in.since_ns = now_ns;
 }
+
+Wire wire_of(const InputState& in) {
+  Wire w;
+  w.chip = in.wire_chip & 1;
+  w.rc_s = std::isfinite(in.wire_rc_s) && in.wire_rc_s > 0.0 ? in.wire_rc_s : 0.0;
+  return w;
+}
+
+void connect_wire(BoardState& s, int input, const Wire& wire, std::int64_t now_ns) {
+  // The capacitor starts where the input stood, so plugging the wire in makes
+  // no jump of its own.
+  const std::uint8_t before = input_at(s, input, now_ns);
+  InputState& in = s.input[input];
+  in.wired = true;
+  in.wire_chip = static_cast<std::uint8_t>(wire.chip & 1);
+  in.wire_rc_s = wire.rc_s;
+  in.wire_level = before;
+  in.wire_since_ns = now_ns;
+}
+
+void disconnect_wire(BoardState& s, int input) { s.input[input].wired = false; }
 
 }  // namespace korva::sim::model

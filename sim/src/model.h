@@ -55,6 +55,13 @@ std::uint8_t input_at(BoardState& s, int input, std::int64_t now_ns);
 void set_input(BoardState& s, int input, std::uint8_t count);
 void set_waveform(BoardState& s, int input, const Waveform& wave, std::int64_t now_ns);
 
+// Patch wires: an output to an input, directly or through an RC low-pass.
+void connect_wire(BoardState& s, int input, const Wire& wire, std::int64_t now_ns);
+void disconnect_wire(BoardState& s, int input);
+// The wire as the model runs it: chip modulo 2, a time constant that is not a
+// positive finite number is a direct wire.
+Wire wire_of(const InputState& in);
+
 std::int64_t monotonic_ns();
 
 }  // namespace korva::sim::model

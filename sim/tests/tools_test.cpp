@@ -228,6 +228,33 @@ TEST_F(ToolsTest, WaveAbsentSdaLowAndReset) {
   EXPECT_EQ(b.waveform(Input::Light).kind, WaveKind::Constant);
 }
 
+TEST_F(ToolsTest, WireAndUnwire) {
+  Board b = Board::attach(kBase);
+  ASSERT_EQ(korvasim({"wire", "out2", "ext3", "--rc", "0.5"}).status, 0);
+  ASSERT_TRUE(b.wire_of(Input::Ext3));
+  EXPECT_EQ(b.wire_of(Input::Ext3)->chip, 1);
+  EXPECT_EQ(b.wire_of(Input::Ext3)->rc_s, 0.5);
+  EXPECT_NE(korvasim({"show"}).out.find("wired from out2 through RC 0.5 s"), std::string::npos);
+  ASSERT_EQ(korvasim({"wire", "out1", "ext3"}).status, 0) << "a new wire replaces the old one";
+  EXPECT_EQ(b.wire_of(Input::Ext3)->chip, 0);
+  EXPECT_EQ(b.wire_of(Input::Ext3)->rc_s, 0.0);
+  EXPECT_EQ(korvasim({"get", "ext3"}).out, "0\n") << "out1 is off at power-on";
+
+  for (const std::vector<std::string>& bad :
+       {std::vector<std::string>{"wire", "out3", "v"}, {"wire", "out1", "w"}, {"wire", "out1"},
+        {"wire", "out1", "v", "--rc", "-1"}, {"wire", "out1", "v", "--rc", "x"}, {"unwire"},
+        {"unwire", "out1"}, {"set", "v", "10", "--rc", "1"}}) {
+    const Result r = korvasim(bad);
+    EXPECT_EQ(r.status, 64) << bad[0] << " " << (bad.size() > 1 ? bad[1] : "") << ": " << r.err;
+  }
+  EXPECT_FALSE(b.wire_of(Input::V)) << "a refused command wires nothing";
+  ASSERT_EQ(korvasim({"unwire", "ext3"}).status, 0);
+  EXPECT_FALSE(b.wire_of(Input::Ext3));
+  const Result again = korvasim({"unwire", "ext3"});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.err.find("had no wire"), std::string::npos) << again.err;
+}
+
 // Leaves the board's mutex unrecoverable: a holder died, and the next one went
 // away without making it consistent again.
 void wedge_lock(std::uint16_t port) {

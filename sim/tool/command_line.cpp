@@ -42,6 +42,12 @@ Commands:
                          move input NAME around its set count: KIND is
                          constant, sine, ramp or noise (default period 10 s,
                          amplitude 20 counts)
+  wire OUTPUT INPUT [--rc SECONDS]
+                         a patch wire from OUTPUT (out1, out2) to INPUT: the
+                         input reads the output, directly or through an RC
+                         low-pass of time constant SECONDS (a capacitor
+                         charging); an output that is off gives 0 V
+  unwire INPUT           take the patch wire out of INPUT
   absent CHIP on|off     unplug converter chip 0 or 1 (it no longer answers),
                          or plug it back in
   sda-low on|off         hold the SDA line low, as a short circuit would
@@ -80,7 +86,7 @@ Options parse(int argc, char** argv) {
   static constexpr korva::tools::OptionSpec kOptions[] = {
       {"help", 'h', false}, {"version", '\0', false},  {"port", '\0', true},
       {"trace", '\0', true}, {"period", '\0', true},   {"amplitude", '\0', true},
-      {"panel", '\0', false},
+      {"panel", '\0', false}, {"rc", '\0', true},
   };
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
@@ -107,6 +113,8 @@ Options parse(int argc, char** argv) {
       o.period = number_option("--period", value);
     } else if (name == "amplitude") {
       o.amplitude = number_option("--amplitude", value);
+    } else if (name == "rc") {
+      o.rc = number_option("--rc", value);
     }
   }
   o.words = line.words;

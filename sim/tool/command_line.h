@@ -28,6 +28,7 @@ struct Options {
   bool panel = false;  // run --panel
   std::optional<double> period;
   std::optional<double> amplitude;
+  std::optional<double> rc;  // wire --rc
   std::vector<std::string> words;    // the command and its arguments
   std::vector<std::string> program;  // after "--"
   bool dashdash = false;

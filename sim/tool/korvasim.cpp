@@ -82,7 +82,15 @@ int cmd_show(const Options& o) {
     const std::uint8_t now = board.input_now(in);
     const Waveform w = board.waveform(in);
     std::string setting = std::to_string(board.input_setting(in));
-    if (w.kind != WaveKind::Constant) {
+    if (const auto wire = board.wire_of(in)) {
+      char buf[96];
+      if (wire->rc_s > 0.0) {
+        std::snprintf(buf, sizeof buf, ", wired from out%d through RC %g s", wire->chip + 1, wire->rc_s);
+      } else {
+        std::snprintf(buf, sizeof buf, ", wired from out%d", wire->chip + 1);
+      }
+      setting += buf;
+    } else if (w.kind != WaveKind::Constant) {
       char buf[96];
       std::snprintf(buf, sizeof buf, " %s, period %g s, amplitude %g", std::string(wave_kind_name(w.kind)).c_str(),
                     w.period_s, w.amplitude);
@@ -118,6 +126,34 @@ int cmd_wave(const Options& o) {
   if (!(w.period_s > 0.0) || w.period_s > 1e6) usage_error("--period must be above 0 and at most 1000000 seconds");
   if (!(w.amplitude >= 0.0) || w.amplitude > 255.0) usage_error("--amplitude must be from 0 to 255 counts");
   Board::attach(o.port).set_waveform(in, w);
+  return 0;
+}
+
+int output_arg(const std::string& name) {
+  if (name == "out1") return 0;
+  if (name == "out2") return 1;
+  usage_error("no output named '" + name + "'; the outputs are out1 and out2");
+}
+
+int cmd_wire(const Options& o) {
+  expect_words(o, 3, "wire OUTPUT INPUT [--rc SECONDS]");
+  no_wave_options(o);
+  Wire wire;
+  wire.chip = output_arg(o.words[1]);
+  const Input in = input_arg(o.words[2]);
+  wire.rc_s = o.rc.value_or(0.0);
+  if (!(wire.rc_s >= 0.0) || wire.rc_s > 1e6) usage_error("--rc must be from 0 (direct) to 1000000 seconds");
+  Board::attach(o.port).wire(in, wire);
+  return 0;
+}
+
+int cmd_unwire(const Options& o) {
+  expect_words(o, 2, "unwire INPUT");
+  no_wave_options(o);
+  const Input in = input_arg(o.words[1]);
+  if (!Board::attach(o.port).unwire(in)) {
+    std::fprintf(stderr, "korvasim: input %s had no wire\n", o.words[1].c_str());
+  }
   return 0;
 }
 
@@ -169,11 +205,14 @@ int run(int argc, char** argv) {
   if (o.words.empty()) usage_error("no command given");
   const std::string& cmd = o.words[0];
   if (cmd != "run" && (o.dashdash || o.trace || o.panel)) usage_error("--, --panel and --trace belong to 'korvasim run'");
+  if (cmd != "wire" && o.rc) usage_error("--rc belongs to 'korvasim wire'");
   if (cmd == "run") return cmd_run(o);
   if (cmd == "set") return cmd_set(o);
   if (cmd == "get") return cmd_get(o);
   if (cmd == "show") return cmd_show(o);
   if (cmd == "wave") return cmd_wave(o);
+  if (cmd == "wire") return cmd_wire(o);
+  if (cmd == "unwire") return cmd_unwire(o);
   if (cmd == "absent") return cmd_absent(o);
   if (cmd == "sda-low") return cmd_sda_low(o);
   if (cmd == "reset") return cmd_reset(o);

@@ -185,6 +185,24 @@ TEST_F(PanelTest, WhatAnotherProgramDoesShowsAtTheNextPoll) {
   EXPECT_EQ(other.input_setting(Input::Light), 200);
 }
 
+TEST_F(PanelTest, APatchWireShowsOnItsInputAndHoldsItsControls) {
+  Board other = Board::attach(888);
+  other.wire(Input::V, {0, 0.25});
+  other.wire(Input::Ext1, {1, 0.0});
+  tick();
+  const auto& v = window_->input_row(static_cast<int>(Input::V));
+  EXPECT_EQ(v.wire->text(), QStringLiteral("from Out1, RC 0.25 s"));
+  EXPECT_FALSE(v.slider->isEnabled()) << "a wired input reads its wire, not the slider";
+  EXPECT_FALSE(v.wave->isEnabled());
+  EXPECT_EQ(window_->input_row(static_cast<int>(Input::Ext1)).wire->text(), QStringLiteral("from Out2"));
+  EXPECT_TRUE(window_->input_row(static_cast<int>(Input::Light)).wire->text().isEmpty());
+
+  other.unwire(Input::V);
+  tick();
+  EXPECT_TRUE(v.wire->text().isEmpty());
+  EXPECT_TRUE(v.slider->isEnabled());
+}
+
 TEST_F(PanelTest, PresenceSwitchesUnplugAndPlugEachConverter) {
   for (int chip = 0; chip < 2; ++chip) {
     SCOPED_TRACE(chip);

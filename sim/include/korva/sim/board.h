@@ -24,6 +24,13 @@ struct Waveform {
   double amplitude = 0.0;  // in counts
 };
 
+// A patch wire from an output to an input: directly (rc_s 0), or through an RC
+// low-pass of time constant rc_s seconds, whose capacitor the input reads.
+struct Wire {
+  int chip = 0;       // the output: 0 is out1, 1 is out2
+  double rc_s = 0.0;
+};
+
 struct BoardState;  // lives in shared memory
 
 // The two bus lines at the connector (true = high).
@@ -59,6 +66,15 @@ class Board {
   std::uint8_t input_now(Input input) const;        // what a conversion would read now
   void set_waveform(Input input, Waveform wave);
   Waveform waveform(Input input) const;
+
+  // Patch wires. A wired input reads the output, not its own count or waveform;
+  // an output that is off drives 0 V into the wire. Wiring starts the capacitor
+  // at what the input read just before. wire() replaces a wire already in;
+  // unwire() returns false when the input had none. A chip other than 0 or 1,
+  // or a time constant that is negative or not finite, throws std::out_of_range.
+  void wire(Input input, Wire wire);
+  bool unwire(Input input);
+  std::optional<Wire> wire_of(Input input) const;
 
   // Outputs of chip 0 (out1) and chip 1 (out2).
   std::uint8_t output(int chip) const;

@@ -1,0 +1,118 @@
+// Patch wires on the virtual board, driven as a program drives them: outputs set
+// and inputs read through the bus driver's transactions.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+#include "korva/korva_i2c.h"
+#include "korva/sim/board.h"
+#include "sim_test_support.h"
+
+namespace korva::sim::testing {
+namespace {
+
+double now_s() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+class WireTest : public OwnBoard {
+ protected:
+  void SetUp() override {
+    OwnBoard::SetUp();
+    board_ = std::make_unique<Board>(Board::attach(kBase));
+  }
+  Board& board() { return *board_; }
+
+  // Input `in` (0..3) of `chip`, read as the board control reads it: a scan.
+  static std::uint8_t read(std::uint32_t chip, int in) {
+    KORVA_Write(kBase, chip, 0x44);
+    AD_Read(kBase, chip);
+    std::uint8_t got[4];
+    for (int i = 0; i < 3; ++i) got[i] = AD_Next(kBase, chip);
+    got[3] = AD_Last(kBase, chip);
+    return got[in];
+  }
+  static void set_output(std::uint32_t chip, std::uint8_t value, std::uint8_t control = 0x44) {
+    DA_Write(kBase, chip, control, value);
+  }
+
+  std::unique_ptr<Board> board_;
+};
+
+TEST_F(WireTest, ADirectWireReadsTheOutputAndUnwiringGivesTheInputBack) {
+  board().set_input(Input::V, 77);
+  board().set_input(Input::Ext2, 66);
+  board().wire(Input::V, Wire{0, 0.0});
+  board().wire(Input::Ext2, Wire{1, 0.0});
+  for (std::uint8_t value : {0, 1, 128, 200, 255}) {
+    set_output(0, value);
+    set_output(1, static_cast<std::uint8_t>(255 - value));
+    EXPECT_EQ(read(0, 3), value);
+    EXPECT_EQ(read(1, 1), 255 - value);
+    EXPECT_EQ(read(0, 2), 128) << "the input beside it is not wired";
+  }
+  // An output that is off drives nothing: the wire is at 0 V. (Out2 into an
+  // input of chip 0: reading chip 0 with its control byte 0x44 turns out1 on.)
+  board().wire(Input::V, Wire{1, 0.0});
+  set_output(1, 200, 0x04);
+  EXPECT_FALSE(board().output_enabled(1));
+  EXPECT_EQ(read(0, 3), 0);
+
+  ASSERT_TRUE(board().wire_of(Input::V));
+  EXPECT_EQ(board().wire_of(Input::V)->chip, 1);
+  EXPECT_TRUE(board().unwire(Input::V));
+  EXPECT_FALSE(board().unwire(Input::V)) << "no wire left to take out";
+  EXPECT_FALSE(board().wire_of(Input::V));
+  EXPECT_EQ(read(0, 3), 77);
+  board().reset();
+  EXPECT_FALSE(board().wire_of(Input::Ext2)) << "a reset takes every wire out";
+}
+
+TEST_F(WireTest, AnRcWireChargesAndDischargesOnTheTimeConstant) {
+  constexpr double tau = 0.2;
+  set_output(0, 0);
+  board().wire(Input::V, Wire{0, tau});
+  ASSERT_EQ(read(0, 3), 128) << "the capacitor starts where the input stood";
+  set_output(0, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // 7.5 time constants: empty
+  ASSERT_EQ(read(0, 3), 0);
+
+  // A step to 255: between two clock readings the count lies between the
+  // charging curve's values at them (one count for the rounding).
+  const double step = now_s();
+  set_output(0, 255);
+  const double stepped = now_s();
+  for (int k = 0; k < 8; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    const double before = now_s();
+    const int count = read(0, 3);
+    const double after = now_s();
+    const double low = 255.0 * (1.0 - std::exp(-(before - stepped) / tau));
+    const double high = 255.0 * (1.0 - std::exp(-(after - step) / tau));
+    EXPECT_GE(count, std::floor(low) - 1) << "at " << before - step << " s";
+    EXPECT_LE(count, std::ceil(high) + 1) << "at " << after - step << " s";
+  }
+  // However long nobody reads, the capacitor follows the output.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(read(0, 3), 255);
+  set_output(0, 100);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(read(0, 3), 100);
+}
+
+TEST_F(WireTest, AWireFromNoOutputOrWithABadTimeConstantIsRefused) {
+  EXPECT_THROW(board().wire(Input::V, Wire{2, 0.0}), std::out_of_range);
+  EXPECT_THROW(board().wire(Input::V, Wire{0, -1.0}), std::out_of_range);
+  EXPECT_THROW(board().wire(Input::V, Wire{0, NAN}), std::out_of_range);
+  EXPECT_THROW(board().wire(Input::V, Wire{0, INFINITY}), std::out_of_range);
+  EXPECT_FALSE(board().wire_of(Input::V));
+}
+
+}  // namespace
+}  // namespace korva::sim::testing
