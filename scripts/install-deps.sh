@@ -12,6 +12,7 @@ set -euo pipefail
 build=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
+  libacl1-dev  # a saved file keeps its ACL
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
 )
 package=(

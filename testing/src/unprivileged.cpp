@@ -10,7 +10,6 @@ namespace korva::testing {
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 constexpr char kStayedRoot[] = "\x01(could not leave root)";
 
 }  // namespace
@@ -42,8 +41,13 @@ std::string in_child_process(const std::function<std::string()>& call) {
 }
 
 std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call) {
+  return as_user(geteuid() == 0 ? kNobody : geteuid(), call);
+}
+
+std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>& call) {
+  if (geteuid() != 0 && geteuid() != uid) return std::nullopt;
   const std::string text = in_child_process([&] {
-    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(kNobody) == 0 && setuid(kNobody) == 0)) {
+    if (geteuid() != 0 || (setgroups(0, nullptr) == 0 && setgid(uid) == 0 && setuid(uid) == 0)) {
       return call();
     }
     return std::string(kStayedRoot);

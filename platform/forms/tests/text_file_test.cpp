@@ -1,13 +1,18 @@
 #include "korva/forms/text_file.h"
 
+#include <acl/libacl.h>
+#include <fcntl.h>
 #include <sched.h>
+#include <sys/acl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +21,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/testing/failing_file_calls.h"
@@ -25,6 +31,9 @@
 using korva::automation::RuntimeError;
 using korva::forms::write_text_file;
 using korva::testing::FileCall;
+using korva::testing::kNobody;
+using korva::testing::kOtherUser;
+using korva::testing::kThirdUser;
 
 namespace {
 
@@ -71,6 +80,64 @@ std::string save_result(const QString& path, const QString& text) {
   }
 }
 
+// The same with the error's description after the number: "70 Permission denied: ...".
+std::string save_told(const QString& path, const QString& text = QStringLiteral("log")) {
+  try {
+    write_text_file(path, text);
+    return "0";
+  } catch (const RuntimeError& e) {
+    return std::to_string(e.number()) + " " + e.description();
+  }
+}
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+// The file's ACL in short text form ("user::rw-,user:65533:r--,..."), or "none"
+// where the file system keeps none.
+std::string acl_of(const QString& path) {
+  acl_t acl = ::acl_get_file(encoded(path).constData(), ACL_TYPE_ACCESS);
+  if (acl == nullptr) return "none";
+  char* text = ::acl_to_any_text(acl, nullptr, ',', TEXT_ABBREVIATE | TEXT_NUMERIC_IDS);
+  std::string result = text != nullptr ? text : "?";
+  ::acl_free(text);
+  ::acl_free(acl);
+  return result;
+}
+
+// Sets the ACL of `path` from its text, of type `type`; false where the file
+// system takes no ACL.
+bool set_acl(const QString& path, const char* text, acl_type_t type = ACL_TYPE_ACCESS) {
+  acl_t acl = ::acl_from_text(text);
+  EXPECT_NE(acl, nullptr) << text;
+  const bool set = ::acl_set_file(encoded(path).constData(), type, acl) == 0;
+  ::acl_free(acl);
+  return set;
+}
+
+std::string attribute_of(const QString& path, const char* name) {
+  char value[256];
+  const ssize_t n = ::lgetxattr(encoded(path).constData(), name, value, sizeof value);
+  return n < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(n));
+}
+
+// What a user who may get the file read from `path`: its bytes, or the error.
+std::string read_as(uid_t uid, const QString& path) {
+  return korva::testing::as_user(uid, [&] {
+           QFile f(path);
+           return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string("refused");
+         })
+      .value_or("(could not become the user)");
+}
+
+bool root() { return ::geteuid() == 0; }
+
+// What the link at `path` holds, as written.
+QString link_of(const QString& path) {
+  char target[4096];
+  const ssize_t n = ::readlink(encoded(path).constData(), target, sizeof target);
+  return n < 0 ? QString() : QFile::decodeName(QByteArray(target, static_cast<qsizetype>(n)));
+}
+
 TEST(TextFile, WritesTheTextThenCrLfInUtf8) {
   QTemporaryDir dir;
   const QString path = dir.filePath("DataLog.txt");
@@ -99,7 +166,7 @@ TEST(TextFile, FailuresRaiseTheStandardFileErrors) {
       {"a file used as a folder", dir.filePath("plain/a.txt"), 76},
       {"an empty name leaves a folder's path", dir.path() + "/", 75},
       {"an empty path", QString(), 76},
-      {"a device that takes no more data", QStringLiteral("/dev/full"), 61},
+      {"a folder's path that ends in ..", dir.path() + "/..", 75},
   };
   for (const Case& c : cases) EXPECT_EQ(error_number_of(c.path), c.number) << c.what;
 }
@@ -287,15 +354,18 @@ TEST(TextFile, AReplacedFileKeepsItsPermissionsAndOwnerAndALinkStaysALink) {
          EXPECT_EQ(read_all(other + "/log.txt"), QByteArray("new\r\n"));
          EXPECT_EQ(names_in(other), QStringList{"log.txt"});
        }},
-      {"a link to a link to a file not made yet",
+      {"a link to a link to a file, through a linked folder",
        [&] {
-         ASSERT_EQ(::symlink((other + "/log.txt").toUtf8().constData(), (other + "/link").toUtf8().constData()), 0);
-         ASSERT_EQ(::symlink("elsewhere/link", encoded.constData()), 0);
+         write_bytes(other + "/log.txt", "old");
+         ASSERT_EQ(::symlink("log.txt", QFile::encodeName(other + "/link").constData()), 0);
+         ASSERT_EQ(::symlink("elsewhere", QFile::encodeName(dir.filePath("folder")).constData()), 0);
+         ASSERT_EQ(::symlink("folder/link", encoded.constData()), 0);
        },
        [&] {
          EXPECT_TRUE(S_ISLNK(status_of(path).st_mode));
          EXPECT_TRUE(S_ISLNK(status_of(other + "/link").st_mode));
          EXPECT_EQ(read_all(other + "/log.txt"), QByteArray("new\r\n"));
+         QFile::remove(dir.filePath("folder"));
        }},
   };
   for (const Case& c : cases) {
@@ -365,6 +435,248 @@ TEST(TextFile, WhereTheFileCannotBeReplacedItIsWrittenInPlace) {
     EXPECT_EQ(names_in(folder).size(), c.second_name ? 2 : 1) << names_in(folder).join(",").toStdString();
     ::chmod(QFile::encodeName(folder).constData(), 0755);
   }
+}
+
+// A name that is no regular file is refused with a message, at once: a device is
+// not written to, and a pipe, with or without a reader, does not hold the save up
+// (in the window, the program would freeze). Each save runs in a child process
+// that an alarm ends, so that a save that waits fails the test.
+TEST(TextFile, ANameThatIsNoRegularFileIsRefusedAtOnce) {
+  QTemporaryDir dir;
+  const QString fifo = dir.filePath("log.txt");
+  ASSERT_EQ(::mkfifo(encoded(fifo).constData(), 0666), 0);
+  struct Case {
+    const char* what;
+    QString path;
+    bool with_reader;
+  };
+  const Case cases[] = {
+      {"a device", QStringLiteral("/dev/full"), false},
+      {"a pipe that nobody reads", fifo, false},
+      {"a pipe with a reader", fifo, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = c.with_reader ? ::open(encoded(c.path).constData(), O_RDONLY | O_NONBLOCK) : -1;
+    const std::string said = korva::testing::in_child_process([&] {
+      ::alarm(5);
+      return save_told(c.path);
+    });
+    EXPECT_EQ(said.substr(0, 26), "75 Path/File access error:") << said;
+    EXPECT_NE(said.find(c.path.toStdString() + " is not a regular file"), std::string::npos) << said;
+    if (reader >= 0) {
+      char byte;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "the pipe's reader got the log";
+      ::close(reader);
+    }
+  }
+  EXPECT_TRUE(S_ISFIFO(status_of(fifo).st_mode));
+}
+
+// A link to a file that does not exist makes no file: the save is refused and
+// says so, and the link stays as it was.
+TEST(TextFile, AFileIsNeverMadeThroughALink) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("log.txt");
+  struct Case {
+    const char* what;
+    const char* target;
+    const char* made;  // where the file would have been made
+  };
+  const Case cases[] = {
+      {"a link to a file not made yet", "autostart.desktop", "autostart.desktop"},
+      {"a link to a link to a file not made yet", "second", "autostart.desktop"},
+      {"a link to an absolute path", "", "autostart.desktop"},
+  };
+  ASSERT_EQ(::symlink("autostart.desktop", encoded(dir.filePath("second")).constData()), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString target = *c.target != '\0' ? QString::fromUtf8(c.target) : dir.filePath(c.made);
+    ASSERT_EQ(::symlink(encoded(target).constData(), encoded(path).constData()), 0);
+    const std::string said = save_told(path);
+    EXPECT_EQ(said.substr(0, 26), "75 Path/File access error:") << said;
+    EXPECT_NE(said.find(path.toStdString() + " is a symbolic link to " + dir.filePath(c.made).toStdString() +
+                        ", which does not exist"),
+              std::string::npos)
+        << said;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(c.made)));
+    EXPECT_EQ(link_of(path), target);
+    QFile::remove(path);
+  }
+}
+
+// In a sticky folder that everyone may write (/tmp), a link is followed only when
+// it is the saving user's own or the folder owner's, whatever fs.protected_symlinks
+// says: another user's link there, to the victim's file or to one the victim does
+// not have yet, is refused and nothing of the victim's changes. A folder that is
+// not sticky, or not open to all, follows the links as any folder does. The other
+// user makes the links; the victim saves; both are users of their own (uids
+// 65533 and 65534), which only a root test process can become.
+TEST(TextFile, ALinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrTheFolderOwners) {
+  if (!root()) GTEST_SKIP() << "needs root to act as two users (the victim and the other user)";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(encoded(dir.path()).constData(), 0755), 0);
+  const uid_t victim = kNobody, other = kOtherUser;
+  const QString home = dir.filePath("home");
+  ASSERT_TRUE(QDir().mkpath(home + "/.config/autostart"));
+  const QString bashrc = home + "/.bashrc_test", desktop = home + "/.config/autostart/evil.desktop";
+  write_bytes(bashrc, "echo mine\n");
+  for (const QString& p : {home, home + "/.config", home + "/.config/autostart", bashrc})
+    ASSERT_EQ(::chown(encoded(p).constData(), victim, victim), 0);
+  ASSERT_EQ(::chmod(encoded(home).constData(), 0700), 0);
+  struct Case {
+    const char* what;
+    mode_t folder_mode;
+    uid_t link_owner;  // the user who makes the link (0: root, who owns the folder)
+    QString target;
+    std::string said;  // the start of what the victim's save says
+  };
+  const Case cases[] = {
+      {"the other user's link to the victim's file", 01777, other, bashrc, "70 Permission denied: "},
+      {"the other user's link to a file the victim does not have", 01777, other, desktop, "70 Permission denied: "},
+      {"the victim's own link", 01777, victim, bashrc, "0"},
+      {"the folder owner's link", 01777, 0, bashrc, "0"},
+      {"the other user's link in a folder open to all but not sticky", 0777, other, bashrc, "0"},
+      {"the other user's link in a sticky folder not open to all", 01775, other, bashrc, "0"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString shared = dir.filePath("shared" + QString::number(n++)), link = shared + "/log.txt";
+    ASSERT_TRUE(QDir().mkdir(shared));
+    ASSERT_EQ(::chmod(encoded(shared).constData(), c.folder_mode), 0);
+    if (c.folder_mode == 01775) {  // the other user's group may write it
+      ASSERT_EQ(::chown(encoded(shared).constData(), 0, other), 0);
+    }
+    const auto made = korva::testing::as_user(c.link_owner, [&] {
+      return std::to_string(::symlink(encoded(c.target).constData(), encoded(link).constData()));
+    });
+    ASSERT_EQ(made.value_or("?"), "0");
+    write_bytes(bashrc, "echo mine\n");
+
+    const std::string said = korva::testing::as_user(victim, [&] { return save_told(link); }).value_or("?");
+    EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    if (c.said != "0") {
+      EXPECT_NE(said.find(link.toStdString() + " is a symbolic link of another user"), std::string::npos) << said;
+      EXPECT_EQ(read_all(bashrc), QByteArray("echo mine\n"));
+    } else {
+      EXPECT_EQ(read_all(bashrc), QByteArray("log\r\n"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(desktop));
+    EXPECT_EQ(link_of(link), c.target);
+    EXPECT_EQ(names_in(home + "/.config/autostart"), QStringList{});
+  }
+}
+
+// While the new text is written, only the user may open the new file, whatever
+// the file it replaces or the umask allows; it gets its final mode once the text
+// is in.
+TEST(TextFile, TheNewFileIsTheUsersAloneUntilItsTextIsIn) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DataLog.txt");
+  struct Case {
+    const char* what;
+    mode_t earlier;  // the mode of the file replaced; 0 for none
+    mode_t after;
+  };
+  const Case cases[] = {
+      {"a file that all may read", 0644, 0644},
+      {"a file that all may write", 0666, 0666},
+      {"a new name, under umask 0", 0, 0666},
+  };
+  const mode_t umask_before = ::umask(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(path);
+    if (c.earlier != 0) {
+      write_bytes(path, "old");
+      ASSERT_EQ(::chmod(encoded(path).constData(), c.earlier), 0);
+    }
+    std::vector<mode_t> while_written;
+    korva::testing::watch_writes(path.toStdString(), [&](int fd) {
+      struct stat st{};
+      if (::fstat(fd, &st) == 0) while_written.push_back(st.st_mode & 07777);
+    });
+    write_text_file(path, QStringLiteral("new"));
+    korva::testing::stop_failing_file_calls();
+    EXPECT_EQ(while_written, std::vector<mode_t>{0600});
+    EXPECT_EQ(status_of(path).st_mode & 07777, c.after);
+    EXPECT_EQ(read_all(path), QByteArray("new\r\n"));
+  }
+  ::umask(umask_before);
+}
+
+// A private log that one teacher may read, and an attribute of the user's: the
+// saved file keeps its ACL and its extended attributes, so the teacher still
+// reads it and the group (whose members include the other user) still may not.
+TEST(TextFile, AReplacedFileKeepsItsAclAndExtendedAttributes) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("DataLog.txt");
+  write_bytes(path, "old");
+  ASSERT_EQ(::chmod(encoded(path).constData(), 0640), 0);
+  const std::string acl = "u::rw-,u:" + std::to_string(kOtherUser) + ":r--,g::---,m::r--,o::---";
+  if (!set_acl(path, acl.c_str())) GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no ACL";
+  const bool attributes = ::setxattr(encoded(path).constData(), "user.note", "week 3", 6, 0) == 0;
+  if (!attributes) std::cout << "[ SKIPPED  ] the attribute: the file system keeps no user attributes\n";
+  const std::string kept = acl_of(path);
+  const ino_t inode = status_of(path).st_ino;
+
+  write_text_file(path, QStringLiteral("new"));
+  EXPECT_EQ(read_all(path), QByteArray("new\r\n"));
+  EXPECT_NE(status_of(path).st_ino, inode) << "replaced, not written in place";
+  EXPECT_EQ(acl_of(path), kept);
+  EXPECT_EQ(status_of(path).st_mode & 07777, 0640u);
+  if (attributes) {
+    EXPECT_EQ(attribute_of(path, "user.note"), "week 3");
+  }
+  if (root()) {
+    // The group of the file is the third user's: a member of it, not named in the ACL.
+    ASSERT_EQ(::chmod(encoded(dir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chown(encoded(path).constData(), 0, kThirdUser), 0);
+    write_text_file(path, QStringLiteral("newer"));
+    EXPECT_EQ(read_as(kOtherUser, path), "newer\r\n") << "the teacher named in the ACL";
+    EXPECT_EQ(read_as(kThirdUser, path), "refused") << "a member of the file's group";
+    EXPECT_EQ(read_as(kNobody, path), "refused") << "anyone else";
+  }
+}
+
+// A new file gets what any file made in that folder gets: the folder's default
+// ACL, as the kernel gives it to a file made with mode 0666.
+TEST(TextFile, ANewFileGetsTheFoldersDefaultAcl) {
+  QTemporaryDir dir;
+  const std::string inherited = "u::rwx,u:" + std::to_string(kOtherUser) + ":rwx,g::r-x,m::rwx,o::r-x";
+  if (!set_acl(dir.path(), inherited.c_str(), ACL_TYPE_DEFAULT))
+    GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no ACL";
+  const QString made_plainly = dir.filePath("plain.txt");
+  const int fd = ::open(encoded(made_plainly).constData(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+
+  write_text_file(dir.filePath("DataLog.txt"), QStringLiteral("new"));
+  EXPECT_EQ(acl_of(dir.filePath("DataLog.txt")), acl_of(made_plainly));
+  EXPECT_EQ(status_of(dir.filePath("DataLog.txt")).st_mode & 07777, status_of(made_plainly).st_mode & 07777);
+}
+
+// An attribute the user may not set (a security.* one, which root gave the file)
+// cannot be kept on a new file: the file is written in place, and keeps it.
+TEST(TextFile, AFileWithAnAttributeTheUserMayNotSetIsWrittenInPlace) {
+  if (!root()) GTEST_SKIP() << "needs root to give the file an attribute its user may not set";
+  QTemporaryDir dir;
+  ASSERT_EQ(::chmod(encoded(dir.path()).constData(), 0755), 0);
+  const QString folder = dir.filePath("mine"), path = folder + "/DataLog.txt";
+  ASSERT_TRUE(QDir().mkdir(folder));
+  write_bytes(path, "old");
+  if (::setxattr(encoded(path).constData(), "security.korva_note", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "the file system of " << dir.path().toStdString() << " keeps no security attributes";
+  for (const QString& p : {folder, path}) ASSERT_EQ(::chown(encoded(p).constData(), kNobody, kNobody), 0);
+  const ino_t inode = status_of(path).st_ino;
+
+  EXPECT_EQ(korva::testing::as_user(kNobody, [&] { return save_told(path, QStringLiteral("new")); }).value_or("?"),
+            "0");
+  EXPECT_EQ(read_all(path), QByteArray("new\r\n"));
+  EXPECT_EQ(status_of(path).st_ino, inode);
+  EXPECT_EQ(attribute_of(path, "security.korva_note"), "kept");
+  EXPECT_EQ(names_in(folder), QStringList{"DataLog.txt"});
 }
 
 }  // namespace

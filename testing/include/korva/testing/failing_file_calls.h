@@ -2,11 +2,12 @@
 // server makes them fail: a write that cannot be flushed, an fsync, a close (a
 // network or FUSE file system reports there a write it could not complete), a
 // rename. A test program that links korva_failing_file_calls defines write(),
-// fsync(), close() and rename() itself, so every library loaded into it reaches
+// fsync(), close(), rename() and renameat() itself, so every library loaded into it reaches
 // these first; any other file, and every call while nothing is armed, goes to the
 // C library unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace korva::testing {
@@ -21,7 +22,11 @@ enum class FileCall { Write, Fsync, Close, Rename };
 // Arming one call leaves the others working.
 void fail_file_call(FileCall call, const std::string& path, int error);
 
-// Every file call goes to the C library again.
+// From now on `seen` is called with the descriptor before each write to the file
+// at `path` or to any file beside it: what the file is while it is written.
+void watch_writes(const std::string& path, std::function<void(int fd)> seen);
+
+// Every file call goes to the C library again, and no write is watched.
 void stop_failing_file_calls();
 
 }  // namespace korva::testing

@@ -5,6 +5,8 @@
 // root for the user nobody (uid and gid 65534, no groups).
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +17,17 @@ namespace korva::testing {
 // is not root) and returns the text it returned; nullopt when the child could
 // not leave root.
 std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call);
+
+// Users of their own for a test that needs two who own nothing here, the one a
+// file belongs to and another one (no such account need exist: a uid is enough).
+inline constexpr uid_t kNobody = 65534;
+inline constexpr uid_t kOtherUser = 65533;
+inline constexpr uid_t kThirdUser = 65532;
+
+// Runs `call` in a child process as `uid`, with the group `uid` too and no other
+// groups (a root test process can become anyone), and returns the text it
+// returned; nullopt when the test process is not root and `uid` is not its own.
+std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>& call);
 
 // Runs `call` in a child process of the test (as the same user) and returns the
 // text it returned: for what changes the whole process (a resource limit, a mount
