@@ -4,7 +4,7 @@
 # school's PC meet it:
 #  - its contents as check_tree.sh checks an install (unpacked, for /usr);
 #  - every ELF file stripped;
-#  - Depends names what the programs load at run time: Qt's libraries (found by
+#  - Depends names what the programs load at run time: Qt's libraries and libacl (found by
 #    dpkg-shlibdeps), its X11 platform plugin and the form font;
 #  - a Maintainer with no person's name, the licence (copyright) and a gzipped
 #    Debian changelog of this version, a manual page for every command in bin/;
@@ -23,7 +23,7 @@ dpkg-deb -c "$deb" >"$out/contents.txt"
 dpkg-deb -I "$deb" >"$out/info.txt"
 grep -q '^ Package: korvalab$' "$out/info.txt" || { echo "deb_check: not the korvalab package" >&2; exit 1; }
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libqt6widgets6 libqt6charts6 qt6-qpa-plugins fonts-liberation2; do
+for needed in libqt6widgets6 libqt6charts6 libacl1 qt6-qpa-plugins fonts-liberation2; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || bad "Depends does not name $needed: $depends"
 done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
