@@ -1,6 +1,5 @@
 // korvactl: the Korvalab board from a shell, through the board control created
 // by ProgID and called by DISPID, the same path the lab programs take.
-#include <dlfcn.h>
 #include <signal.h>
 #include <time.h>
 
@@ -271,9 +270,7 @@ void print_driver_version(const std::filesystem::path& control) {
   std::filesystem::path driver;
   if (!control.empty()) {
     std::error_code ec;
-    void* handle = dlopen(std::filesystem::weakly_canonical(control, ec).c_str(), RTLD_LAZY | RTLD_NOLOAD);
-    driver = ka::find_on_search_path(handle, kDriverFile);
-    if (handle != nullptr) dlclose(handle);
+    driver = ka::find_needed_library(std::filesystem::weakly_canonical(control, ec), kDriverFile);
   }
   if (driver.empty()) {
     std::printf(control.empty() ? "bus driver: %s is looked for where the board control is\n"

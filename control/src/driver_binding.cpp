@@ -2,10 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "korva/automation/library_search.h"
+#include "korva/automation/library_trust.h"
 #include "korva/automation/runtime_error.h"
 
 namespace korva::control {
@@ -25,34 +27,31 @@ void* g_library = nullptr;  // loaded once, never unloaded
                          "Korvalab");
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// AddressSanitizer intercepts dlopen, and the loader then searches the paths of
-// the sanitizer's runtime instead of this library's. Search this library's own
-// list (LD_LIBRARY_PATH, its RUNPATH with $ORIGIN expanded, the system folders).
-void* open_from_own_search_path() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&open_from_own_search_path), &info) == 0) return nullptr;
-  void* self = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-  if (self == nullptr) return nullptr;
-  const auto path = ka::find_on_search_path(self, kDriverLibrary);
-  dlclose(self);
-  return path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-#endif
-
+// The bus driver is found as the loader would find it for this library (the
+// copy installed beside it through its RUNPATH, or one a launcher put first on
+// LD_LIBRARY_PATH), worked out from this library's own file: it may have been
+// loaded through a descriptor, whose folder says nothing. The driver, and the
+// port service it needs, are checked as the control was and loaded through the
+// descriptors that were checked.
 void* load_library() {
   if (g_library != nullptr) return g_library;
-  // dlopen searches the RUNPATH of this library: the copy of the driver installed
-  // beside it is the one found.
-  g_library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
-#if defined(__SANITIZE_ADDRESS__)
-  if (g_library == nullptr) {
-    const std::string first_reason = dlerror();
-    g_library = open_from_own_search_path();
-    if (g_library == nullptr) throw_not_found(first_reason);
+  const auto self = ka::loaded_file_of(reinterpret_cast<const void*>(&load_library));
+  const auto path = self.empty() ? std::filesystem::path() : ka::find_needed_library(self, kDriverLibrary);
+  if (path.empty()) {
+    // Not on this library's own search folders: the system's, where only root installs.
+    g_library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (g_library == nullptr) throw_not_found(dlerror());
+    return g_library;
   }
-#endif
-  if (g_library == nullptr) throw_not_found(dlerror());
+  std::string error;
+  g_library = ka::load_trusted_library(path, error);
+  if (g_library == nullptr && error.rfind("refused to load ", 0) == 0) {
+    throw ka::RuntimeError(ka::err::PermissionDenied,
+                           std::string(ka::standard_description(ka::err::PermissionDenied)) + ": " + error +
+                               " (the bus driver of libKorvalab.so)",
+                           "Korvalab");
+  }
+  if (g_library == nullptr) throw_not_found(error);
   return g_library;
 }
 

@@ -7,6 +7,7 @@
 
 #include "identity.h"
 #include "korva.h"
+#include "korva/automation/library_search.h"
 #include "korva/automation/registry.h"
 
 namespace ka = korva::automation;
@@ -22,10 +23,11 @@ KorvaClassObject g_class_object;
 
 // The path this library was loaded from, as the registry records it.
 std::filesystem::path own_path() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&korva::control::server_info), &info) == 0 || info.dli_fname == nullptr)
-    throw std::runtime_error("cannot tell where libKorvalab.so was loaded from");
-  return std::filesystem::absolute(info.dli_fname).lexically_normal();
+  // The mapped file, not dladdr()'s name: a library loaded through a descriptor
+  // is known to the loader by the descriptor's name.
+  const auto path = ka::loaded_file_of(reinterpret_cast<const void*>(&korva::control::server_info));
+  if (path.empty()) throw std::runtime_error("cannot tell where libKorvalab.so was loaded from");
+  return path;
 }
 
 template <class F>

@@ -187,6 +187,54 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   EXPECT_EQ(online.out, "true\n");
 }
 
+// The bus driver the control loads and the port service the driver needs are
+// checked as the control is: a copy that its group may replace (a setgid folder
+// of a lab group, drwxrwsr-x) is refused with the reason, and nothing of it runs;
+// the same copies in a folder only the user may write read the virtual board.
+TEST(Korvactl, RefusesADriverOrPortServiceItsGroupCouldReplace) {
+  korva::testing::isolate();
+  ASSERT_EQ(run_program(KORVA_KORVASIM, {"set", "light", "200"}).status, 0);
+  const auto control = korva::testing::make_temp_folder("checked-control");
+  fs::copy_file(KORVA_SOLO_CONTROL, control / "libKorvalab.so");
+  korva::testing::register_control(control / "libKorvalab.so");
+  struct Case {
+    const char* what;
+    const char* driver_folder;  // where the driver lies: nullptr beside the control
+    mode_t mode;                // of the folder of the driver (or of the port service)
+    const char* says;           // nullptr: reads the board
+  };
+  const Case cases[] = {
+      {"both where only the user may write", "ours", 0755, nullptr},
+      {"the port service in a group's folder", nullptr, 02775, "its folder {} may be written by its group"},
+      {"the driver in a group's folder", "lab", 02775, "its folder {} may be written by its group"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Found first on LD_LIBRARY_PATH, as a launcher puts them.
+    const auto folder = korva::testing::make_temp_folder(std::string("lib-") + (c.driver_folder ? c.driver_folder : "io"));
+    fs::copy_file(c.driver_folder ? KORVA_DRIVER : KORVA_VIRTUAL_IO,
+                  folder / (c.driver_folder ? "libKorva_i2c.so" : "libio.so"), fs::copy_options::overwrite_existing);
+    if (!c.driver_folder) fs::copy_file(KORVA_DRIVER, control / "libKorva_i2c.so", fs::copy_options::overwrite_existing);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    const std::string path = folder.string() + ":" + fs::path(KORVA_VIRTUAL_IO).parent_path().string();
+    setenv("LD_LIBRARY_PATH", path.c_str(), 1);
+    const auto read = run_program(kKorvactl, {"read", "light"});
+    unsetenv("LD_LIBRARY_PATH");
+    if (c.says == nullptr) {
+      EXPECT_EQ(read.status, 0) << read.err;
+      EXPECT_EQ(read.out, "light 200\n");
+    } else {
+      std::string says = c.says;
+      says.replace(says.find("{}"), 2, folder.string());
+      EXPECT_EQ(read.status, 1);
+      EXPECT_EQ(read.out, "");
+      EXPECT_NE(read.err.find("refused to load " + folder.string()), std::string::npos) << read.err;
+      EXPECT_NE(read.err.find(says), std::string::npos) << read.err;
+    }
+    fs::remove(control / "libKorva_i2c.so");
+  }
+}
+
 // Each channel name reads its own input: with all eight inputs at distinct
 // counts, `read NAME`, the eight lines of a bare `read` and the columns of a
 // `watch` row each give the count of the input the name stands for.

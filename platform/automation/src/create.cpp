@@ -47,15 +47,8 @@ std::shared_ptr<const LoadedServer> load_server(const fs::path& library, std::st
     error = path.string() + " does not exist";
     return nullptr;
   }
-  if (std::string problem = library_trust_problem(path); !problem.empty()) {
-    error = std::move(problem);
-    return nullptr;
-  }
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) {
-    error = dlerror();
-    return nullptr;
-  }
+  void* handle = load_trusted_library(path, error);
+  if (handle == nullptr) return nullptr;
   auto server = std::make_shared<LoadedServer>();
   server->path = path;
   server->handle = handle;
@@ -127,13 +120,14 @@ void register_library(const fs::path& library, bool unregister) {
     throw RuntimeError(err::FileNotFound, "File not found: " + path.string(), path.string());
   // A registered library is loaded by every program the user starts: one that
   // another user could have made or could replace is not registered at all.
-  if (std::string problem = library_trust_problem(path); !problem.empty())
-    throw RuntimeError(err::PermissionDenied, std::string(standard_description(err::PermissionDenied)) + ": " + problem,
-                       path.string());
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr)
-    throw RuntimeError(err::FileNotFound, std::string("Cannot load ") + path.string() + ": " + dlerror(),
-                       path.string());
+  std::string error;
+  void* handle = load_trusted_library(path, error);
+  if (handle == nullptr) {
+    if (error.rfind("refused to load ", 0) == 0)
+      throw RuntimeError(err::PermissionDenied,
+                         std::string(standard_description(err::PermissionDenied)) + ": " + error, path.string());
+    throw RuntimeError(err::FileNotFound, "Cannot load " + error, path.string());
+  }
   const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";
   auto* fn = reinterpret_cast<DllRegisterServerFn*>(dlsym(handle, entry));
   if (fn == nullptr)
