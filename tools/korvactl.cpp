@@ -2,6 +2,7 @@
 // by ProgID and called by DISPID, the same path the lab programs take.
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,11 +11,15 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <optional>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
 #include "elf_section.h"
+#include "own_board.h"
 #include "korva/automation/create.h"
 #include "korva/automation/library_search.h"
 #include "korva/automation/registry.h"
@@ -40,7 +45,7 @@ using korva::tools::UsageError;
 constexpr const char* kDriverFile = "libKorva_i2c.so";  // the name the control loads
 
 constexpr const char* kUsage =
-    "Usage: korvactl [--port ADDR] read [NAME...]\n"
+    "Usage: korvactl [--virtual | --hardware] [--port ADDR] read [NAME...]\n"
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
@@ -68,6 +73,11 @@ constexpr const char* kUsage =
     "           --volts   after the counts, each channel in volts (NAME_V, 0.0###)\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
+    "\n"
+    "The board is the lab programs' (korvalab --board says which): --virtual or\n"
+    "--hardware chooses, else the board setting ~/.config/korvalab/board, else\n"
+    "/etc/korvalab/board (see korvalab --help), else the virtual board. Run by a\n"
+    "launcher (korvasim run), korvactl uses the launcher's board.\n"
     "--port ADDR (or --port=ADDR) goes to the control's port address property,\n"
     "ParallelPortAddress, as a lab program's would: the control takes 888, 956 and\n"
     "632, in the forms its number reader knows (888, &H378, \" 888 \", &H3BC, &H278)\n"
@@ -77,12 +87,13 @@ constexpr const char* kUsage =
     "Exit status: 0 done; 1 run-time error (number and description on standard\n"
     "error), standard output that could not be written (a full disk: watch stops\n"
     "at the first line lost), or online found no converter; 2 port address\n"
-    "refused; 64 bad command line.\n"
-    "On the virtual board: korvasim run -- korvactl read light\n";
+    "refused; 64 bad command line or board setting.\n"
+    "On the virtual board: korvactl --virtual read light\n";
 
 constexpr korva::tools::OptionSpec kOptions[] = {
     {"help", 'h', false},     {"version", '\0', false}, {"port", '\0', true},   {"interval", '\0', true},
-    {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},
+    {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},   {"virtual", '\0', false},
+    {"hardware", '\0', false},
 };
 constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts"};
 
@@ -286,13 +297,13 @@ void print_driver_version(const std::filesystem::path& control) {
   std::printf("bus driver %s: %s\n", driver.c_str(), version_record_text(*record).c_str());
 }
 
-// Which records named the board control: those of the launcher that started this
-// run (its own tree's), the user's own, or the machine's.
+// Which records named the board control: those of korvactl's tree or of the
+// launcher that started it, the user's own, or the machine's.
 void print_records_folder(const std::filesystem::path& record_file) {
   const std::filesystem::path folder = record_file.parent_path().parent_path();
   const char* launcher = std::getenv(ka::kLauncherRecordsVariable);
   const char* whose = launcher != nullptr && folder == std::filesystem::path(launcher).lexically_normal()
-                          ? "the launcher's, of its own installation or build tree"
+                          ? "this installation's or build tree's"
                       : folder == ka::registry_root().lexically_normal() ? "this user's own"
                                                                          : "the machine's";
   std::printf("board control records: %s (%s)\n", folder.c_str(), whose);
@@ -332,13 +343,56 @@ std::string port_text(const std::string& text) {
   return text;
 }
 
+// Puts korvactl on the board the lab's setting (or --virtual, --hardware) chooses,
+// with its own tree's board control. A korvactl outside any tree (a copy on its
+// own) leaves both to the loader and the user's registration. When its library
+// path puts another bus driver first, korvactl starts itself again on the right one.
+std::filesystem::path self() {
+  std::error_code ec;
+  return std::filesystem::read_symlink("/proc/self/exe", ec);
+}
+
+std::optional<korva::tools::Tree> own_tree() {
+  return korva::tools::find_tree(self().parent_path(), KORVA_TREE_FROM_BUILD, KORVA_TREE_FROM_INSTALL);
+}
+
+void use_board(const korva::tools::CommandLine& line, char** argv) {
+  namespace kt = korva::tools;
+  if (line.has("virtual") && line.has("hardware")) usage_error("--virtual and --hardware: choose one");
+  std::optional<kt::Board> forced;
+  if (line.has("virtual")) forced = kt::Board{kt::BoardKind::Virtual, {}};
+  if (line.has("hardware")) forced = kt::Board{kt::BoardKind::Hardware, {}};
+  const auto tree = own_tree();
+  if (!tree) {
+    if (forced)
+      throw std::runtime_error(std::string(forced->kind == kt::BoardKind::Virtual ? "--virtual" : "--hardware") +
+                               " needs korvactl's own installation or build tree, and " + self().string() +
+                               " is outside any");
+    return;
+  }
+  const kt::BoardChoice choice = kt::choose_own_board(forced);
+  try {
+    kt::use_own_board(choice, *tree);
+  } catch (const kt::NeedsRestart& restart) {
+    setenv("LD_LIBRARY_PATH", restart.library_path.c_str(), 1);
+    setenv(kt::kLauncherBoardVariable, kt::board_text(choice.board).c_str(), 1);
+    execv("/proc/self/exe", argv);
+    throw std::runtime_error(std::string(restart.what()) + ", and korvactl cannot start itself again: " +
+                             std::strerror(errno));
+  }
+}
+
 int run(int argc, char** argv) {
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (line.has("version")) return run_version();
+  if (line.has("version")) {
+    // Which control this korvactl uses: its own tree's.
+    if (const auto tree = own_tree()) setenv(ka::kLauncherRecordsVariable, tree->records.c_str(), 1);
+    return run_version();
+  }
   std::vector<std::string> args = line.words;
   args.insert(args.end(), line.after_dashdash.begin(), line.after_dashdash.end());
   if (args.empty()) usage_error("no command given");
@@ -360,6 +414,7 @@ int run(int argc, char** argv) {
   WatchOptions watch;
   if (command == "watch") watch = parse_watch(line, args);
   if (command == "read") channels_named(args);
+  use_board(line, argv);
 
   ConsoleSite site;
   auto korva = ka::create_control(kc::kProgId, &site);
@@ -403,6 +458,9 @@ int main(int argc, char** argv) {
     return korva::tools::finish_output("korvactl", run(argc, argv));
   } catch (const UsageError& e) {
     std::fprintf(stderr, "korvactl: %s\nTry 'korvactl --help'.\n", e.message.c_str());
+    return kExitUsage;
+  } catch (const korva::tools::BadSetting& e) {
+    std::fprintf(stderr, "korvactl: %s\n", e.what());
     return kExitUsage;
   } catch (const ka::RuntimeError& e) {
     std::fprintf(stderr, "korvactl: run-time error %d: %s\n", e.number(), e.description().c_str());

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "board_setting.h"
+#include "own_board.h"
 #include "korva/automation/registry.h"
 #include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
@@ -184,6 +185,7 @@ int launch(int argc, char** argv) {
         part(dir, "../share/korvalab", KORVALAB_RECORDS_FROM_BIN, "ProgID", "the board control's records")
             .parent_path();
     setenv(korva::automation::kLauncherRecordsVariable, records.c_str(), 1);
+    setenv(kt::kLauncherBoardVariable, kt::board_text(choice.board).c_str(), 1);
     // A lab's ports file that cannot be read is told now, not at the program's first reading.
     if (choice.board.kind == kt::BoardKind::Hardware) {
       if (const std::string problem = korva::portio::machine_ports_file_problem(); !problem.empty())

@@ -10,6 +10,7 @@
 //
 // The GIL stays held during a call: the control is single-threaded, and holding
 // the GIL is what keeps two Python threads from calling it at once.
+#include <dlfcn.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -25,6 +26,7 @@
 #include "korva/automation/variant.h"
 #include "korva/control/korva_members.h"
 #include "korva/tools/volts_text.h"
+#include "own_board.h"
 
 namespace py = pybind11;
 namespace ka = korva::automation;
@@ -75,9 +77,48 @@ int channel_number(std::string_view name) {
                         "': the inputs are temp, light, r, v, ext1, ext2, ext3, ext4");
 }
 
+// The board the next control of this process drives: `board` ("virtual",
+// "hardware", "i2c /dev/i2c-1") or, for None, the one the lab's setting
+// chooses, with the board control of the module's own tree (a build tree or
+// the installation). A module outside any tree leaves both to the loader and
+// the user's registration.
+void use_board(const py::object& board) {
+  namespace kt = korva::tools;
+  std::optional<kt::Board> forced;
+  if (!board.is_none()) {
+    if (!py::isinstance<py::str>(board))
+      throw py::type_error("board is 'virtual', 'hardware' or 'i2c DEVICE', not " +
+                           std::string(py::str(py::type::handle_of(board).attr("__name__"))));
+    try {
+      forced = kt::parse_board_setting(board.cast<std::string>(), "board=" + std::string(py::repr(board)));
+    } catch (const kt::BadSetting& e) {
+      throw py::value_error(e.what());
+    }
+  }
+  Dl_info self{};
+  dladdr(reinterpret_cast<void*>(&use_board), &self);
+  const auto tree = kt::find_tree(std::filesystem::path(self.dli_fname != nullptr ? self.dli_fname : "").parent_path(),
+                                  KORVA_TREE_FROM_BUILD, KORVA_TREE_FROM_INSTALL);
+  if (!tree) {
+    if (forced)
+      throw std::runtime_error("board= needs the korvalab module of an installation or a build tree, and " +
+                               std::string(self.dli_fname != nullptr ? self.dli_fname : "this module") +
+                               " is outside any");
+    return;
+  }
+  const kt::BoardChoice choice = kt::choose_own_board(forced, "chosen by board=");
+  try {
+    kt::use_own_board(choice, *tree);
+  } catch (const kt::NeedsRestart& restart) {
+    throw std::runtime_error(std::string(restart.what()) + ": start Python as LD_LIBRARY_PATH=" +
+                             restart.library_path + " python3 ...");
+  }
+}
+
 class Board {
  public:
-  explicit Board(const py::object& port) : korva_(ka::create_control(kc::kProgId, &site_)) {
+  Board(const py::object& port, const py::object& board)
+      : korva_((use_board(board), ka::create_control(kc::kProgId, &site_))) {
     // A newly placed control: it starts at 888 and takes its size; then the
     // address asked for, through the control's own check.
     korva_->init_properties();
@@ -170,8 +211,11 @@ PYBIND11_MODULE(_core, m) {
 
   py::class_<Board> board(m, "Board", R"(The Korvalab board on one parallel port.
 
-Board(port=888) reaches the board through its board control, as the lab
-programs do. port is the parallel port's address: 888 (the first port, &H378),
+Board(port=888, *, board=None) reaches the board through its board control,
+as the lab programs do, on the board the lab programs open on: the virtual
+board unless the board setting (korvalab --board says which) chooses the
+hardware or an I2C adapter. board='virtual', 'hardware' or 'i2c /dev/i2c-1'
+chooses for this program; a program stays on the board its first Board uses. port is the parallel port's address: 888 (the first port, &H378),
 956 (&H3BC) or 632 (&H278), as a number or as text ("&H378", " 888 "). Any other
 address raises ValueError("Error Parallel Port Address: ..."). Creating a Board
 touches no port yet; the first reading does.
@@ -187,7 +231,8 @@ A reading is a count from 0 to 255 (0 V to 5 V in 256 steps; korvalab.volts()
 turns it into volts). out1 and out2 set the two analog outputs to a count from
 0 to 255; they can only be set, not read back. online tells whether the board
 answers.)");
-  board.def(py::init<const py::object&>(), py::arg("port") = 888)
+  board.def(py::init<const py::object&, const py::object&>(), py::arg("port") = 888, py::kw_only(),
+            py::arg("board") = py::none())
       .def_property(
           "port", &Board::port, [](Board& b, const py::object& port) { b.set_port(port); },
           "The port address as the board control gives it, as text: '&H378' for 888.\n"

@@ -63,8 +63,6 @@ def test_a_refused_port_address_ends_the_example_with_the_message(registered, sc
 
 def test_korvasim_run_gives_a_script_the_module_of_its_own_tree(registered):
     # No PYTHONPATH of the test's own: what the script imports comes from korvasim.
-    import korvalab
-
     env = {name: value for name, value in os.environ.items() if name not in ("PYTHONPATH", "LD_LIBRARY_PATH")}
     korvasim("set", "light", 123)
     done = subprocess.run(
@@ -72,4 +70,4 @@ def test_korvasim_run_gives_a_script_the_module_of_its_own_tree(registered):
          "import korvalab; print(korvalab.__file__); print(korvalab.Board().light)"],
         env=env, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.splitlines() == [korvalab.__file__, "123"]
+    assert done.stdout.splitlines() == [os.path.realpath(os.path.join(PATHS["tree_module"], "korvalab", "__init__.py")), "123"]

@@ -235,6 +235,8 @@ int cmd_run(const Options& o) {
     return 1;
   }
   setenv(korva::automation::kLauncherRecordsVariable, records->c_str(), 1);
+  // What the programs that choose their board themselves (korvactl, Python) take.
+  setenv("KORVALAB_BOARD", "virtual", 1);
 
   std::string path = io_dir->string();
   if (const char* old = std::getenv("LD_LIBRARY_PATH"); old && *old) path += std::string(":") + old;

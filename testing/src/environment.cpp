@@ -58,6 +58,7 @@ const fs::path& isolate() {
   // test's: only what the test registers is seen.
   set("XDG_DATA_DIRS", (g_root / "machine").string());
   unsetenv("KORVALAB_RECORDS");
+  unsetenv("KORVALAB_BOARD");
   // Nor are the user's and the lab's board settings (korvalab).
   set("XDG_CONFIG_HOME", (g_root / "config").string());
   set("XDG_CONFIG_DIRS", (g_root / "machine-config").string());
