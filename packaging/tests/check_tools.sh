@@ -2,9 +2,10 @@
 # check_tools.sh PREFIX BUILD: the installed tools as a new user meets them, in a
 # home of its own: with no registration at all, `korvasim run` reads the virtual
 # board through the installed control; a registration the user makes of a build
-# tree's control changes nothing for the installed launcher; without the launcher,
-# the hardware libio.so answers (on a PC with no board: a message about the
-# parallel port, never a loader error).
+# tree's control changes nothing for the installed launcher nor for the installed
+# korvactl, which opens on the board the setting chooses (with none, the virtual
+# board; with `hardware`, the hardware libio.so answers: on a PC with no board, a
+# message about the parallel port, never a loader error).
 set -uo pipefail
 prefix=$1 build=$2
 work=$(mktemp -d "${TMPDIR:-/tmp}/korva-tools.XXXXXX")
@@ -12,7 +13,8 @@ export KORVASIM_INSTANCE=tools-$$-$RANDOM
 trap 'rm -rf "$work"; rm -f /dev/shm/korvasim-"$(id -u)"-"$KORVASIM_INSTANCE"-*' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_DATA_DIRS=$work/machine
 mkdir -p "$HOME"
-unset LD_LIBRARY_PATH KORVALAB_RECORDS
+export XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/machine-config
+unset LD_LIBRARY_PATH KORVALAB_RECORDS KORVALAB_BOARD
 fail() { echo "check_tools: $*" >&2; exit 1; }
 control=$(ls "$prefix"/lib*/korvalab/libKorvalab.so "$prefix"/lib/*/korvalab/libKorvalab.so 2>/dev/null | head -n1)
 [ -n "$control" ] || fail "no installed libKorvalab.so under $prefix"
@@ -30,13 +32,16 @@ version=$("$prefix/bin/korvasim" run -- "$prefix/bin/korvactl" --version 2>&1)
 grep -qF "board control $control: " <<<"$version" || fail "the installed launcher's run uses another control: $version"
 grep -qF "bus driver $(dirname "$control")/libKorva_i2c.so: " <<<"$version" ||
   fail "the installed launcher's run uses another driver: $version"
-grep -qF "board control $build/control/libKorvalab.so: " < <("$prefix/bin/korvactl" --version) ||
-  fail "without the launcher, the user's registration is not used: $("$prefix/bin/korvactl" --version)"
+grep -qF "board control $control: " < <("$prefix/bin/korvactl" --version) ||
+  fail "the installed korvactl uses another control than its own: $("$prefix/bin/korvactl" --version)"
+out=$("$prefix/bin/korvactl" read light 2>&1) || fail "korvactl read with no board setting: $out"
+[ "$out" = "light 77" ] || fail "korvactl read with no board setting is not on the virtual board: $out"
 
+mkdir -p "$XDG_CONFIG_HOME/korvalab" && echo hardware >"$XDG_CONFIG_HOME/korvalab/board"
 out=$("$prefix/bin/korvactl" read light 2>&1)
 status=$?
 if [ "$status" -ne 0 ]; then
   grep -q 'parallel port' <<<"$out" || fail "korvactl read on the hardware library failed without a port message: $out"
 fi
 grep -q 'error while loading shared libraries' <<<"$out" && fail "$out"
-echo "check_tools: no registration needed; a user's registration of the build tree changes nothing for the installed launcher; hardware: ${out}"
+echo "check_tools: no registration needed; a user's registration of the build tree changes nothing for the installed launcher or korvactl; hardware: ${out}"

@@ -406,17 +406,17 @@ TEST_F(ToolsTest, RunUsesTheControlOfItsOwnTreeAndRegistersNothing) {
   EXPECT_NE(fresh.out.find("board control " + control + ": "), std::string::npos) << fresh.out;
   EXPECT_FALSE(fs::exists(user_records)) << "first use registered something";
 
-  // The user registers another copy of the control: their programs get it, the
-  // ones korvasim runs still this tree's.
+  // The user registers another copy of the control: their programs outside any
+  // tree get it, the ones korvasim runs (and this tree's own) still this tree's.
   const fs::path copy = dir_ / "libKorvalab.so";
   fs::copy_file(CONTROL_LIBRARY, copy);
   ASSERT_EQ(run({REGSVR_EXE, copy.string()}).status, 0);
   const std::string before = slurp(user_records / "ProgID/KorvalabOCX.Korva.progid");
-  EXPECT_NE(run({KORVACTL_EXE, "--version"}).out.find("board control " + copy.string() + ": "), std::string::npos);
+  EXPECT_NE(run({KORVACTL_EXE, "--version"}).out.find("board control " + control + ": "), std::string::npos);
   const Result registered = korvasim({"run", "--", KORVACTL_EXE, "--version"});
   EXPECT_EQ(registered.status, 0) << registered.err;
   EXPECT_NE(registered.out.find("board control " + control + ": "), std::string::npos) << registered.out;
-  EXPECT_NE(registered.out.find("board control records: " + fs::canonical(TREE_RECORDS).string() + " (the launcher's"),
+  EXPECT_NE(registered.out.find("board control records: " + fs::canonical(TREE_RECORDS).string() + " (this installation's or build tree's)"),
             std::string::npos)
       << registered.out;
   EXPECT_EQ(slurp(user_records / "ProgID/KorvalabOCX.Korva.progid"), before);
