@@ -1,6 +1,7 @@
 #include "korva/forms/file_lists.h"
 
 #include <dirent.h>
+#include <sys/statvfs.h>
 
 #include <QDir>
 #include <QFile>
@@ -28,8 +29,11 @@ DriveSource& drive_source() {
   return source;
 }
 
+// The mounted file systems, and always `/`: every path lies on the root file
+// system, and a chroot or a container whose root is not itself a mount point
+// has no line for `/` in its mount table.
 QStringList mounted_roots() {
-  QStringList roots;
+  QStringList roots{QDir::rootPath()};
   for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
     if (volume.isValid() && QFileInfo(volume.rootPath()).isDir()) roots << volume.rootPath();
   return roots;
@@ -107,10 +111,12 @@ void fit_icons_to_text(View* view) {
 }
 }  // namespace
 
+// Asked of the file system itself rather than of the mount table, which may not
+// list the volume that holds `root` (see mounted_roots()).
 bool drive_ready(const QString& root) {
   if (!QFileInfo(root).isDir()) return false;
-  const QStorageInfo volume(root);
-  return volume.isValid() && volume.isReady();
+  struct statvfs volume {};
+  return ::statvfs(QFile::encodeName(root).constData(), &volume) == 0;
 }
 
 // ---- DriveList ---------------------------------------------------------------

@@ -1,16 +1,22 @@
 #include "korva/forms/file_lists.h"
 
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <iostream>
+#include <string>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/testing/file_permissions.h"
+#include "korva/testing/unprivileged.h"
 
 using korva::automation::RuntimeError;
 using namespace korva::forms;
@@ -245,6 +251,47 @@ TEST(FileLists, DriveOfAPathIsTheLongestRootItLiesIn) {
   set_drive_source([] { return QStringList{"/", "/tmp"}; });
   EXPECT_EQ(drive_of("/tmp/x"), "/tmp");
   EXPECT_EQ(drive_of("/tmpx"), "/");
+}
+
+// A root whose mount table has no line for `/`, as a chroot of a plain folder
+// has: the process (a child of the test) gets a mount namespace of its own and
+// changes its root to a folder that is no mount point, with /proc bound into it
+// so that the mount table is there to read. Returns false where the process may
+// not (neither root nor user namespaces).
+bool enter_unlisted_root(const QString& folder) {
+  const QByteArray root = QFile::encodeName(folder);
+  const QByteArray proc = root + "/proc";
+  const bool own_namespace = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+  return own_namespace && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         ::mkdir(proc.constData(), 0755) == 0 &&
+         ::mount("/proc", proc.constData(), nullptr, MS_BIND, nullptr) == 0 &&
+         ::chroot(root.constData()) == 0 && ::chdir("/") == 0;
+}
+
+TEST(FileLists, TheRootIsAReadyDriveWhereTheMountTableDoesNotListIt) {
+  QTemporaryDir tmp;
+  ASSERT_TRUE(QDir(tmp.path()).mkpath("logs"));
+  const std::string said = korva::testing::in_child_process([&]() -> std::string {
+    { Lists warm_up; }  // the style and the fonts, read while the machine's files are there
+    if (!enter_unlisted_root(tmp.path())) return "may not";
+    if (QStorageInfo(QDir::rootPath()).isValid()) return "the mount table still lists /";
+    QDir::setCurrent("/logs");
+    Lists l;
+    const QStringList roots = drive_roots();
+    std::string out = (roots.contains("/") ? "/ listed" : "/ not in " + roots.join(",").toStdString()) +
+                      "; shown " + l.drive.drive().toStdString() + "; ";
+    try {
+      l.dir.set_drive("/");
+      l.drive.set_drive("/");
+      l.dir.set_path("/");
+      out += "folder " + l.dir.path().toStdString();
+    } catch (const RuntimeError& e) {
+      out += "error " + std::to_string(e.number());
+    }
+    return out;
+  });
+  if (said == "may not") GTEST_SKIP() << "no mount namespace or chroot here (needs root or user namespaces)";
+  EXPECT_EQ(said, "/ listed; shown /; folder /");
 }
 
 }  // namespace
