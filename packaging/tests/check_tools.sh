@@ -12,6 +12,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/korva-tools.XXXXXX")
 export KORVASIM_INSTANCE=tools-$$-$RANDOM
 trap 'rm -rf "$work"; rm -f /dev/shm/korvasim-"$(id -u)"-"$KORVASIM_INSTANCE"-*' EXIT
 export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_DATA_DIRS=$work/machine
+export XDG_CONFIG_HOME=$work/home/.config XDG_CONFIG_DIRS=$work/machine-config
 mkdir -p "$HOME"
 export XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/machine-config
 unset LD_LIBRARY_PATH KORVALAB_RECORDS KORVALAB_BOARD

@@ -29,9 +29,10 @@ eval "command=($exec_line)"
 trace=
 wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 if [ "$(basename "${command[0]}")" = korvalab ]; then
-  # korvalab --trace: the program's every port access goes into a VCD file.
+  # korvalab --trace: the program's every port access goes into a VCD file. The
+  # trace is the virtual board's, whatever board this machine's lab setting names.
   trace=$out/$program.vcd
-  command=("${command[0]}" --no-panel --trace "$trace" "${command[@]:1}")
+  command=("${command[0]}" --virtual --no-panel --trace "$trace" "${command[@]:1}")
 fi
 
 korva_session_start || fail "no X display"

@@ -3,7 +3,7 @@
 # user takes on its window. Needs Xvfb, xdotool and ImageMagick's import.
 
 # korva_session_start: makes $KORVA_WORK (removed by korva_session_end), points
-# HOME, the XDG folders and KORVASIM_INSTANCE into it, and starts an X server on a
+# HOME, the user's XDG folders and KORVASIM_INSTANCE into it, and starts an X server on a
 # display number nobody else uses (Xvfb picks it), at 96 DPI so that a form's
 # twips are 15 to a pixel. -noreset: by default the server resets whenever its
 # last client leaves, and a program connecting meanwhile (the panel, while
@@ -12,6 +12,9 @@ korva_session_start() {
   KORVA_WORK=$(mktemp -d "${TMPDIR:-/tmp}/korva-session.XXXXXX")
   export HOME=$KORVA_WORK/home
   export XDG_DATA_HOME=$HOME/.local/share XDG_CONFIG_HOME=$HOME/.config XDG_CACHE_HOME=$HOME/.cache
+  # The desktop's own folders of the machine, without whatever the caller's
+  # session adds to them.
+  export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
   export XDG_RUNTIME_DIR=$KORVA_WORK/run
   mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"

@@ -23,14 +23,21 @@ PATHS = json.loads(Path(os.environ["KORVA_PYTEST_PATHS"]).read_text())
 @pytest.fixture
 def private(monkeypatch):
     """A folder of the test's own; HOME, XDG_DATA_HOME (the control registry)
-    and KORVASIM_INSTANCE (the set of virtual boards) point into it. Removed,
-    with the test's virtual boards, at the end."""
+    and KORVASIM_INSTANCE (the set of virtual boards) point into it. The
+    machine's records and board settings (XDG_DATA_DIRS, XDG_CONFIG_DIRS, an
+    installed package's), the user's and a launcher's are not the test's: they
+    point into it too, at nothing. Removed, with the test's virtual boards, at
+    the end."""
     root = Path(tempfile.mkdtemp(prefix="korva-pytest-"))
     instance = f"py{os.getpid()}x{secrets.randbelow(10**6)}"
     for folder in ("home", "data"):
         (root / folder).mkdir()
     monkeypatch.setenv("HOME", str(root / "home"))
     monkeypatch.setenv("XDG_DATA_HOME", str(root / "data"))
+    monkeypatch.setenv("XDG_DATA_DIRS", str(root / "machine"))
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(root / "config"))
+    monkeypatch.setenv("XDG_CONFIG_DIRS", str(root / "machine-config"))
+    monkeypatch.delenv("KORVALAB_RECORDS", raising=False)
     monkeypatch.setenv("KORVASIM_INSTANCE", instance)
     yield root
     shutil.rmtree(root, ignore_errors=True)

@@ -1,10 +1,15 @@
 #include "korva/testing/environment.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <sys/mman.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <stdexcept>
 #include <system_error>
@@ -37,6 +42,38 @@ void set(const char* name, const std::string& value) {
   if (setenv(name, value.c_str(), 1) != 0) throw std::system_error(errno, std::generic_category(), name);
 }
 
+bool write_file(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && written;
+}
+
+// A mount namespace of this process's own: as root directly, else inside a user
+// namespace in which the user keeps their own user and group ids.
+bool own_mount_namespace() {
+  if (::unshare(CLONE_NEWNS) == 0) return true;
+  const uid_t uid = ::geteuid();
+  const gid_t gid = ::getegid();
+  return ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && write_file("/proc/self/setgroups", "deny") &&
+         write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+         write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+}
+
+// A lab's settings in /etc/korvalab (its board, its ports file) are the machine's,
+// not the test's: where that folder is there, the process gets a mount namespace
+// of its own in which the folder is empty.
+void hide_machine_settings() {
+  constexpr const char* kSettings = "/etc/korvalab";
+  std::error_code ec;
+  if (!fs::exists(kSettings, ec)) return;
+  if (own_mount_namespace() && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+      ::mount("tmpfs", kSettings, "tmpfs", MS_NOSUID | MS_NODEV | MS_NOEXEC, "mode=0755,size=16k") == 0)
+    return;
+  std::fprintf(stderr, "korva::testing::isolate(): cannot hide this machine's %s (%s): it may change the result\n",
+               kSettings, std::strerror(errno));
+}
+
 }  // namespace
 
 const fs::path& isolate() {
@@ -62,6 +99,7 @@ const fs::path& isolate() {
   // Nor are the user's and the lab's board settings (korvalab).
   set("XDG_CONFIG_HOME", (g_root / "config").string());
   set("XDG_CONFIG_DIRS", (g_root / "machine-config").string());
+  hide_machine_settings();
   set("KORVASIM_INSTANCE", g_instance);
   std::atexit(clean_up);
   return g_root;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs a program under valgrind's memcheck in a private home, registry and
-# virtual board, and fails on any memcheck error or definitely lost block.
+# Runs a program under valgrind's memcheck in a private home, registry, board
+# setting and virtual board, and fails on any memcheck error or definitely lost block.
 # Qt, fontconfig and the C library need no suppressions here.
 #   valgrind.sh PROGRAM [ARG...]
 set -euo pipefail
@@ -13,6 +13,8 @@ cleanup() {
 trap cleanup EXIT
 mkdir -p "$private/home" "$private/data"
 export HOME="$private/home" XDG_DATA_HOME="$private/data" KORVASIM_INSTANCE="$instance"
+export XDG_DATA_DIRS="$private/machine" XDG_CONFIG_HOME="$private/config" XDG_CONFIG_DIRS="$private/machine-config"
+unset KORVALAB_RECORDS
 export QT_QPA_PLATFORM=offscreen
 valgrind --tool=memcheck --error-exitcode=99 --trace-children=yes \
   --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
