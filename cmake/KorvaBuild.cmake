@@ -101,17 +101,19 @@ function(korva_run_path target)
 endfunction()
 
 # The world outside a test: what a machine with the package installed, a lab's
-# board setting and a user who registered the control show a test that makes no
-# world of its own (testing/CMakeLists.txt writes it). The tests that run programs
-# from scripts and the Python tests run in it, so that one that looks outside its
-# own world fails on every machine, not only on such a one.
+# board setting, a user who registered the control and a launcher's run show a
+# test that makes no world of its own (testing/CMakeLists.txt writes it). The
+# tests that run programs from scripts and the Python tests run in it, so that
+# one that looks outside its own world fails on every machine, not only on such
+# a one.
 set(KORVA_OUTSIDE_WORLD ${PROJECT_BINARY_DIR}/testing/outside)
 set(KORVA_OUTSIDE_ENVIRONMENT
   XDG_DATA_DIRS=${KORVA_OUTSIDE_WORLD}/machine-data:/usr/local/share:/usr/share
   XDG_DATA_HOME=${KORVA_OUTSIDE_WORLD}/user-data
   XDG_CONFIG_DIRS=${KORVA_OUTSIDE_WORLD}/machine-config:/etc/xdg
   XDG_CONFIG_HOME=${KORVA_OUTSIDE_WORLD}/user-config
-  KORVALAB_RECORDS=${KORVA_OUTSIDE_WORLD}/launcher-records)
+  KORVALAB_RECORDS=${KORVA_OUTSIDE_WORLD}/launcher-records
+  KORVALAB_BOARD=hardware)
 
 # korva_add_gtest(NAME SOURCES ... [LIBS ...])
 # One GoogleTest executable; each test case becomes its own CTest test, so cases run

@@ -15,7 +15,7 @@ export HOME=$work/home XDG_DATA_HOME=$work/home/.local/share XDG_DATA_DIRS=$work
 export XDG_CONFIG_HOME=$work/home/.config XDG_CONFIG_DIRS=$work/machine-config
 mkdir -p "$HOME"
 export XDG_CONFIG_HOME=$work/config XDG_CONFIG_DIRS=$work/machine-config
-unset LD_LIBRARY_PATH KORVALAB_RECORDS KORVALAB_BOARD
+unset LD_LIBRARY_PATH KORVALAB_RECORDS KORVALAB_BOARD KORVALAB_BOARD
 fail() { echo "check_tools: $*" >&2; exit 1; }
 control=$(ls "$prefix"/lib*/korvalab/libKorvalab.so "$prefix"/lib/*/korvalab/libKorvalab.so 2>/dev/null | head -n1)
 [ -n "$control" ] || fail "no installed libKorvalab.so under $prefix"

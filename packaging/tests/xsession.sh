@@ -20,7 +20,7 @@ korva_session_start() {
   chmod 700 "$XDG_RUNTIME_DIR"
   cd "$HOME"  # where a desktop starts programs
   export KORVASIM_INSTANCE=session-$$-${RANDOM}
-  unset LD_LIBRARY_PATH
+  unset LD_LIBRARY_PATH KORVALAB_RECORDS KORVALAB_BOARD
   Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp -noreset 3>"$KORVA_WORK/display" \
     >"$KORVA_WORK/xvfb.log" 2>&1 &
   KORVA_XVFB_PID=$!

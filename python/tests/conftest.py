@@ -7,6 +7,7 @@ the virtual board's libio.so first on LD_LIBRARY_PATH and the build tree's
 package on PYTHONPATH; KORVA_PYTEST_PATHS names the build's files.
 """
 
+import ctypes
 import json
 import os
 import secrets
@@ -20,13 +21,36 @@ import pytest
 PATHS = json.loads(Path(os.environ["KORVA_PYTEST_PATHS"]).read_text())
 
 
+def hide_machine_settings():
+    """Where this machine has /etc/korvalab (a lab's board setting, its ports
+    file), the test's interpreter sees it empty, in a mount namespace of its
+    own (as the C++ tests' isolate() does)."""
+    settings = b"/etc/korvalab"
+    if not os.path.exists(settings):
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    clone_newns, clone_newuser = 0x00020000, 0x10000000
+    ms_rec, ms_private = 0x4000, 0x40000
+    ms_nosuid, ms_nodev, ms_noexec = 2, 4, 8
+    if libc.unshare(clone_newns) != 0:
+        uid, gid = os.geteuid(), os.getegid()
+        if libc.unshare(clone_newns | clone_newuser) != 0:
+            pytest.fail(f"cannot hide this machine's /etc/korvalab: {os.strerror(ctypes.get_errno())}")
+        Path("/proc/self/setgroups").write_text("deny")
+        Path("/proc/self/uid_map").write_text(f"{uid} {uid} 1")
+        Path("/proc/self/gid_map").write_text(f"{gid} {gid} 1")
+    if (libc.mount(None, b"/", None, ms_rec | ms_private, None) != 0
+            or libc.mount(b"tmpfs", settings, b"tmpfs", ms_nosuid | ms_nodev | ms_noexec, b"mode=0755,size=16k") != 0):
+        pytest.fail(f"cannot hide this machine's /etc/korvalab: {os.strerror(ctypes.get_errno())}")
+
+
 @pytest.fixture
 def private(monkeypatch):
     """A folder of the test's own; HOME, XDG_DATA_HOME (the control registry)
     and KORVASIM_INSTANCE (the set of virtual boards) point into it. The
     machine's records and board settings (XDG_DATA_DIRS, XDG_CONFIG_DIRS, an
     installed package's), the user's and a launcher's are not the test's: they
-    point into it too, at nothing. Removed, with the test's virtual boards, at
+    point into it too, at nothing, and /etc/korvalab is hidden. Removed, with the test's virtual boards, at
     the end."""
     root = Path(tempfile.mkdtemp(prefix="korva-pytest-"))
     instance = f"py{os.getpid()}x{secrets.randbelow(10**6)}"
@@ -38,7 +62,9 @@ def private(monkeypatch):
     monkeypatch.setenv("XDG_CONFIG_HOME", str(root / "config"))
     monkeypatch.setenv("XDG_CONFIG_DIRS", str(root / "machine-config"))
     monkeypatch.delenv("KORVALAB_RECORDS", raising=False)
+    monkeypatch.delenv("KORVALAB_BOARD", raising=False)
     monkeypatch.setenv("KORVASIM_INSTANCE", instance)
+    hide_machine_settings()
     yield root
     shutil.rmtree(root, ignore_errors=True)
     for name in os.listdir("/dev/shm"):

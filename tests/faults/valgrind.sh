@@ -14,7 +14,7 @@ trap cleanup EXIT
 mkdir -p "$private/home" "$private/data"
 export HOME="$private/home" XDG_DATA_HOME="$private/data" KORVASIM_INSTANCE="$instance"
 export XDG_DATA_DIRS="$private/machine" XDG_CONFIG_HOME="$private/config" XDG_CONFIG_DIRS="$private/machine-config"
-unset KORVALAB_RECORDS
+unset KORVALAB_RECORDS KORVALAB_BOARD
 export QT_QPA_PLATFORM=offscreen
 valgrind --tool=memcheck --error-exitcode=99 --trace-children=yes \
   --leak-check=full --show-leak-kinds=definite --errors-for-leak-kinds=definite \
