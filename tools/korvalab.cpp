@@ -3,6 +3,8 @@
 // panel), the real board on the parallel port, or a board on a Linux I2C adapter;
 // and always with the board control and the bus driver of its own installation
 // (or build tree), whatever a user has registered.
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +27,8 @@
 #include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
 
+extern char** environ;
+
 namespace fs = std::filesystem;
 namespace kt = korva::tools;
 
@@ -41,7 +45,7 @@ constexpr Program kPrograms[] = {
 };
 
 constexpr const char* kUsage =
-    "Usage: korvalab [--virtual | --hardware] [--no-panel] [--trace FILE.vcd] PROGRAM\n"
+    "Usage: korvalab [--virtual | --hardware] [--no-panel] [--trace FILE.vcd] [--menu] PROGRAM\n"
     "  or:  korvalab --list | --board | --help | --version\n"
     "\n"
     "Opens the lab program PROGRAM on the lab's board, with the board control and the\n"
@@ -52,6 +56,8 @@ constexpr const char* kUsage =
     "  --hardware      on the real board, on the parallel port\n"
     "  --no-panel      on the virtual board, without the panel\n"
     "  --trace FILE    record the bus lines of the virtual board as a VCD file\n"
+    "  --menu          also show an error that keeps the program from starting in\n"
+    "                  a message box (the menu entries use it)\n"
     "  --list          list the lab programs\n"
     "  --board         say which board the programs open on, and which setting\n"
     "                  chose it\n"
@@ -114,18 +120,52 @@ std::string program_names() {
   return text;
 }
 
+// Started from the menu (--menu), an error has nobody reading standard error:
+// it is shown in a message box too, titled with the program it kept from
+// starting. The box is a small program of the tree (korvalab-box); without it or
+// a display, standard error is all there is.
+struct MenuBox {
+  bool wanted = false;
+  std::string caption = "Korvalab";
+};
+MenuBox g_menu;
+
+void show_in_box(const std::string& text) {
+  if (!g_menu.wanted) return;
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0')) return;
+  const fs::path dir = executable_dir();
+  const auto box = first_existing({dir / KORVALAB_LABS_FROM_BIN / "korvalab-box", dir / "korvalab-box"});
+  if (!box) return;
+  const std::string program = box->string();
+  char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(g_menu.caption.c_str()),
+                  const_cast<char*>(text.c_str()), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, args[0], nullptr, nullptr, args, environ) != 0) return;
+  while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Says an error that keeps the program from starting, and returns `status`.
+int tell(const std::string& text, int status) {
+  std::fprintf(stderr, "korvalab: %s\n", text.c_str());
+  show_in_box(text);
+  return status;
+}
+
 [[noreturn]] void run(const std::vector<std::string>& args) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   execv(argv[0], argv.data());
-  std::fprintf(stderr, "korvalab: cannot run %s: %s\n", argv[0], std::strerror(errno));
-  std::exit(127);
+  std::exit(tell(std::string("cannot run ") + argv[0] + ": " + std::strerror(errno), 127));
 }
 
 constexpr kt::OptionSpec kOptions[] = {
     {"help", 'h', false},     {"version", '\0', false},  {"list", '\0', false},     {"board", '\0', false},
     {"virtual", '\0', false}, {"hardware", '\0', false}, {"no-panel", '\0', false}, {"trace", '\0', true},
+    {"menu", '\0', false},
 };
 
 int launch(int argc, char** argv) {
@@ -160,6 +200,7 @@ int launch(int argc, char** argv) {
   words.insert(words.end(), line.after_dashdash.begin(), line.after_dashdash.end());
   if (words.empty()) kt::usage_error("no program named; the programs are: " + program_names());
   const std::string name = words.front();
+  if (g_menu.wanted) g_menu.caption = name;
   if (find_program(name) == nullptr)
     kt::usage_error("no lab program named '" + name + "'; the programs are: " + program_names());
   if (words.size() > 1) kt::usage_error("one program at a time, not '" + words[1] + "' too");
@@ -208,19 +249,20 @@ int launch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Known before the command line is read, so that a bad one is shown too.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
+    if (std::strcmp(argv[i], "--menu") == 0) g_menu.wanted = true;
   try {
     return launch(argc, argv);
   } catch (const kt::UsageError& e) {
     std::fprintf(stderr, "korvalab: %s\nTry 'korvalab --help'.\n", e.message.c_str());
+    show_in_box(e.message);
     return kt::kExitUsage;
   } catch (const kt::BadSetting& e) {
-    std::fprintf(stderr, "korvalab: %s\n", e.what());
-    return kt::kExitUsage;
+    return tell(e.what(), kt::kExitUsage);
   } catch (const Missing& e) {
-    std::fprintf(stderr, "korvalab: %s; reinstall Korvalab (or build it)\n", e.text.c_str());
-    return 1;
+    return tell(e.text + "; reinstall Korvalab (or build it)", 1);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "korvalab: %s\n", e.what());
-    return 1;
+    return tell(e.what(), 1);
   }
 }

@@ -84,9 +84,9 @@ for entry in "$root"/share/applications/*.desktop; do
   if [ "$program" = panel ]; then
     grep -qx 'StartupWMClass=korvasim-panel' "$entry" || bad "$entry: the panel's window class is not korvasim-panel"
   else
-    grep -qx "Exec=$prefix/bin/korvalab $program" "$entry" || bad "$entry: does not open $program through korvalab"
+    grep -qx "Exec=$prefix/bin/korvalab --menu $program" "$entry" || bad "$entry: does not open $program through korvalab"
     grep -qx "StartupWMClass=$program" "$entry" || bad "$entry: its window class is not $program"
-    grep -qx "Actions=panel;" "$entry" && grep -qx "Exec=$prefix/bin/korvalab --virtual $program" "$entry" ||
+    grep -qx "Actions=panel;" "$entry" && grep -qx "Exec=$prefix/bin/korvalab --menu --virtual $program" "$entry" ||
       bad "$entry: no action that opens $program with the board's panel"
   fi
   while IFS= read -r exec_line; do

@@ -48,6 +48,7 @@ fs::path make_tree(bool i2c_driver) {
              "echo \"path $LD_LIBRARY_PATH\"\necho \"device $KORVA_I2C_DEVICE\"\n",
              kExecutable);
   write_file(bin / "korvasim", "#!/bin/sh\necho \"korvasim $*\"\n", kExecutable);
+  write_file(bin / KORVALAB_LABS_FROM_BIN / "korvalab-box", "#!/bin/sh\necho \"box $1: $2\"\n", kExecutable);
   fs::create_directories(bin / KORVALAB_RECORDS_FROM_BIN / "ProgID");
   if (i2c_driver) write_file(bin / KORVALAB_I2C_FROM_BIN / "libKorva_i2c.so", "");
   return fs::weakly_canonical(tree);
@@ -168,6 +169,50 @@ TEST(Korvalab, BadInputNamesTheValueAndTheChoices) {
     EXPECT_EQ(o.out, "") << line;
     if (c.setting && c.status == 64) {
       EXPECT_NE(o.err.find(user.string()), std::string::npos) << "names the file: " << o.err;
+    }
+  }
+}
+
+// Started from the menu (--menu) on a desktop, an error that keeps the program from
+// starting is shown in the launcher's box too, titled with the program; from a
+// shell, or with no display, it is said on standard error only.
+TEST(Korvalab, FromTheMenuAnErrorIsShownInABoxToo) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path bin = make_tree(false) / "bin";
+  const fs::path user = root / "config/korvalab/board";
+  const std::string mistyped = user.string() + ": 'Hardware' is not a board setting";
+  struct Case {
+    const char* setting;
+    const char* display;  // DISPLAY
+    std::vector<std::string> args;
+    int status;
+    std::string box;  // the start of what the box shows, or "" for no box
+  } cases[] = {
+      {"Hardware", ":0", {"--menu", "light_meter"}, 64, "box light_meter: " + mistyped},
+      {"Hardware", ":0", {"light_meter"}, 64, ""},
+      {"Hardware", nullptr, {"--menu", "light_meter"}, 64, ""},
+      {"i2c /dev/i2c-1", ":0", {"--menu", "light_meter"}, 1, "box light_meter: the I2C build of the bus driver is missing"},
+      {nullptr, ":0", {"--menu", "light_metre"}, 64, "box light_metre: no lab program named 'light_metre'"},
+      {nullptr, ":0", {"light_meter", "--menu", "--bogus"}, 64, "box Korvalab: unknown option"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    fs::remove(user, ec);
+    if (c.setting) write_file(user, c.setting);
+    if (c.display)
+      setenv("DISPLAY", c.display, 1);
+    else
+      unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    const auto o = run_program(bin / "korvalab", c.args);
+    const std::string line = std::string(c.setting ? c.setting : "-") + " | " + c.args.front() + " " + c.args.back();
+    EXPECT_EQ(o.status, c.status) << line << "\n" << o.err;
+    EXPECT_EQ(o.out.substr(0, c.box.size()), c.box) << line << "\n" << o.out;
+    if (c.box.empty()) {
+      EXPECT_EQ(o.out, "") << line;
+    } else {
+      // The box says what standard error says.
+      EXPECT_NE(o.err.find(o.out.substr(o.out.find(": ") + 2, 40)), std::string::npos) << line << "\n" << o.err;
     }
   }
 }
