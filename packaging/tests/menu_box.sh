@@ -7,7 +7,6 @@
 set -uo pipefail
 prefix=$1 out=$2
 here=$(cd "$(dirname "$0")" && pwd)
-closer=${KORVA_WM_CLOSE:?the path of wm_close}
 source "$here/xsession.sh"
 program=light_meter
 
@@ -33,15 +32,8 @@ class=$(xprop -id "$window" WM_CLASS)
 [[ $class == *'"korvalab-box"'* ]] || fail "the window is not the launcher's box: $class"
 korva_shot "$window" "$out/menu-box.png" || fail "no screenshot"
 kill -0 "$pid" 2>/dev/null || fail "the launcher did not wait for the box to be closed"
-"$closer" "$window" || fail "could not close the box"
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "the launcher still runs 10 s after its box was closed"; }
-wait "$pid"
-status=$?
-[ "$status" -eq 64 ] || fail "exit status $status, not 64"
+korva_close "$window" "$pid" || fail "$KORVA_FAILURE"
+[ "$KORVA_STATUS" -eq 64 ] || fail "exit status $KORVA_STATUS, not 64"
 grep -qF "korvalab: $XDG_CONFIG_HOME/korvalab/board: 'Hardware' is not a board setting" "$KORVA_WORK/launcher.log" ||
   fail "standard error does not name the setting"
 echo "menu_box: a mistyped setting opens a box titled $program (screenshot $out/menu-box.png), then status 64"

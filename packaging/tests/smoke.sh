@@ -11,7 +11,6 @@
 set -uo pipefail
 prefix=$1 program=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
-closer=${KORVA_WM_CLOSE:?the path of wm_close}
 source "$here/xsession.sh"
 
 fail() {
@@ -64,15 +63,8 @@ if [ "${#windows[@]}" -gt 1 ]; then
   titles=$(for w in "${windows[@]}"; do xdotool getwindowname "$w"; done | paste -sd '|')
   fail "a second window showed up (an error box?): $titles; see $out/$program-error.png"
 fi
-"$closer" "$window" || fail "could not close the window"
-for ((i = 0; i < 100; i++)); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && { kill "$pid"; fail "still running 10 s after its window was closed"; }
-wait "$pid"
-status=$?
-[ "$status" -eq 0 ] || fail "exit status $status after closing"
+korva_close "$window" "$pid" || fail "$KORVA_FAILURE"
+[ "$KORVA_STATUS" -eq 0 ] || fail "exit status $KORVA_STATUS after closing"
 if [ -n "$trace" ] && korva_reads_soon "$program"; then
   addressed=$(sigrok-cli -I vcd -i "$trace" -P i2c:scl=SCL:sda=SDA 2>&1 | grep -c 'Address ' || true)
   [ "$addressed" -gt 0 ] || fail "never addressed a converter on the bus (trace $trace)"

@@ -62,6 +62,25 @@ korva_wait_window() {
   return 1
 }
 
+# korva_close WINDOW PID: closes WINDOW as its close box does (KORVA_WM_CLOSE) and
+# waits, 10 s at most, for the program started as PID to end: its exit status is
+# then in KORVA_STATUS. Fails with KORVA_FAILURE saying why otherwise.
+korva_close() {
+  local window=$1 pid=$2 i
+  "${KORVA_WM_CLOSE:?the path of wm_close}" "$window" || { KORVA_FAILURE="could not close the window"; return 1; }
+  for ((i = 0; i < 100; i++)); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    KORVA_FAILURE="still running 10 s after its window was closed"
+    return 1
+  fi
+  wait "$pid"
+  KORVA_STATUS=$?
+}
+
 # korva_click WINDOW X Y: a left click at X, Y twips of the window's client area.
 korva_click() {
   local window=$1 x=$(($2 / 15)) y=$(($3 / 15))
