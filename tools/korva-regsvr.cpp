@@ -118,4 +118,7 @@ int run(int argc, char** argv) {
 
 // What was done is said on standard output; when that cannot be written the
 // tool says so and ends with status 1, as korvactl and korvasim do.
-int main(int argc, char** argv) { return korva::tools::finish_output("korva-regsvr", run(argc, argv)); }
+int main(int argc, char** argv) {
+  korva::tools::fail_writes_past_the_file_size_limit();
+  return korva::tools::finish_output("korva-regsvr", run(argc, argv));
+}

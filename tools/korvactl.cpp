@@ -454,6 +454,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korva::tools::fail_writes_past_the_file_size_limit();
   try {
     return korva::tools::finish_output("korvactl", run(argc, argv));
   } catch (const UsageError& e) {

@@ -26,6 +26,7 @@
 #include "korva/automation/registry.h"
 #include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
+#include "korva/tools/output.h"
 
 extern char** environ;
 
@@ -249,6 +250,7 @@ int launch(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korva::tools::fail_writes_past_the_file_size_limit();
   // Known before the command line is read, so that a bad one is shown too.
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--menu") == 0) g_menu.wanted = true;

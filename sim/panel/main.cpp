@@ -10,6 +10,7 @@
 #include <string>
 
 #include "korva/forms/look.h"
+#include "korva/tools/output.h"
 #include "panel_window.h"
 #include "korva/sim/names.h"
 
@@ -70,6 +71,7 @@ int no_window(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  korva::tools::fail_writes_past_the_file_size_limit();
   std::optional<XProbe> x;
   if (!set("QT_QPA_PLATFORM") && !set("WAYLAND_DISPLAY")) {
     if (!set("DISPLAY")) return no_window("no display to show the board's window on (DISPLAY is not set)");

@@ -54,9 +54,9 @@ class ToolsTest : public OwnBoard {
   }
 
   // Runs a program to its end with stdout and stderr caught; with a `limit`, no
-  // file it writes may grow past that many bytes (SIGXFSZ ignored: the write
-  // fails, as on a full disk), and its stderr comes through a pipe, which no
-  // limit holds.
+  // file it writes may grow past that many bytes (as under ulimit -f: SIGXFSZ as
+  // the kernel sends it, which korvasim ignores so that the write fails, as on a
+  // full disk), and its stderr comes through a pipe, which no limit holds.
   Result run(const std::vector<std::string>& args, rlim_t limit = RLIM_INFINITY) {
     const fs::path out = dir_ / "out", err = dir_ / "err";
     int err_pipe[2] = {-1, -1};
@@ -69,7 +69,7 @@ class ToolsTest : public OwnBoard {
       dup2(e, 2);
       if (limit != RLIM_INFINITY) {
         close(err_pipe[0]);
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         const rlimit l{limit, limit};
         setrlimit(RLIMIT_FSIZE, &l);
       }

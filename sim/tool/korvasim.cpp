@@ -223,6 +223,9 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Also for the program `korvasim run` starts: a trace past the limit is then an
+  // incomplete trace, told, not a killed program.
+  korva::tools::fail_writes_past_the_file_size_limit();
   try {
     return korva::tools::finish_output("korvasim", run(argc, argv));
   } catch (const UsageError& e) {

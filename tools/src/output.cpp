@@ -1,6 +1,12 @@
 #include "korva/tools/output.h"
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -17,11 +23,35 @@ std::string reason(int errno_value) {
 OutputError::OutputError(int errno_value)
     : std::runtime_error("cannot write to standard output: " + reason(errno_value)) {}
 
+// Where the next write to `fd` lands when it is a regular file: its offset, or
+// its end when it appends; -1 for anything else (a pipe, a terminal, a device).
+off_t regular_file_offset(int fd, bool& appends) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const int flags = ::fcntl(fd, F_GETFL);
+  appends = flags >= 0 && (flags & O_APPEND) != 0;
+  return appends ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
+}
+
 void write_now(std::string_view text) {
   errno = 0;
+  if (std::fflush(stdout) != 0) throw OutputError(errno);
+  bool appends = false;
+  const off_t offset = regular_file_offset(fileno(stdout), appends);
+  rlimit limit{};
+  if (offset >= 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      static_cast<rlim_t>(offset) + text.size() > limit.rlim_cur)
+    throw OutputError(EFBIG);
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) throw OutputError(errno);
+  if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    const int error = errno;
+    // Another writer may have appended meanwhile: only a file of our own offset is cut.
+    if (offset >= 0 && !appends) (void)!::ftruncate(fileno(stdout), offset);
+    throw OutputError(error);
+  }
 }
+
+void fail_writes_past_the_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 int finish_output(const char* tool, int status) {
   errno = 0;

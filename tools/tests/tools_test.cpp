@@ -538,12 +538,14 @@ TEST(KorvaRegsvr, RefusesWhatItCannotRegister) {
 
 // Runs a tool with its standard output on `out` (a file or device to open, or
 // none: closed), its standard error collected, and at most `limit` bytes to any
-// file it writes (SIGXFSZ ignored, as a shell's ulimit -f and a full disk make a
-// write fail). A tool still running after 20 seconds is killed: status -1.
+// file it writes (as a shell's ulimit -f makes it: SIGXFSZ as the kernel sends it,
+// which the tool itself is to ignore). A tool still running after 20 seconds is
+// killed: status -1.
 korva::testing::Outcome run_with_output(const std::vector<std::string>& args, const std::optional<std::string>& out,
                                              rlim_t limit = RLIM_INFINITY) {
-  const auto folder = korva::testing::make_temp_folder("output");
-  const std::string err = (folder / "err").string();
+  // Standard error through a pipe, which no file-size limit holds.
+  int err[2];
+  if (pipe2(err, O_CLOEXEC) != 0) return {};
   std::vector<std::string> strings = args;
   std::vector<char*> argv;
   for (auto& a : strings) argv.push_back(a.data());
@@ -552,34 +554,42 @@ korva::testing::Outcome run_with_output(const std::vector<std::string>& args, co
   if (pid == 0) {
     const int null = open("/dev/null", O_RDONLY);
     dup2(null, 0);
-    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(e, 2);
+    dup2(err[1], 2);
     if (out) {
       const int o = open(out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       dup2(o, 1);
     } else {
       close(1);
     }
-    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_DFL);
     const rlimit l{limit, limit};
     setrlimit(RLIMIT_FSIZE, &l);
     execv(argv[0], argv.data());
     _exit(127);
   }
+  close(err[1]);
+  fcntl(err[0], F_SETFL, O_NONBLOCK);
   korva::testing::Outcome o;
+  const auto drain = [&] {
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) o.err.append(buffer, static_cast<std::size_t>(n));
+  };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   int wstatus = 0;
   while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    drain();
     if (std::chrono::steady_clock::now() > deadline) {
       kill(pid, SIGKILL);
       waitpid(pid, &wstatus, 0);
-      o.err = korva::testing::slurp(err);
+      drain();
+      close(err[0]);
       return o;  // status -1: it ran on
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  drain();
+  close(err[0]);
   o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  o.err = korva::testing::slurp(err);
   if (out && fs::is_regular_file(*out)) o.out = korva::testing::slurp(*out);
   return o;
 }
@@ -634,6 +644,39 @@ TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
       // Whole lines up to the limit, then nothing more: the watch stopped there.
       EXPECT_LE(o.out.size(), c.limit);
       EXPECT_EQ(o.out.rfind("time,temp,light,r,v,ext1,ext2,ext3,ext4\n", 0), 0u) << o.out;
+      EXPECT_EQ(o.out.back(), '\n') << "the watch stopped in the middle of a line";
+    }
+  }
+}
+
+// Under a file-size limit (ulimit -f) every tool meets the limit as a write that
+// fails, never as SIGXFSZ, which would end it with status 153 and without a word:
+// the tools that check their output say "File too large" and end with status 1.
+TEST(Tools, AFileSizeLimitIsAFailedWriteNeverASignal) {
+  const fs::path folder = korva::testing::isolate();
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);  // the panel's --help, with no display
+  const std::string out = (folder / "out.txt").string();
+  const std::string panel = (fs::path(KORVA_KORVASIM).parent_path() / "korvasim-panel").string();
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;  // on standard error; nullptr where the tool does not check its output
+  };
+  const char* too_large = "cannot write to standard output: File too large";
+  const Case cases[] = {
+      {{kKorvactl.string(), "--help"}, too_large},
+      {{KORVA_KORVASIM, "--help"}, too_large},
+      {{kRegsvr.string(), "--help"}, too_large},
+      {{KORVA_KORVALAB, "--help"}, nullptr},
+      {{panel, "--help"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(fs::path(c.args[0]).filename().string());
+    const auto o = run_with_output(c.args, out, 0);
+    EXPECT_NE(o.status, 128 + SIGXFSZ) << "ended by SIGXFSZ";
+    EXPECT_GE(o.status, 0) << "still running after 20 seconds";
+    if (c.says != nullptr) {
+      EXPECT_EQ(o.status, 1) << o.err;
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
     }
   }
 }

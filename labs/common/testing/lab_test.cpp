@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -44,7 +45,7 @@ void register_control_without_driver() {
   korva::testing::register_control(copy);
 }
 
-ProgramRun run_program(const fs::path& program, const QStringList& extra) {
+ProgramRun run_program(const fs::path& program, const QStringList& extra, rlim_t file_size_limit) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("KORVA_TEST_ANSWER_BOXES", "1");
@@ -61,6 +62,11 @@ ProgramRun run_program(const fs::path& program, const QStringList& extra) {
   }
   QProcess process;
   process.setProcessEnvironment(env);
+  process.setChildProcessModifier([file_size_limit] {
+    std::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{file_size_limit, file_size_limit};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  });
   process.start(QString::fromStdString(program.string()), {});
   ProgramRun run;
   if (!process.waitForStarted() || !process.waitForFinished(60000)) {

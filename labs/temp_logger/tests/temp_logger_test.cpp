@@ -172,6 +172,22 @@ TEST_F(FailingSave, TheDiskIsFullAndTheEarlierLogIsKept) {
   EXPECT_EQ(QDir::home().entryList({"*DataLog*"}, QDir::Files | QDir::Hidden), QStringList{"DataLog.txt"});
 }
 
+// The program itself under a file-size limit (ulimit -f) too small for the log:
+// its Save is told as a full disk and the program goes on, where SIGXFSZ ended it
+// and took the log with it; the earlier DataLog.txt stays whole, no hidden file
+// is left.
+TEST_F(FailingSave, AFileSizeLimitIsToldAndTheProgramGoesOn) {
+  write_earlier_log();
+  const auto run = korva::testing::run_program(KORVA_PROGRAM, {"KORVA_TEST_CLICK=cmdSave", "KORVA_TEST_QUIT_AFTER_CLICK=1"}, 1);
+  EXPECT_FALSE(run.crashed) << run.standard_error.toStdString();
+  EXPECT_EQ(run.exit_status, 0) << run.standard_error.toStdString();
+  EXPECT_TRUE(run.standard_error.contains("temp_logger: Run-time error '61': Disk full The log was not saved to \"" +
+                                          data_log_path() + "\""))
+      << run.standard_error.toStdString();
+  EXPECT_EQ(file_bytes(data_log_path()), kEarlierLog);
+  EXPECT_EQ(QDir::home().entryList({"*DataLog*"}, QDir::Files | QDir::Hidden), QStringList{"DataLog.txt"});
+}
+
 TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {
   Form1 form;
   const QString full(forms::TextBox::kCapacity - 10, u'x');

@@ -8,6 +8,7 @@
 //   KORVA_TEST_CLICK=NAME    the command button NAME of the program's form is clicked
 //                            once, as soon as the event loop runs after the form first
 //                            shows
+//   KORVA_TEST_QUIT_AFTER_CLICK  then the program quits, as when its window is closed
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
@@ -41,8 +42,12 @@ class ClickOnFirstShow : public QObject {
     if (event->type() == QEvent::Show && !clicked_) {
       if (auto* form = dynamic_cast<korva::forms::Form*>(object)) {
         clicked_ = true;
-        if (auto* button = form->findChild<QAbstractButton*>(name_))
-          QTimer::singleShot(0, button, &QAbstractButton::click);
+        if (auto* button = form->findChild<QAbstractButton*>(name_)) {
+          QTimer::singleShot(0, button, [button] {
+            button->click();
+            if (std::getenv("KORVA_TEST_QUIT_AFTER_CLICK") != nullptr) QCoreApplication::quit();
+          });
+        }
       }
     }
     return false;

@@ -18,8 +18,17 @@ class OutputError : public std::runtime_error {
 };
 
 // Writes `text` to standard output at once (flushed), for output that goes on
-// for as long as the tool runs; raises OutputError at the first failure.
+// for as long as the tool runs; raises OutputError at the first failure. A line
+// goes out whole or not at all: one past the file-size limit (ulimit -f) is not
+// begun, and the part of one that a full disk cut short is taken back from a
+// regular file, so that what was written ends at a line's end.
 void write_now(std::string_view text);
+
+// Makes a write past the file-size limit (ulimit -f) fail with EFBIG ("File too
+// large"), as a write to a full disk fails, instead of ending the process with
+// SIGXFSZ: the program then says what happened and keeps what it had. Every
+// program and tool calls it first; the programs they start inherit it.
+void fail_writes_past_the_file_size_limit();
 
 // Flushes and closes standard output when a command has done: `status` when
 // everything written reached it, else 1 after "TOOL: cannot write to standard

@@ -7,14 +7,17 @@
 
 #include "korva/forms/handler.h"
 #include "korva/forms/look.h"
+#include "korva/tools/output.h"
 
 namespace korva::labs {
 
 // Makes the application named after the program, creates Form1 (an error on the
 // way shows the unhandled-error box and ends the program with status 1), shows it
-// and runs until the window closes. Form1::kProgram names the program.
+// and runs until the window closes. Form1::kProgram names the program. A save past
+// the file-size limit fails as on a full disk and is told; it never ends the program.
 template <class Form1>
 int run_program(int argc, char** argv) {
+  tools::fail_writes_past_the_file_size_limit();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Form1::kProgram));
   forms::use_form_style();

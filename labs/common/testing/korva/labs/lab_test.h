@@ -3,6 +3,8 @@
 // every box the program shows is caught instead of shown.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -55,13 +57,16 @@ void register_control_without_driver();
 // A lab program of this build run as a child process under the offscreen platform,
 // with the test's environment (less LD_LIBRARY_PATH) plus `extra` ("NAME=value"),
 // its boxes answered at once: the forms' program hooks are loaded into it
-// (KORVA_TEST_ANSWER_BOXES; KORVA_TEST_CLICK=NAME in `extra` clicks a button).
-// Waits for it to end.
+// (KORVA_TEST_ANSWER_BOXES; KORVA_TEST_CLICK=NAME in `extra` clicks a button, and
+// with KORVA_TEST_QUIT_AFTER_CLICK=1 the program then quits). No file it writes
+// may grow past `file_size_limit` bytes, as under ulimit -f (SIGXFSZ as the
+// kernel sends it: the program itself is to ignore it). Waits for it to end.
 struct ProgramRun {
   int exit_status = -1;
   bool crashed = false;
   QString standard_error;
 };
-ProgramRun run_program(const std::filesystem::path& program, const QStringList& extra = {});
+ProgramRun run_program(const std::filesystem::path& program, const QStringList& extra = {},
+                       rlim_t file_size_limit = RLIM_INFINITY);
 
 }  // namespace korva::testing
