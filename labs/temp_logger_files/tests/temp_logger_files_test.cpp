@@ -1,6 +1,7 @@
 // temp_logger_files on the virtual board: its window, the save to the chosen file,
 // the navigation between drive, folder and file, the mended failures, the full log.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -184,9 +185,14 @@ TEST_F(TempLoggerFiles, FailingSavesAreToldAndKeepTheLog) {
     const char* name;
     const char* error;
   };
+  // A pipe that another user made, which nobody reads: a save that waited on it
+  // would freeze the window (the alarm ends the test instead).
+  ASSERT_EQ(::mkfifo(QFile::encodeName(logs() + "/pipe.txt").constData(), 0666), 0);
+  ::alarm(60);
   const Case cases[] = {{"", "Run-time error '75':\n\nPath/File access error\n\n"},
                         {"nowhere/a.txt", "Run-time error '76':\n\nPath not found\n\n"},
-                        {"locked.txt", "Run-time error '70':\n\nPermission denied\n\n"}};
+                        {"locked.txt", "Run-time error '70':\n\nPermission denied\n\n"},
+                        {"pipe.txt", "Run-time error '75':\n\nPath/File access error: "}};
   Form1 form;
   click(form.Command1);
   form.Timer1.tick();
