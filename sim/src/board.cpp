@@ -7,6 +7,7 @@
 #include <linux/futex.h>
 #include <pwd.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -46,6 +48,66 @@ void init_mutex(pthread_mutex_t* m) {
   pthread_mutexattr_destroy(&attr);
 }
 
+// The kind word of a mutex made as init_mutex() makes the board's.
+int board_mutex_kind() {
+  static const int kind = [] {
+    pthread_mutex_t m;
+    init_mutex(&m);
+    const int k = m.__data.__kind;
+    pthread_mutex_destroy(&m);
+    return k;
+  }();
+  return kind;
+}
+
+// The highest thread id the system hands out.
+unsigned thread_id_limit() {
+  static const unsigned limit = [] {
+    unsigned value = 0;
+    std::ifstream("/proc/sys/kernel/pid_max") >> value;
+    return value > 0 ? value : 4194304u;  // the kernel's ceiling
+  }();
+  return limit;
+}
+
+// What is wrong with the board's lock as the memory holds it; nothing when it is
+// a lock as the board makes it. glibc takes a mutex's header on trust: a kind we
+// never made (priority inheritance, elision, not robust) or a lock word no
+// thread could have written ends the program in an assertion or an invalid
+// instruction, so the header is checked before each use.
+std::optional<std::string> lock_damage(const pthread_mutex_t& m) {
+  const int kind = __atomic_load_n(&m.__data.__kind, __ATOMIC_RELAXED);
+  if (kind != board_mutex_kind()) {
+    return "its lock is of kind " + std::to_string(kind) + ", not the " + std::to_string(board_mutex_kind()) +
+           " of a board's lock";
+  }
+  // A robust lock word: the holder's thread id, and the kernel's two flags.
+  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_RELAXED));
+  const unsigned tid = word & FUTEX_TID_MASK;
+  if (tid > thread_id_limit() || (tid == 0 && word != 0 && (word & FUTEX_OWNER_DIED) == 0)) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", word);
+    return std::string("its lock word ") + text + " names no thread the system could have";
+  }
+  // A program holds the board's lock only for the length of one operation, and
+  // never takes it twice.
+  if (tid != 0 && tid == static_cast<unsigned>(gettid()))
+    return "its lock word names this program's own thread " + std::to_string(tid) + ", which does not hold it";
+  return std::nullopt;
+}
+
+// A held lock whose word names a thread that does not exist. A holder that died
+// has had its word marked by the kernel before its thread id is gone, so a word
+// that names no thread, and stays so, is damage.
+std::optional<std::string> vanished_holder(const pthread_mutex_t& m) {
+  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
+  const unsigned tid = word & FUTEX_TID_MASK;
+  if (tid == 0 || (word & FUTEX_OWNER_DIED) != 0 || access(("/proc/" + std::to_string(tid)).c_str(), F_OK) == 0 ||
+      static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE)) != word)
+    return std::nullopt;
+  return "its lock word names thread " + std::to_string(tid) + ", which does not exist";
+}
+
 void initialise(BoardState* s, std::uint16_t port) {
   std::memset(static_cast<void*>(s), 0, sizeof(BoardState));
   s->magic = kBoardMagic;
@@ -60,6 +122,72 @@ void initialise(BoardState* s, std::uint16_t port) {
 bool compatible(const BoardState* s) {
   return s->ready.load(std::memory_order_acquire) == kStateReady && s->magic == kBoardMagic &&
          s->layout == kBoardLayout && s->size == sizeof(BoardState);
+}
+
+// A board's memory cut short under a program (truncate on /dev/shm/...) would end
+// it with SIGBUS at its next access past the new end. Each board mapped here is
+// registered; a fault inside one replaces its pages with zeros, so that the
+// access completes, and marks it cut, so that the operation fails with an error.
+// A fault anywhere else goes to whatever handled SIGBUS before.
+struct GuardedRange {
+  std::atomic<std::uintptr_t> start{0};
+  std::atomic<std::uintptr_t> end{0};
+  std::atomic<bool> cut{false};
+};
+constexpr int kGuardedRanges = 64;
+GuardedRange g_guarded[kGuardedRanges];
+struct sigaction g_previous_sigbus {};
+
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  for (GuardedRange& range : g_guarded) {
+    const std::uintptr_t start = range.start.load(std::memory_order_acquire);
+    const std::uintptr_t end = range.end.load(std::memory_order_acquire);
+    if (start == 0 || address < start || address >= end) continue;
+    mmap(reinterpret_cast<void*>(start), end - start, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
+         -1, 0);
+    range.cut.store(true, std::memory_order_release);
+    return;
+  }
+  if ((g_previous_sigbus.sa_flags & SA_SIGINFO) != 0 && g_previous_sigbus.sa_sigaction != nullptr) {
+    g_previous_sigbus.sa_sigaction(sig, info, context);
+  } else if (g_previous_sigbus.sa_handler != SIG_DFL && g_previous_sigbus.sa_handler != SIG_IGN) {
+    g_previous_sigbus.sa_handler(sig);
+  } else {
+    // The fault happens again on return, and is then what it would have been.
+    signal(SIGBUS, SIG_DFL);
+  }
+}
+
+// Registers the board mapped at `map`; the slot, or -1 when all are taken (the
+// board then goes unguarded).
+int guard_board(void* map, std::size_t size) {
+  static std::once_flag installed;
+  std::call_once(installed, [] {
+    struct sigaction action {};
+    action.sa_sigaction = on_sigbus;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, &g_previous_sigbus);
+  });
+  const auto start = reinterpret_cast<std::uintptr_t>(map);
+  for (int slot = 0; slot < kGuardedRanges; ++slot) {
+    std::uintptr_t free_slot = 0;
+    if (g_guarded[slot].start.compare_exchange_strong(free_slot, start, std::memory_order_acq_rel)) {
+      g_guarded[slot].cut.store(false, std::memory_order_relaxed);
+      g_guarded[slot].end.store(start + size, std::memory_order_release);
+      return slot;
+    }
+  }
+  return -1;
+}
+
+bool guard_cut(int slot) { return slot >= 0 && g_guarded[slot].cut.load(std::memory_order_acquire); }
+
+void unguard_board(int slot) {
+  if (slot < 0) return;
+  g_guarded[slot].end.store(0, std::memory_order_release);
+  g_guarded[slot].start.store(0, std::memory_order_release);
 }
 
 // How long an operation waits for the board before it says who holds it. A
@@ -212,12 +340,38 @@ struct Mapped {
   std::uint16_t port = 0;
   std::string name;
   BoardState* s = nullptr;
+  int guard = -1;  // its slot among the guarded ranges
 };
+
+// The board's memory is damaged: only a board made anew helps.
+class Damaged : public Mendable {
+ public:
+  using Mendable::Mendable;
+};
+
+[[noreturn]] void damaged(const Mapped& b, std::string what) {
+  if (guard_cut(b.guard)) what = "it was cut short, as truncate does, while this program used it";
+  // The port and name are the ones this program attached by, not what the
+  // (damaged) memory holds.
+  throw Damaged("cannot use the virtual board " + b.name + ": its memory is damaged (" + what + "); run " +
+                    "'korvasim --port " + std::to_string(b.port) + " reset' to make it anew, then start its programs again",
+                "the old one's memory was damaged (" + what + ")");
+}
+
+// Whether process `pid` has the board `path` mapped.
+bool has_board_open(const std::string& pid, const std::string& path) {
+  std::ifstream maps("/proc/" + pid + "/maps");
+  for (std::string line; std::getline(maps, line);) {
+    if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+  }
+  return false;
+}
 
 // What the system tells of the process whose thread `tid` is: its pid, name and
 // whether it is stopped ("4242 (light_meter, stopped)"), or nothing when it no
-// longer runs.
-std::optional<std::string> process_text(pid_t tid, bool* stopped) {
+// longer runs or does not have the board `path` open (a lock word that names
+// it is then damage, not a holder).
+std::optional<std::string> process_text(pid_t tid, const std::string& path, bool* stopped) {
   std::ifstream status("/proc/" + std::to_string(tid) + "/status");
   std::string line, name, pid = std::to_string(tid);
   char state = '?';
@@ -226,7 +380,7 @@ std::optional<std::string> process_text(pid_t tid, bool* stopped) {
     if (line.rfind("State:\t", 0) == 0 && line.size() > 7) state = line[7];
     if (line.rfind("Tgid:\t", 0) == 0) pid = line.substr(6);
   }
-  if (state == '?' || state == 'Z' || state == 'X') return std::nullopt;
+  if (state == '?' || state == 'Z' || state == 'X' || !has_board_open(pid, path)) return std::nullopt;
   *stopped = state == 'T';
   const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
   return pid + " (" + name + ", " + how + ")";
@@ -244,15 +398,16 @@ class BoardHeld : public Mendable {
   const auto word = __atomic_load_n(&b.s->mutex.__data.__lock, __ATOMIC_RELAXED);
   const auto tid = static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
   bool stopped = false;
-  const std::optional<std::string> holder = tid > 0 ? process_text(tid, &stopped) : std::nullopt;
+  const std::optional<std::string> holder =
+      tid > 0 ? process_text(tid, shm_path(b.name), &stopped) : std::nullopt;
   const std::string reset = "run 'korvasim --port " + std::to_string(b.port) + " reset'";
   const std::string waited = std::to_string(kHoldLimitSeconds) + " seconds";
   if (!holder) {
     throw BoardHeld("cannot lock the virtual board " + b.name + ": its lock has been held for " + waited +
-                        " by a thread that does not exist (" + std::to_string(tid) +
-                        "), so its memory is damaged; " + reset +
+                        " by thread " + std::to_string(tid) +
+                        ", which does not exist or does not have the board open, so its memory is damaged; " + reset +
                         " to make it anew, then start its programs again",
-                    "the old one's lock was held by a thread that does not exist");
+                    "the old one's lock was held by a thread that does not have it open");
   }
   const std::string pid = holder->substr(0, holder->find(' '));
   throw BoardHeld("the virtual board " + b.name + " is held by process " + *holder +
@@ -268,8 +423,10 @@ class BoardHeld : public Mendable {
 class Locked {
  public:
   explicit Locked(const Mapped& b) : m_(&b.s->mutex) {
+    if (const auto damage = lock_damage(*m_)) damaged(b, *damage);
     int r = pthread_mutex_trylock(m_);
     if (r == EBUSY) {
+      if (const auto damage = vanished_holder(*m_)) damaged(b, *damage);
       timespec deadline{};
       clock_gettime(CLOCK_MONOTONIC, &deadline);
       deadline.tv_sec += kHoldLimitSeconds;
@@ -332,7 +489,27 @@ int checked_input(Input input) {
 struct Board::Impl : Mapped {
 
   ~Impl() {
-    if (s) munmap(s, sizeof(BoardState));
+    const bool cut = guard_cut(guard);
+    unguard_board(guard);
+    // A cut board's zeros stay mapped: the thread's robust-lock list may still
+    // point into them.
+    if (s && !cut) munmap(s, sizeof(BoardState));
+  }
+
+  // Fails when the board's memory was cut short under this program.
+  void check_intact() const {
+    if (guard_cut(guard)) damaged(*this, "");
+  }
+
+  // Called before each operation: the board it is to work on, which is the new
+  // one under the same name where korvasim reset has made the board anew.
+  Mapped& enter() {
+    check_intact();
+    if (s->ready.load(std::memory_order_acquire) == kStateMoved) {
+      Board renewed(port);
+      std::swap(static_cast<Mapped&>(*this), static_cast<Mapped&>(*renewed.impl_));
+    }
+    return *this;
   }
 
   unsigned offset_of(std::uint16_t address) const {
@@ -391,11 +568,12 @@ Board::Board(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
   }
   void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, seg.fd, 0);
   if (map == MAP_FAILED) fail("cannot map the virtual board " + shm_path(name), errno);
+  impl_->guard = guard_board(map, sizeof(BoardState));
   auto* s = static_cast<BoardState*>(map);
+  impl_->s = s;
   if (!compatible(s)) initialise(s, port);  // new, or its maker died half-way
   // The mapping holds the open file, so closing alone would keep the lock.
   flock(seg.fd, LOCK_UN);
-  impl_->s = s;
 }
 
 Board Board::attach(std::uint16_t port) { return Board(port); }
@@ -410,49 +588,57 @@ std::uint8_t Board::port_in(std::uint16_t address) { return port_in(address, nul
 
 void Board::port_out(std::uint16_t address, std::uint8_t value, BusLines* after) {
   const unsigned offset = impl_->offset_of(address);
-  BoardState* s = impl_->s;
-  Locked lock(*impl_);
-  model::write_register(*s, offset, value);
-  log_lines(*s);
-  if (after) *after = lines_of(*s);
+  {
+    Locked lock(impl_->enter());
+    BoardState* s = impl_->s;
+    model::write_register(*s, offset, value);
+    log_lines(*s);
+    if (after) *after = lines_of(*s);
+  }
+  impl_->check_intact();
 }
 
 std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
   const unsigned offset = impl_->offset_of(address);
-  BoardState* s = impl_->s;
-  Locked lock(*impl_);
-  if (after) *after = lines_of(*s);
-  log_lines(*s);
-  return model::read_register(*s, offset);
+  std::uint8_t value = 0;
+  {
+    Locked lock(impl_->enter());
+    BoardState* s = impl_->s;
+    if (after) *after = lines_of(*s);
+    log_lines(*s);
+    value = model::read_register(*s, offset);
+  }
+  impl_->check_intact();  // a value read from zeros is no reading
+  return value;
 }
 
 void Board::set_input(Input input, std::uint8_t count) {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   model::set_input(*impl_->s, i, count);
 }
 
 std::uint8_t Board::input_setting(Input input) const {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->input[i].count;
 }
 
 std::uint8_t Board::input_now(Input input) const {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return model::input_at(*impl_->s, i, model::monotonic_ns());
 }
 
 void Board::set_waveform(Input input, Waveform wave) {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   model::set_waveform(*impl_->s, i, wave, model::monotonic_ns());
 }
 
 Waveform Board::waveform(Input input) const {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return model::waveform(impl_->s->input[i]);
 }
 
@@ -463,13 +649,13 @@ void Board::wire(Input input, Wire wire) {
     throw std::out_of_range("a wire's time constant is 0 (direct) or a positive number of seconds, not " +
                             std::to_string(wire.rc_s));
   }
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   model::connect_wire(*impl_->s, i, wire, model::monotonic_ns());
 }
 
 bool Board::unwire(Input input) {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   const bool had = impl_->s->input[i].wired != 0;
   model::disconnect_wire(*impl_->s, i);
   return had;
@@ -477,7 +663,7 @@ bool Board::unwire(Input input) {
 
 std::optional<Wire> Board::wire_of(Input input) const {
   const int i = checked_input(input);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   const InputState& in = impl_->s->input[i];
   if (!in.wired) return std::nullopt;
   return model::wire_of(in);
@@ -485,35 +671,35 @@ std::optional<Wire> Board::wire_of(Input input) const {
 
 std::uint8_t Board::output(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->chip[c].dac;
 }
 
 bool Board::output_enabled(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return (impl_->s->chip[c].control & 0x40) != 0;
 }
 
 void Board::set_absent(int chip, bool absent) {
   const int c = checked_chip(chip);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   model::set_absent(*impl_->s, c, absent);
 }
 
 bool Board::absent(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->chip[c].absent != 0;
 }
 
 void Board::set_sda_held_low(bool held) {
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   model::set_sda_held_low(*impl_->s, held);
 }
 
 bool Board::sda_held_low() const {
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->sda_held_low != 0;
 }
 
@@ -521,17 +707,17 @@ bool Board::sda() const { return lines().sda; }
 bool Board::scl() const { return lines().scl; }
 
 BusLines Board::lines() const {
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return lines_of(*impl_->s);
 }
 
 std::uint64_t Board::transactions() const {
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->starts;
 }
 
 Board::LineLog Board::line_log(std::uint64_t from) const {
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   const BoardState& s = *impl_->s;
   const std::uint64_t oldest = s.accesses > kLineLogSize ? s.accesses - kLineLogSize : 0;
   LineLog log;
@@ -546,34 +732,106 @@ Board::LineLog Board::line_log(std::uint64_t from) const {
 
 bool Board::converter_pulls_sda(int chip) const {
   const int c = checked_chip(chip);
-  Locked lock(*impl_);
+  Locked lock(impl_->enter());
   return impl_->s->chip[c].pulls_sda != 0 && impl_->s->chip[c].absent == 0;
 }
 
+namespace {
+
+// Sends the programs attached to the board `s`, whose name now leads to a new
+// board, over to that one at their next operation (Board::Impl::enter).
+void mark_moved(BoardState* s) {
+  std::uint32_t ready = kStateReady;
+  s->ready.compare_exchange_strong(ready, kStateMoved, std::memory_order_acq_rel);
+}
+
+// glibc's owner field of a robust mutex that was left inconsistent by a holder
+// that died, and then unlocked by the next without being made consistent.
+constexpr int kLockNotRecoverable = 0x7FFFFFFE;
+
+// What was wrong with an old board of the caller's, judged from its memory
+// without taking its lock; nothing when it was a sound board at rest.
+std::optional<std::string> old_board_trouble(const Mapped& old) {
+  const BoardState* s = old.s;
+  if (!compatible(s)) return "the old one was never finished or is of another version";
+  for (const auto& damage : {lock_damage(s->mutex), vanished_holder(s->mutex)})
+    if (damage) return "the old one's memory was damaged (" + *damage + ")";
+  if (__atomic_load_n(&s->mutex.__data.__owner, __ATOMIC_RELAXED) == kLockNotRecoverable)
+    return std::string("the old one's lock could not be taken");
+  // A port access holds the lock for well under a microsecond: a lock word that
+  // stays the same for 10 ms is held by a program that does not go on.
+  const int word = __atomic_load_n(&s->mutex.__data.__lock, __ATOMIC_RELAXED);
+  for (int ms = 0; word != 0 && ms < 10; ++ms) {
+    usleep(1000);
+    if (__atomic_load_n(&s->mutex.__data.__lock, __ATOMIC_RELAXED) != word) return std::nullopt;
+  }
+  if (word == 0) return std::nullopt;
+  bool stopped = false;
+  const auto tid = static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+  const auto holder = tid > 0 ? process_text(tid, shm_path(old.name), &stopped) : std::nullopt;
+  return holder ? "the old one was held by process " + *holder
+                : std::string("the old one's lock was held by a thread that does not have it open");
+}
+
+}  // namespace
+
 std::optional<std::string> Board::reset() {
   try {
-    Locked lock(*impl_);
+    Locked lock(impl_->enter());
     model::power_on(*impl_->s);
     return std::nullopt;
   } catch (const Mendable& e) {  // the lock damaged, or held past the limit
     const std::uint16_t port = impl_->port;
     remove_board(port);
-    *this = Board(port);
+    BoardState* old = impl_->s;
+    Board renewed(port);
+    mark_moved(old);
+    *this = std::move(renewed);
     return e.why();
   }
 }
 
 std::optional<std::string> reset_board(std::uint16_t port) {
-  std::optional<Board> board;
-  try {
-    board.emplace(Board::attach(port));
-  } catch (const Refused& e) {
-    // Another user's object goes only where the caller may remove it (root).
-    if (shm_unlink(board_name(port).c_str()) != 0 && errno != ENOENT) throw;
-    Board::attach(port);
-    return e.why();
+  const std::string name = board_name(port);
+  // The name is removed before anything in the object under it is read: whatever
+  // its memory holds cannot stop the reset. What the object was is judged from
+  // its file status, and from its memory only after that.
+  Segment old;
+  old.fd = shm_open(name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC, 0);
+  struct stat st {};
+  const bool found = lstat(shm_path(name).c_str(), &st) == 0;
+  std::optional<std::string> why;
+  if (found) {
+    try {
+      check_own(name, port, st);
+      if (st.st_size != static_cast<off_t>(sizeof(BoardState)))
+        why = "the old one holds " + std::to_string(st.st_size) + " bytes, not the " +
+              std::to_string(sizeof(BoardState)) + " of this version's board: another version of korvasim made it";
+    } catch (const Refused& e) {
+      why = e.why();
+    }
   }
-  return board->reset();
+  if (shm_unlink(name.c_str()) != 0 && errno != ENOENT) {
+    const int err = errno;
+    Board::attach(port);  // another user's object: refused with whose it is and who may remove it
+    fail("cannot remove the virtual board " + shm_path(name), err);
+  }
+  Board renewed = Board::attach(port);
+  struct stat opened {};
+  if (!why && old.fd >= 0 && fstat(old.fd, &opened) == 0 && opened.st_ino == st.st_ino) {
+    // The caller's own board of this version: say what was wrong with it, and
+    // send the programs still on it over to the new one.
+    void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, old.fd, 0);
+    if (map != MAP_FAILED) {
+      const Mapped mapped{port, name, static_cast<BoardState*>(map), guard_board(map, sizeof(BoardState))};
+      why = old_board_trouble(mapped);
+      if (!guard_cut(mapped.guard)) mark_moved(mapped.s);
+      const bool cut = guard_cut(mapped.guard);
+      unguard_board(mapped.guard);
+      if (!cut) munmap(map, sizeof(BoardState));
+    }
+  }
+  return why;
 }
 
 }  // namespace korva::sim

@@ -66,7 +66,10 @@ struct InputState {
 inline constexpr std::uint32_t kBoardMagic = 0x4B4F5256;  // "KORV"
 inline constexpr std::uint32_t kBoardLayout = 3;
 
-enum : std::uint32_t { kStateEmpty = 0, kStateInitialising = 1, kStateReady = 2 };
+// kStateMoved: korvasim reset has removed this board's name and made a new board
+// under it; the programs still attached to this one go over to that at their
+// next operation.
+enum : std::uint32_t { kStateEmpty = 0, kStateInitialising = 1, kStateReady = 2, kStateMoved = 3 };
 
 struct BoardState {
   std::atomic<std::uint32_t> ready;  // kStateEmpty .. kStateReady

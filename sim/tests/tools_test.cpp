@@ -22,6 +22,7 @@
 #include "board_state.h"
 #include "korva/sim/board.h"
 #include "korva/testing/board_memory.h"
+#include "korva/testing/unprivileged.h"
 #include "sim_test_support.h"
 
 namespace fs = std::filesystem;
@@ -301,22 +302,26 @@ TEST_F(ToolsTest, ResetMakesABoardWhoseLockIsUnusableAnew) {
 }
 
 // A program that holds the board's lock and does not let it go: stopped
-// (SIGSTOP) in the middle of an access, or a lock word naming a thread that does
-// not exist. Every other program is told who holds the board instead of waiting
-// for ever, and korvasim reset makes the board anew beside the held one.
+// (SIGSTOP) in the middle of an access. Every other program is told who holds the
+// board instead of waiting for ever, and korvasim reset makes the board anew
+// beside the held one. A lock word that names a live process without the board
+// open (the lock of a damaged board) blames no one: the memory is damaged.
 TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
+  enum class Holder { StoppedChild, ProcessWithoutTheBoard };
   struct Case {
     const char* what;
-    bool stopped_child;
+    Holder holder;
   };
-  for (const Case& c : {Case{"a stopped holder", true}, Case{"a lock word naming no thread", false}}) {
+  for (const Case& c : {Case{"a stopped holder", Holder::StoppedChild},
+                        Case{"a lock word naming a live process without the board", Holder::ProcessWithoutTheBoard}}) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(korvasim({"set", "light", "12"}).status, 0);
     BoardState* s = map_board(kBase);
     ASSERT_NE(s, nullptr);
     std::optional<StoppedHolder> holder;
+    pid_t bystander = -1;
     std::string says;
-    if (c.stopped_child) {
+    if (c.holder == Holder::StoppedChild) {
       holder.emplace(s);
       ASSERT_TRUE(holder->stopped());
       const std::string pid = std::to_string(holder->pid());
@@ -324,9 +329,17 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
              "go for 2 seconds. Let it go on (kill -CONT " + pid +
              ") or end it, or run 'korvasim --port 888 reset' to make the board anew beside it";
     } else {
-      s->mutex.__data.__lock = 0x3FFFFFF0;  // a thread id no thread has
-      says = "cannot lock the virtual board " + board_name(kBase) +
-             ": its lock has been held for 2 seconds by a thread that does not exist (1073741808)";
+      // A program of the user's that never attached (exec leaves no mapping of the test's).
+      bystander = fork();
+      if (bystander == 0) {
+        execlp("sleep", "sleep", "60", static_cast<char*>(nullptr));
+        _exit(127);
+      }
+      usleep(50000);
+      s->mutex.__data.__lock = bystander;
+      says = "cannot lock the virtual board " + board_name(kBase) + ": its lock has been held for 2 seconds by thread " +
+             std::to_string(bystander) + ", which does not exist or does not have the board open, so its memory is " +
+             "damaged";
     }
     alarm(60);  // a board that waits for ever hangs here: end the test instead
     const Result show = korvasim({"show"});
@@ -341,7 +354,98 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
     alarm(0);
     holder.reset();  // continued and ended: it has only ever touched the old board
     EXPECT_EQ(korvasim({"get", "light"}).out, "14\n") << "the old board's holder does not touch the new one";
+    if (bystander > 0) {
+      kill(bystander, SIGKILL);
+      waitpid(bystander, nullptr, 0);
+    }
     munmap(s, sizeof(BoardState));
+  }
+}
+
+// Eight bytes of damage to the lock's header (its kind, its word) of one's own
+// board: every program says the board is damaged, none dies of a signal, and
+// korvasim reset makes it anew without touching the old lock. A program that
+// was attached all along goes over to the new board.
+TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
+  // A thread id the system could hand out that no thread has now.
+  unsigned pid_max = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+  unsigned unused = pid_max - 1;
+  while (fs::exists("/proc/" + std::to_string(unused))) --unused;
+  const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
+  struct Case {
+    const char* what;
+    int kind;           // -1: the kind the board made
+    unsigned word;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"priority inheritance (glibc asserts on a dead owner)", 176, 4000000, "its lock is of kind 176, not the "},
+      {"lock elision (an invalid instruction)", 256, 0, "its lock is of kind 256"},
+      {"not robust", 0, 2, "its lock is of kind 0"},
+      {"a word above any thread id", -1, 0x3FFFFFF0, "its lock word 0x3FFFFFF0 names no thread"},
+      {"waiters but no holder", -1, 0x80000000, "its lock word 0x80000000 names no thread"},
+      {"a thread that does not exist", -1, unused, no_thread.c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board attached = Board::attach(kBase);
+    attached.set_input(Input::Light, 12);
+    BoardState* s = map_board(kBase);
+    ASSERT_NE(s, nullptr);
+    if (c.kind >= 0) s->mutex.__data.__kind = c.kind;
+    s->mutex.__data.__lock = static_cast<int>(c.word);
+    munmap(s, sizeof(BoardState));
+    alarm(60);
+    for (const std::vector<std::string>& command : {std::vector<std::string>{"show"}, {"get", "light"}}) {
+      const Result r = korvasim(command);
+      EXPECT_EQ(r.status, 1) << command[0] << ": " << r.err;
+      EXPECT_NE(r.err.find("cannot use the virtual board " + board_name(kBase) + ": its memory is damaged (" + c.says),
+                std::string::npos)
+          << r.err;
+      EXPECT_NE(r.err.find("run 'korvasim --port 888 reset' to make it anew"), std::string::npos) << r.err;
+    }
+    const Result renewed = korvasim({"reset"});
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_NE(renewed.err.find(std::string("beside the old one: the old one's memory was damaged (") + c.says),
+              std::string::npos)
+        << renewed.err;
+    EXPECT_EQ(korvasim({"get", "light"}).out, "221\n") << "a new board at power-on";
+    EXPECT_EQ(attached.input_setting(Input::Light), 221) << "the attached program is on the new board";
+    alarm(0);
+  }
+}
+
+// The board's memory cut short while a program has it (truncate on /dev/shm):
+// the next access fails with an error that says so, never SIGBUS, and the board
+// can be made anew.
+TEST_F(ToolsTest, ABoardCutShortUnderAProgramIsAnErrorNotASignal) {
+  for (const off_t size : {off_t{0}, off_t{8192}}) {
+    SCOPED_TRACE(size);
+    const std::string said = korva::testing::in_child_process([&] {
+      Board b = Board::attach(kBase);
+      b.set_input(Input::Light, 12);
+      EXPECT_EQ(truncate(("/dev/shm" + board_name(kBase)).c_str(), size), 0);
+      std::string out;
+      for (int access = 0; access < 2; ++access) {
+        try {
+          // Enough accesses for the line log to reach past the cut.
+          for (int i = 0; i < 5000; ++i) b.port_in(kBase + 1);
+          (void)b.line_log(0);
+          out += "no error\n";
+        } catch (const std::exception& e) {
+          out += std::string(e.what()) + "\n";
+        }
+      }
+      return out;
+    });
+    const std::string says = "cannot use the virtual board " + board_name(kBase) +
+                             ": its memory is damaged (it was cut short, as truncate does, while this program used " +
+                             "it); run 'korvasim --port 888 reset' to make it anew, then start its programs again\n";
+    EXPECT_EQ(said, says + says);
+    const Result renewed = korvasim({"reset"});
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_EQ(korvasim({"get", "light"}).out, "221\n");
   }
 }
 

@@ -180,8 +180,8 @@ int cmd_reset(const Options& o) {
   no_wave_options(o);
   if (const auto why = korva::sim::reset_board(o.port)) {
     std::fprintf(stderr,
-                 "korvasim: made the board anew at power-on beside the old one: %s. Programs still running on "
-                 "the old one no longer share the board with the others: start them again\n",
+                 "korvasim: made the board anew at power-on beside the old one: %s. The programs that were "
+                 "using the old one go over to the new one at their next access\n",
                  why->c_str());
   }
   return 0;
