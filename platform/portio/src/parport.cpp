@@ -1,5 +1,7 @@
 #include "parport.h"
 
+#include "virtual_hint.h"
+
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
@@ -22,8 +24,6 @@ namespace korva::portio {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char kVirtualBoardHint[] = "or run the program on the virtual board: korvasim run -- PROGRAM";
 
 const char* register_name(Register reg) {
   switch (reg) {
@@ -275,7 +275,7 @@ Location locate(std::uint16_t address, const Roots& roots) {
   const std::string where = address_text(address);
   if (ports.empty()) {
     throw PortError("no parallel port " + where + ": the system lists no parallel ports in " + roots.proc +
-                    " (load the parport_pc and ppdev kernel modules, " + kVirtualBoardHint + ")");
+                    " (load the parport_pc and ppdev kernel modules, " + virtual_board_hint() + ")");
   }
   std::string listed;
   for (const PortEntry& port : ports) {
@@ -285,7 +285,7 @@ Location locate(std::uint16_t address, const Roots& roots) {
   const std::string map_it =
       conventional ? "map " + hex_address(*conventional) + " to one of them in " + roots.ports_file + ", " : "";
   throw PortError("no parallel port " + where + ": the parallel ports here are at " + listed +
-                  " (use one of these base addresses, " + map_it + kVirtualBoardHint + ")");
+                  " (use one of these base addresses, " + map_it + virtual_board_hint() + ")");
 }
 
 std::string describe_ports(const Roots& roots) {

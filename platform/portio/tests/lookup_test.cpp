@@ -13,6 +13,7 @@
 #include "fake_tree.h"
 #include "korva/testing/unprivileged.h"
 #include "parport.h"
+#include "virtual_hint.h"
 
 namespace korva::portio {
 namespace {
@@ -133,8 +134,7 @@ TEST_F(Lookup, NoPortsAtAllSaysWhichKernelModulesToLoad) {
     } catch (const PortError& error) {
       EXPECT_EQ(std::string(error.what()),
                 "no parallel port for 0x378 (data register 0x378): the system lists no parallel ports in " + proc +
-                    " (load the parport_pc and ppdev kernel modules, or run the program on the virtual board: "
-                    "korvasim run -- PROGRAM)");
+                    " (load the parport_pc and ppdev kernel modules, " + virtual_board_hint() + ")");
     }
   }
 }
