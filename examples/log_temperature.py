@@ -1,8 +1,7 @@
 #!/usr/bin/env python3
 """Log the temperature input to a CSV file for a minute, once a second.
 
-    korvasim run -- python3 examples/log_temperature.py          # virtual board
-    python3 examples/log_temperature.py                          # real board
+    python3 log_temperature.py          # the virtual board, or the one the board setting chooses
 
 The file (temperature.csv unless you name another) has a header row and one
 row per second: the time, the count (0..255) and the same in volts. Ctrl-C

@@ -2,8 +2,7 @@
 """Plot the light input against time into a PNG picture.
 
     korvasim wave light sine --period 10 --amplitude 40     # give the virtual light a flicker
-    korvasim run -- python3 examples/plot_light.py          # virtual board
-    python3 examples/plot_light.py                          # real board
+    python3 plot_light.py               # the virtual board, or the one the board setting chooses
 
 Reads the light input every half second for 30 seconds and draws the counts
 (left axis) and volts (right axis) against the seconds since the start into

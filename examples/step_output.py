@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Step analog output 1 from 0 to 255 and log the voltage input beside it.
 
-    korvasim run -- python3 examples/step_output.py         # virtual board
-    python3 examples/step_output.py                         # real board
+    python3 step_output.py              # the virtual board, or the one the board setting chooses
 
 On the real board, wire out1 to the voltage input first: the log then shows
-how closely the input follows the output. (The virtual board has no such wire:
-there the voltage input stays where `korvasim set v COUNT` put it.)
+how closely the input follows the output. On the virtual board the same wire
+is `korvasim wire out1 v` (without it the voltage input stays where
+`korvasim set v COUNT` put it).
 
 Each step sets out1, waits for the voltage to settle, reads the voltage input
 and writes a row to steps.csv (or the file you name): the time, out1 and v as

@@ -13,7 +13,7 @@ Every value is a count from 0 to 255: the converters split 0 V to 5 V into
 voltage.
 
     >>> import korvalab
-    >>> board = korvalab.Board()          # the board on the first parallel port
+    >>> board = korvalab.Board()          # the lab's board, on the first port address
     >>> board.light                       # one fresh reading of the light input
     123
     >>> korvalab.volts(board.temp)        # the temperature input in volts
@@ -28,10 +28,10 @@ them as a table that a spreadsheet or a notebook opens:
     >>> samples = board.record(["temp", "light"], interval=1, duration=60)
     >>> korvalab.write_csv("readings.csv", samples, volts=True)
 
-Without a board, run your script on the virtual board, which behaves like the
-real one (set its inputs with `korvasim set light 123`):
-
-    korvasim run -- python3 my_script.py
+Board() opens on the board the lab programs open on: the virtual board, which
+behaves like the real one (set its inputs with `korvasim set light 123`),
+unless the lab's board setting chooses the hardware (`korvalab --board` says
+which). Board(board="virtual") or Board(board="hardware") chooses in the script.
 
 A problem comes back as an exception, never as a crash: BoardError for what the
 board control reports (it has .number and .description, the same pair a lab
