@@ -259,8 +259,9 @@ bool copy_attributes(int from, int to) {
 
 // Gives the new file `fd` its final access rights: those of the file it replaces
 // (`old`, open as `old_fd`: its ACL and its mode), or for a new name what a file
-// made in `folder` gets (the folder's default ACL, or 0666 less the umask). False
-// when the old file's ACL cannot be given; errno set for any other failure.
+// made in `folder` gets (the folder's default ACL, or 0666 less the umask).
+// NotKept when the old file's ACL cannot be given (the file is then written in
+// place); Failed, with errno set, for any other failure.
 enum class Access { Given, NotKept, Failed };
 Access give_access(int fd, int old_fd, const struct stat* old, int folder) {
   if (old == nullptr) {
