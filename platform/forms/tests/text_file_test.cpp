@@ -529,20 +529,25 @@ TEST(TextFile, ALinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrTheFolderOwne
     mode_t folder_mode;
     uid_t link_owner;  // the user who makes the link (0: root, who owns the folder)
     QString target;
-    std::string said;  // the start of what the victim's save says
+    const char* below;  // what the victim saves to below the link ("": the link itself)
+    std::string said;   // the start of what the victim's save says
   };
+  const QString autostart = home + "/.config/autostart";
   const Case cases[] = {
-      {"the other user's link to the victim's file", 01777, other, bashrc, "70 Permission denied: "},
-      {"the other user's link to a file the victim does not have", 01777, other, desktop, "70 Permission denied: "},
-      {"the victim's own link", 01777, victim, bashrc, "0"},
-      {"the folder owner's link", 01777, 0, bashrc, "0"},
-      {"the other user's link in a folder open to all but not sticky", 0777, other, bashrc, "0"},
-      {"the other user's link in a sticky folder not open to all", 01775, other, bashrc, "0"},
+      {"the other user's link to the victim's file", 01777, other, bashrc, "", "70 Permission denied: "},
+      {"the other user's link to a file the victim does not have", 01777, other, desktop, "",
+       "70 Permission denied: "},
+      {"the other user's link to a folder of the victim's", 01777, other, autostart, "/evil.desktop",
+       "70 Permission denied: "},
+      {"the victim's own link", 01777, victim, bashrc, "", "0"},
+      {"the folder owner's link", 01777, 0, bashrc, "", "0"},
+      {"the other user's link in a folder open to all but not sticky", 0777, other, bashrc, "", "0"},
+      {"the other user's link in a sticky folder not open to all", 01775, other, bashrc, "", "0"},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString shared = dir.filePath("shared" + QString::number(n++)), link = shared + "/log.txt";
+    const QString shared = dir.filePath("shared" + QString::number(n++)), link = shared + "/link";
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(::chmod(encoded(shared).constData(), c.folder_mode), 0);
     if (c.folder_mode == 01775) {  // the other user's group may write it
@@ -554,7 +559,8 @@ TEST(TextFile, ALinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrTheFolderOwne
     ASSERT_EQ(made.value_or("?"), "0");
     write_bytes(bashrc, "echo mine\n");
 
-    const std::string said = korva::testing::as_user(victim, [&] { return save_told(link); }).value_or("?");
+    const QString saved = link + QString::fromUtf8(c.below);
+    const std::string said = korva::testing::as_user(victim, [&] { return save_told(saved); }).value_or("?");
     EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
     if (c.said != "0") {
       EXPECT_NE(said.find(link.toStdString() + " is a symbolic link of another user"), std::string::npos) << said;
