@@ -55,7 +55,40 @@ void* load_library() {
   return g_library;
 }
 
+// The bus's operation bounds, looked up once the driver is loaded; null where
+// the driver has no bus service beneath it.
+struct Bounds {
+  korva_bus_bound_fn begin = nullptr;
+  korva_bus_bound_fn end = nullptr;
+};
+
+const Bounds& bounds() {
+  static bool looked_up = false;
+  static Bounds found;
+  if (looked_up) return found;
+  void* library = load_library();
+  // dlsym on the driver's handle searches the driver and then the libraries
+  // it depends on: whichever bus service serves it.
+  found.begin = reinterpret_cast<korva_bus_bound_fn>(dlsym(library, "korva_bus_begin"));
+  found.end = reinterpret_cast<korva_bus_bound_fn>(dlsym(library, "korva_bus_end"));
+  if (found.begin == nullptr || found.end == nullptr) found = Bounds{};
+  looked_up = true;
+  return found;
+}
+
 }  // namespace
+
+namespace driver {
+
+Operation::Operation() {
+  if (const Bounds& b = bounds(); b.begin != nullptr) b.begin();
+}
+
+Operation::~Operation() {
+  if (const Bounds& b = bounds(); b.end != nullptr) b.end();
+}
+
+}  // namespace driver
 
 void* bind(const char* name) {
   void* library = load_library();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "korva/bus_operation.h"
 #include "korva/korva_i2c.h"
 
 namespace korva::control {
@@ -47,6 +48,20 @@ inline constinit DriverFunction<decltype(::AD_Read)> AD_Read{"AD_Read"};
 inline constinit DriverFunction<decltype(::AD_Next)> AD_Next{"AD_Next"};
 inline constinit DriverFunction<decltype(::AD_Last)> AD_Last{"AD_Last"};
 inline constinit DriverFunction<decltype(::DA_Write)> DA_Write{"DA_Write"};
+
+// One operation on the bus, for as long as this lives: several driver calls
+// that reach the bus whole, whatever other programs do meanwhile. The bounds
+// are those of the bus beneath the driver (korva/bus_operation.h), found
+// through the driver's library handle, so the control names no port service;
+// a driver with none beneath it (a stand-in) has no bounds, and the calls go
+// without them. Loads the driver if need be (RuntimeError 53 when it cannot).
+class Operation {
+ public:
+  Operation();
+  ~Operation();
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+};
 
 // The port address in its 32-bit argument slot, sign-extended from the
 // control's 16-bit field.

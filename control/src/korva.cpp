@@ -114,6 +114,9 @@ std::uint8_t Korva::read_channel(std::uint8_t channel) {
   const std::uint8_t chip = channel <= 4 ? 0 : 1;
   const int first = 4 * chip + 1;
   const std::uint32_t port = driver::port_slot(PortAddress);
+  // The control byte and the read are one operation: another program's read
+  // between them would step the converter's input on.
+  const driver::Operation operation;
   driver::KORVA_Write(port, chip, kControlByte);
   driver::AD_Read(port, chip);  // the previous conversion: not wanted
   for (int e = first; e < first + 3; ++e) ChannelCache[e] = driver::AD_Next(port, chip);

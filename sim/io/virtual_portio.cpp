@@ -10,6 +10,11 @@
 // A trace that cannot be written (a full disk) is stopped and reported once: to
 // the launcher through the pipe KORVASIM_TRACE_FAILURES names, which then ends
 // with a failing status, or else on standard error.
+//
+// Operations (korva/bus_operation.h): the board's bus is taken at the first
+// access of an operation and given up at its end, so that every program's
+// operations reach the board whole; an access outside any operation takes the
+// bus for itself alone.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +29,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "korva/bus_operation.h"
+#include "korva/buslock/operations.h"
 #include "korva/portio.h"
 #include "korva/sim/board.h"
 #include "korva/sim/names.h"
@@ -60,6 +67,12 @@ void report_trace_failure(const char* path, int error) {
 
 struct VirtualPort {
   Board board;
+  // The board's bus as operations take it, in turn with the other programs.
+  struct Bus {
+    Board& board;
+    void take() { board.take_bus(); }
+    void give() noexcept { board.give_bus(); }
+  } bus{board};
   bool traced = false;
   std::unique_ptr<VcdTrace> trace;  // until exit
   bool failure_told = false;
@@ -101,10 +114,20 @@ void VirtualPort::end_trace() {
   p.trace.reset();
 }
 
+constinit thread_local korva::buslock::ThreadOperations<VirtualPort::Bus> t_operations;
+
+// The bus for one port access: the operation's, or the access's alone.
+using BusForAccess = korva::buslock::ThreadOperations<VirtualPort::Bus>::Access;
+
 }  // namespace
+
+extern "C" void korva_bus_begin(void) { t_operations.begin(); }
+
+extern "C" void korva_bus_end(void) { t_operations.end(); }
 
 extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   VirtualPort& p = virtual_port();
+  const BusForAccess bus(t_operations, p.bus);
   if (!p.traced) {
     p.board.port_out(address, value);
     return;
@@ -119,6 +142,7 @@ extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
 
 extern "C" std::uint8_t PortIn(std::uint16_t address) {
   VirtualPort& p = virtual_port();
+  const BusForAccess bus(t_operations, p.bus);
   if (!p.traced) return p.board.port_in(address);
   std::lock_guard<std::mutex> hold(p.trace_lock);
   BusLines after;

@@ -29,6 +29,7 @@
 #include <system_error>
 
 #include "board_state.h"
+#include "korva/buslock/holder.h"
 #include "korva/sim/names.h"
 #include "model.h"
 
@@ -39,11 +40,15 @@ namespace {
   throw std::system_error(err, std::generic_category(), what);
 }
 
-void init_mutex(pthread_mutex_t* m) {
+// A process-shared robust mutex; with `handing_over`, priority-inheriting too:
+// the kernel then gives an unlocked mutex to its longest waiter (of equal
+// priority) at once, where a plain one lets whoever comes first take it.
+void init_mutex(pthread_mutex_t* m, bool handing_over = false) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
+  if (handing_over) pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
   pthread_mutex_init(m, &attr);
   pthread_mutexattr_destroy(&attr);
 }
@@ -115,6 +120,7 @@ void initialise(BoardState* s, std::uint16_t port) {
   s->size = sizeof(BoardState);
   s->port = port;
   init_mutex(&s->mutex);
+  init_mutex(&s->bus, true);
   model::power_on(*s);
   s->ready.store(kStateReady, std::memory_order_release);
 }
@@ -392,11 +398,15 @@ class BoardHeld : public Mendable {
   using Mendable::Mendable;
 };
 
+// The thread that holds `m`: a robust mutex keeps its holder's thread id in its
+// futex word, which is where the kernel looks for it when the holder dies.
+pid_t holder_tid(pthread_mutex_t* m) {
+  const auto word = __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED);
+  return static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+}
+
 [[noreturn]] void held(const Mapped& b) {
-  // A robust mutex keeps its holder's thread id in its futex word: that is
-  // where the kernel looks for it when the holder dies.
-  const auto word = __atomic_load_n(&b.s->mutex.__data.__lock, __ATOMIC_RELAXED);
-  const auto tid = static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+  const pid_t tid = holder_tid(&b.s->mutex);
   bool stopped = false;
   const std::optional<std::string> holder =
       tid > 0 ? process_text(tid, shm_path(b.name), &stopped) : std::nullopt;
@@ -460,6 +470,21 @@ class Locked {
  private:
   pthread_mutex_t* m_;
 };
+
+// The bus has been held past the hold limit by one program's operation.
+[[noreturn]] void bus_held(const Mapped& b) {
+  const pid_t tid = holder_tid(&b.s->bus);
+  const std::optional<buslock::Holder> holder = tid > 0 ? buslock::describe_process(tid) : std::nullopt;
+  if (!holder) {
+    throw BoardHeld("cannot take the bus of the virtual board " + b.name + ": it has been held for " +
+                        std::to_string(kHoldLimitSeconds) + " seconds by a thread that does not exist (" +
+                        std::to_string(tid) + "), so its memory is damaged; run 'korvasim --port " +
+                        std::to_string(b.port) + " reset' to make it anew, then start its programs again",
+                    "the old one's bus was held by a thread that does not exist");
+  }
+  throw BoardHeld("the bus of the virtual board " + b.name + " is in use: " + buslock::held_text(holder),
+                  "the old one's bus was held by process " + holder->text);
+}
 
 BusLines lines_of(const BoardState& s) { return BusLines{s.sda != 0, s.scl != 0}; }
 
@@ -611,6 +636,32 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
   impl_->check_intact();  // a value read from zeros is no reading
   return value;
 }
+
+void Board::take_bus() {
+  pthread_mutex_t* bus = &impl_->s->bus;
+  int r = pthread_mutex_trylock(bus);
+  if (r == EBUSY) {
+    timespec deadline{};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += kHoldLimitSeconds;
+    do {
+      r = pthread_mutex_clocklock(bus, CLOCK_MONOTONIC, &deadline);
+    } while (r == EINTR || r == EAGAIN);
+    if (r == ETIMEDOUT) bus_held(*impl_);
+  }
+  if (r == EOWNERDEAD) {
+    // The holder died in the middle of an operation: the converter it was
+    // talking to sees the next start as a repeated start, and the bus goes on.
+    pthread_mutex_consistent(bus);
+  } else if (r != 0) {
+    throw UnusableLock("cannot take the bus of the virtual board " + impl_->name + "; run 'korvasim --port " +
+                           std::to_string(impl_->port) +
+                           " reset' to make it anew, then start its programs again: " + std::strerror(r),
+                       "the old one's bus could not be taken");
+  }
+}
+
+void Board::give_bus() { pthread_mutex_unlock(&impl_->s->bus); }
 
 void Board::set_input(Input input, std::uint8_t count) {
   const int i = checked_input(input);

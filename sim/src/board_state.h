@@ -78,6 +78,11 @@ struct BoardState {
   std::uint32_t size;
   std::uint16_t port;
   pthread_mutex_t mutex;  // process-shared and robust
+  // The bus, held for one operation of a program (Board::take_bus): process-
+  // shared, robust and priority-inheriting, so that an unlock hands it straight
+  // to the longest waiter and a program that has just given it up cannot take
+  // it back ahead of them.
+  pthread_mutex_t bus;
 
   // Parallel-port registers.
   std::uint8_t data;

@@ -59,3 +59,13 @@ int i2cdev_transfer(int fd, struct i2c_msg* messages, unsigned count) {
 void i2cdev_close(int fd) { ::close(fd); }
 
 }  // extern "C"
+
+extern "C" {
+
+// The adapter is locked for the life of the process, so every operation on it
+// is whole already (korva/bus_operation.h).
+void korva_bus_begin(void) {}
+
+void korva_bus_end(void) {}
+
+}  // extern "C"

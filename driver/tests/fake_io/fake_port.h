@@ -4,7 +4,8 @@
 //
 // The fake keeps one byte per I/O address (0 until written or set): a write
 // stores it, a read returns it, unless values were scripted for that address,
-// which the next reads return first, one each. Every access is recorded in order.
+// which the next reads return first, one each. Every access is recorded in order,
+// with the depth of the operation bounds it was made in.
 #pragma once
 
 #include <cstdint>
@@ -34,5 +35,10 @@ void set_register(std::uint16_t address, std::uint8_t value);
 void script_reads(std::uint16_t address, const std::vector<std::uint8_t>& values);
 // Every access since the last reset, in order.
 const std::vector<Access>& log();
+
+// The operation bounds (korva/bus_operation.h): how deeply they are nested now,
+// and how deeply they were at each access of log(), in the same order.
+int depth();
+const std::vector<int>& depths();
 
 }  // namespace korva::fakeio

@@ -17,3 +17,9 @@ korva::portio::PortService& service() {
 extern "C" void PortOut(uint16_t address, uint8_t value) { service().out(address, value); }
 
 extern "C" uint8_t PortIn(uint16_t address) { return service().in(address); }
+
+// The port is claimed for the life of the process, so every operation on it is
+// whole already (korva/bus_operation.h).
+extern "C" void korva_bus_begin(void) {}
+
+extern "C" void korva_bus_end(void) {}

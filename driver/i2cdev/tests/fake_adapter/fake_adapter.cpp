@@ -163,4 +163,8 @@ int i2cdev_transfer(int, struct i2c_msg* messages, unsigned count) {
 
 void i2cdev_close(int) { ++t::g_closes; }
 
+void korva_bus_begin(void) {}
+
+void korva_bus_end(void) {}
+
 }  // extern "C"

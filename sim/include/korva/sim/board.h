@@ -60,6 +60,15 @@ class Board {
   void port_out(std::uint16_t address, std::uint8_t value, BusLines* after);
   std::uint8_t port_in(std::uint16_t address, BusLines* after);
 
+  // The bus, for one operation of the calling thread: take_bus waits its turn
+  // behind the programs already waiting, at most 2 seconds, and then throws an
+  // error naming the process that holds the bus and what to do; give_bus gives
+  // it up, from the thread that took it. A holder that ends gives it up at once.
+  // Port accesses do not take it themselves: the virtual board's libio.so takes
+  // it for each operation.
+  void take_bus();
+  void give_bus();
+
   // Inputs.
   void set_input(Input input, std::uint8_t count);  // also makes the input constant
   std::uint8_t input_setting(Input input) const;    // the set count
