@@ -1,0 +1,153 @@
+// The board's bus between programs: forked processes, each with the board
+// attached, taking and giving the bus as the virtual libio.so does for each
+// operation.
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "sim_test_support.h"
+
+namespace korva::sim::testing {
+namespace {
+
+// What the processes of a test share: how many holds each has had, and how many
+// held the bus at once.
+struct Shared {
+  std::atomic<long> holds[3];
+  std::atomic<int> holding;
+  std::atomic<int> most_holding;
+};
+
+class BoardBus : public OwnBoard {
+ protected:
+  void SetUp() override {
+    OwnBoard::SetUp();
+    Board::attach(kBase);  // made before the children attach to it
+    void* map = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    shared_ = new (map) Shared{};
+  }
+  void TearDown() override {
+    for (pid_t child : children_) {
+      kill(child, SIGKILL);
+      waitpid(child, nullptr, 0);
+    }
+    OwnBoard::TearDown();
+  }
+
+  // One operation's hold of `length`, counted, and checked to be the only one.
+  void hold(Board& b, int who, std::chrono::microseconds length) {
+    b.take_bus();
+    const int now = shared_->holding.fetch_add(1) + 1;
+    for (int most = shared_->most_holding.load(); now > most;) shared_->most_holding.compare_exchange_weak(most, now);
+    // Held asleep, as a program waits for its port accesses: the processes of
+    // the test do not crowd each other off the processor.
+    const timespec span{0, static_cast<long>(std::chrono::nanoseconds(length).count())};
+    nanosleep(&span, nullptr);
+    shared_->holds[who].fetch_add(1);
+    shared_->holding.fetch_sub(1);
+    b.give_bus();
+  }
+
+  // A program that takes the bus and keeps it.
+  pid_t holder_that_keeps_it() {
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+      Board b = Board::attach(kBase);
+      b.take_bus();
+      (void)!write(ready[1], "x", 1);
+      for (;;) pause();
+    }
+    children_.push_back(child);
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    close(ready[1]);
+    return child;
+  }
+
+  // A program that wants the bus back to back for as long as it lives.
+  void holder_at_full_speed(int who, std::chrono::microseconds length) {
+    const pid_t child = fork();
+    if (child == 0) {
+      Board b = Board::attach(kBase);
+      for (;;) hold(b, who, length);
+    }
+    children_.push_back(child);
+  }
+
+  Shared* shared_ = nullptr;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(BoardBus, AStoppedHolderIsNamedWithWhatToDo) {
+  const pid_t holder = holder_that_keeps_it();
+  ASSERT_EQ(kill(holder, SIGSTOP), 0);
+  Board b = Board::attach(kBase);
+  const std::string pid = std::to_string(holder);
+  const std::string begins = "the bus of the virtual board " + board_name(kBase) + " is in use: process " + pid;
+  try {
+    b.take_bus();
+    FAIL() << "took the bus that a stopped program holds";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), begins + " (sim_bus_test, stopped) began an operation on it and has not ended "
+                                              "it for 2 seconds. Let it go on (kill -CONT " + pid + ") or end it (kill " +
+                                              pid + "), then try again");
+  }
+  // Going on, it still holds the bus: a running holder is named as running.
+  ASSERT_EQ(kill(holder, SIGCONT), 0);
+  try {
+    b.take_bus();
+    FAIL() << "took the bus that another program holds";
+  } catch (const std::exception& e) {
+    EXPECT_EQ(std::string(e.what()), begins + " (sim_bus_test, running) began an operation on it and has not ended "
+                                              "it for 2 seconds. Wait for it to finish or end it (kill " + pid +
+                                              "), then try again");
+  }
+}
+
+TEST_F(BoardBus, AKilledHolderGivesTheBusUpAtOnce) {
+  const pid_t holder = holder_that_keeps_it();
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  children_.clear();
+  Board b = Board::attach(kBase);
+  const auto before = std::chrono::steady_clock::now();
+  EXPECT_NO_THROW(b.take_bus());
+  b.give_bus();
+  EXPECT_NO_THROW(b.take_bus()) << "the bus is sound after its holder died";
+  b.give_bus();
+  // Not a speed target: taking it at once, not after the hold limit, is the point.
+  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+}
+
+// Three programs wanting the bus back to back: it goes round in turn, so a
+// program waits for at most the holder and the one already waiting before it.
+TEST_F(BoardBus, ProgramsAtFullSpeedTakeTurns) {
+  holder_at_full_speed(1, std::chrono::microseconds(20));
+  holder_at_full_speed(2, std::chrono::microseconds(20));
+  Board b = Board::attach(kBase);
+  while (shared_->holds[1].load() == 0 || shared_->holds[2].load() == 0) sched_yield();
+  long most_others = 0;
+  for (int round = 0; round < 500; ++round) {
+    const long before = shared_->holds[1].load() + shared_->holds[2].load();
+    hold(b, 0, std::chrono::microseconds(20));
+    most_others = std::max(most_others, shared_->holds[1].load() + shared_->holds[2].load() - before);
+  }
+  EXPECT_LE(most_others, 3) << "the others' holds while this program waited for the bus";
+  EXPECT_EQ(shared_->most_holding.load(), 1) << "two programs held the bus at once";
+}
+
+}  // namespace
+}  // namespace korva::sim::testing
