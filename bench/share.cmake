@@ -1,0 +1,7 @@
+# Programs sharing one board: the cost of taking and giving the bus for each
+# operation, next to an operation's own time, and three programs scanning the
+# virtual board at full speed against one alone.
+add_executable(bench_share ${CMAKE_CURRENT_LIST_DIR}/share_bench.cpp)
+target_link_libraries(bench_share PRIVATE benchmark::benchmark korva_sim_io Korva_i2c korva_sim
+  korva_io_headers korva_i2c_headers korva_warnings)
+korva_run_path(bench_share korva_sim_io Korva_i2c korva_sim)
