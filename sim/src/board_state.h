@@ -64,7 +64,7 @@ struct InputState {
 };
 
 inline constexpr std::uint32_t kBoardMagic = 0x4B4F5256;  // "KORV"
-inline constexpr std::uint32_t kBoardLayout = 3;
+inline constexpr std::uint32_t kBoardLayout = 4;
 
 // kStateMoved: korvasim reset has removed this board's name and made a new board
 // under it; the programs still attached to this one go over to that at their
