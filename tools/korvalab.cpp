@@ -255,7 +255,9 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i)
     if (std::strcmp(argv[i], "--menu") == 0) g_menu.wanted = true;
   try {
-    return launch(argc, argv);
+    // Only --help, --version, --list and --board return: what they print must
+    // reach standard output, as in the other tools.
+    return kt::finish_output("korvalab", launch(argc, argv));
   } catch (const kt::UsageError& e) {
     std::fprintf(stderr, "korvalab: %s\nTry 'korvalab --help'.\n", e.message.c_str());
     show_in_box(e.message);

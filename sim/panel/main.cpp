@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "korva/forms/look.h"
 #include "korva/tools/output.h"
@@ -68,10 +69,42 @@ int no_window(const std::string& why) {
   return 1;
 }
 
+// The panel's command line, read by Qt once the application is made.
+struct CommandLine {
+  QCommandLineParser parser;
+  QCommandLineOption port{QStringLiteral("port"), QStringLiteral("Port base address of the board (default 888)."),
+                          QStringLiteral("ADDRESS"), QStringLiteral("888")};
+  CommandLine() {
+    parser.setApplicationDescription(QStringLiteral("The virtual Korvalab board's panel."));
+    parser.addHelpOption();
+    parser.addOption(port);
+  }
+};
+
+// --help needs no window: it is told before any display is looked for, and
+// output that cannot be written is an error, as in the other tools.
+bool help_asked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") return false;
+    if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "--help-all") return true;
+  }
+  return false;
+}
+
+int print_help(int argc, char** argv) {
+  const QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(QStringLiteral("korvasim-panel"));
+  const CommandLine line;
+  std::fputs(line.parser.helpText().toLocal8Bit().constData(), stdout);
+  return korva::tools::finish_output("korvasim-panel", 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   korva::tools::fail_writes_past_the_file_size_limit();
+  if (help_asked(argc, argv)) return print_help(argc, argv);
   std::optional<XProbe> x;
   if (!set("QT_QPA_PLATFORM") && !set("WAYLAND_DISPLAY")) {
     if (!set("DISPLAY")) return no_window("no display to show the board's window on (DISPLAY is not set)");
@@ -85,19 +118,13 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Korvalab virtual board"));
   korva::forms::use_board_icon("korvalab-panel");
 
-  QCommandLineParser parser;
-  parser.setApplicationDescription(QStringLiteral("The virtual Korvalab board's panel."));
-  parser.addHelpOption();
-  const QCommandLineOption port_option(QStringLiteral("port"),
-                                       QStringLiteral("Port base address of the board (default 888)."),
-                                       QStringLiteral("ADDRESS"), QStringLiteral("888"));
-  parser.addOption(port_option);
-  parser.process(app);
+  CommandLine line;
+  line.parser.process(app);
 
-  const auto port = korva::sim::parse_port(parser.value(port_option).toStdString());
+  const auto port = korva::sim::parse_port(line.parser.value(line.port).toStdString());
   if (!port) {
     std::fprintf(stderr, "korvasim-panel: '%s' is not a port address: give it in decimal (888) or hexadecimal (0x378)\n",
-                 qPrintable(parser.value(port_option)));
+                 qPrintable(line.parser.value(line.port)));
     return 2;
   }
   korva::panel::PanelWindow window(korva::sim::Board::attach(*port));

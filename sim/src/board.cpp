@@ -271,8 +271,10 @@ std::string kind_text(mode_t mode) {
   if (own) {
     text += "; " + reset_advice(port);
   } else {
-    text += ". A program takes only a board of its own; the owner or root can remove it (rm " + shm_path(name) +
-            "), then start the program again";
+    // /dev/shm is sticky: only the object's owner or root may remove it.
+    const std::string who = st.st_uid == 0 ? "root" : "its owner (" + user_text(st.st_uid) + ") or root";
+    text += ". A program takes only a board of its own, and you cannot remove another user's: " + who +
+            " must remove it with 'rm " + shm_path(name) + "', then start the program again";
   }
   throw Refused(text, "the old one " + what);
 }

@@ -119,7 +119,9 @@ TEST_F(Segment, OnlyOnesOwnPrivateBoardIsTakenAndResetRemakesWhatTheUserMayRemov
   const auto size = static_cast<off_t>(sizeof(BoardState));
   const std::vector<Case> cases = {
       {"another user's board, open to all", kNobody, [&](const std::string& p) { plant(p, 0666, size, 0); },
-       "is not yours: another user made it. A program takes only a board of its own; the owner or root can remove it",
+       "is not yours: another user made it. A program takes only a board of its own, and you cannot remove another "
+       "user's: root must remove it with 'rm " + path_for(kNobody) +
+           "', then start the program again",
        "owned by user root, uid 0", false},
       {"another user's private board", kNobody, [&](const std::string& p) { plant(p, 0600, size, 0); },
        "is not yours", "owned by user root, uid 0", false},

@@ -628,6 +628,10 @@ TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
       {{korvasim, "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
       {{kRegsvr.string(), korva::testing::control_library().string()}, "/dev/full", RLIM_INFINITY, 1, full},
       {{kRegsvr.string(), "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{KORVA_KORVALAB, "--list"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{KORVA_KORVALAB, "--help"}, "/dev/full", RLIM_INFINITY, 1, full},
+      {{KORVA_KORVALAB, "--board"}, std::nullopt, RLIM_INFINITY, 1,
+       "cannot write to standard output: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -647,6 +651,24 @@ TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
       EXPECT_EQ(o.out.back(), '\n') << "the watch stopped in the middle of a line";
     }
   }
+}
+
+// The panel's --help is told with no display at all, and follows the output rule
+// of the other tools.
+TEST(Tools, ThePanelsHelpNeedsNoDisplay) {
+  korva::testing::isolate();
+  const fs::path panel = fs::path(KORVA_KORVASIM).parent_path() / "korvasim-panel";
+  if (!fs::exists(panel)) GTEST_SKIP() << "built without the Qt parts: there is no korvasim-panel";
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) unsetenv(name);
+  const auto help = run_program(panel, {"--help"});
+  EXPECT_EQ(help.status, 0) << help.err;
+  EXPECT_EQ(help.out.rfind("Usage: ", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("--port <ADDRESS>"), std::string::npos) << help.out;
+  const auto full = run_with_output({panel.string(), "--help"}, "/dev/full", RLIM_INFINITY);
+  EXPECT_EQ(full.status, 1);
+  EXPECT_NE(full.err.find("korvasim-panel: cannot write to standard output: No space left on device"),
+            std::string::npos)
+      << full.err;
 }
 
 // Under a file-size limit (ulimit -f) every tool meets the limit as a write that
