@@ -8,11 +8,14 @@
 //           written, and status reads as an idle port (SDA high, no acknowledge)
 //   board N a parallel port with the virtual board of port N plugged in (as on a
 //           port card, whose base is not N): its registers are the board's
-// Every other file and descriptor goes to the C library unchanged.
+// Such a node's descriptor shows as ppdev's character device to fstat. Every
+// other file and descriptor goes to the C library unchanged.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -99,6 +102,19 @@ extern "C" int open(const char* path, int flags, ...) {
     fake_fds()[fd] = Registers{node, board_port};
   }
   return fd;
+}
+
+// A fake node shows as what it stands for: a character device of ppdev's major.
+extern "C" int fstat(int fd, struct stat* st) {
+  using Fstat = int (*)(int, struct stat*);
+  static const Fstat libc_fstat = real<Fstat>("fstat");
+  const int result = libc_fstat(fd, st);
+  std::lock_guard lock(g_mutex);
+  if (result == 0 && fake_fds().count(fd) != 0) {
+    st->st_mode = S_IFCHR | (st->st_mode & 07777);
+    st->st_rdev = makedev(99, 0);
+  }
+  return result;
 }
 
 extern "C" int close(int fd) {

@@ -7,6 +7,7 @@
 #include <linux/ppdev.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -102,6 +103,14 @@ std::string device_path(const Roots& roots, int number) {
   }
 }
 
+// The character-device major of ppdev: every /dev/parportN carries it.
+constexpr unsigned kParportMajor = 99;
+
+[[noreturn]] void fail_not_a_port(const std::string& path, const std::string& where) {
+  throw PortError("cannot use the parallel port " + where + ": " + path +
+                  " is not a parallel port device (it must be the ppdev node of the port)");
+}
+
 [[noreturn]] void fail_claim(int error, const std::string& path, const std::string& where) {
   switch (error) {
     case EBUSY:
@@ -189,6 +198,9 @@ std::vector<PortMapping> read_ports_file(const std::string& path) {
   if ((st.st_mode & S_IWOTH) != 0)
     throw PortError(path + " may be written by any user, who could send the programs to another device "
                            "(chmod o-w " + path + ")");
+  if ((st.st_mode & S_IWGRP) != 0)
+    throw PortError(path + " may be written by its group, whose members could send the programs to another device "
+                           "(chmod g-w " + path + ")");
   text.resize(static_cast<std::size_t>(length));
   const std::string choices = " (a line is a base, 0x378, 0x278 or 0x3BC, then the port's device, e.g. "
                               "'0x378 /dev/parport1')";
@@ -304,9 +316,22 @@ std::string describe_ports(const Roots& roots) {
 
 Device Device::claim(const std::string& path, std::uint16_t base, std::uint16_t address) {
   const std::string where = port_text(base, address);
-  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  // Another kind of device (a serial line, a terminal) is refused before it is
+  // opened: opening one can block, make it the program's terminal, or fail for
+  // a reason that has nothing to do with the parallel port.
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode))
+      throw PortError("cannot use the parallel port " + where + ": " + path +
+                      " is a symbolic link; name the device itself (such as /dev/parport0)");
+    if (S_ISCHR(st.st_mode) && major(st.st_rdev) != kParportMajor) fail_not_a_port(path, where);
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
   if (fd < 0) fail_open(errno, path, where);
   Device device(fd, path, base);
+  // What was opened, whatever the name led to meanwhile.
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != kParportMajor)
+    fail_not_a_port(path, where);
   if (::ioctl(fd, PPEXCL) != 0) fail_claim(errno, path, where);
   if (::ioctl(fd, PPCLAIM) != 0) fail_claim(errno, path, where);
   return device;

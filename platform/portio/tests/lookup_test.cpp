@@ -246,6 +246,8 @@ TEST(PortCards, APortsFileThatCannotBeTrustedStopsTheLookup) {
        "PORTS is too long for a ports file"},
       {"any user may write it", file(fs::perms(0646), mapping),
        "PORTS may be written by any user, who could send the programs to another device (chmod o-w PORTS)"},
+      {"its group may write it", file(fs::perms(0664), mapping),
+       "PORTS may be written by its group, whose members could send the programs to another device (chmod g-w PORTS)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -332,6 +334,31 @@ TEST(Claim, PermissionDeniedSaysToJoinGroupLp) {
   if (!message) GTEST_SKIP() << "this system does not let root become user nobody";
   EXPECT_EQ(*message, "cannot use the parallel port for 0x378 (data register 0x378): permission denied on " + node +
                           " (add your user to group lp, then log in again)");
+}
+
+// A device that is no parallel port is refused for what it is before it is
+// opened, as a user outside its group would meet it: a terminal or serial line
+// (major 4, as /dev/ttyS0), never "add your user to group lp"; a link to a
+// device is not followed.
+TEST(Claim, OnlyAParallelPortDeviceIsOpened) {
+  FakeTree tree;
+  const std::string link = tree.dev() + "/parport9";
+  fs::create_symlink("/dev/null", link);
+  std::vector<std::pair<std::string, std::string>> cases = {
+      {link, " is a symbolic link; name the device itself (such as /dev/parport0)"},
+      {"/dev/null", " is not a parallel port device (it must be the ppdev node of the port)"},
+  };
+  for (const char* terminal : {"/dev/tty0", "/dev/console"}) {
+    struct stat st {};
+    if (stat(terminal, &st) == 0 && S_ISCHR(st.st_mode) && (st.st_mode & 07) == 0)
+      cases.emplace_back(terminal, " is not a parallel port device (it must be the ppdev node of the port)");
+  }
+  for (const auto& [path, says] : cases) {
+    SCOPED_TRACE(path);
+    const auto message = korva::testing::as_unprivileged_user([&] { return ClaimError(path, 0x378, 0x378); });
+    if (!message) GTEST_SKIP() << "this system does not let root become user nobody";
+    EXPECT_EQ(*message, "cannot use the parallel port for 0x378 (data register 0x378): " + path + says);
+  }
 }
 
 }  // namespace
