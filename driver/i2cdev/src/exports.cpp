@@ -15,6 +15,17 @@ namespace i2c = korva::i2cdev;
 
 extern "C" {
 
+// Beyond the port driver's exports: a capture block as one transfer (the
+// capture library looks it up by name; the port driver makes the same read
+// from its bus operations). Writes `control` to `chip`, then reads `count`
+// bytes (1 to 8192) in one read message into `bytes`; 1 when the chip
+// acknowledged, else 0 with every byte 255.
+uint32_t AD_Block(uint32_t port, uint32_t chip, uint32_t control, uint8_t* bytes, uint32_t count);
+uint32_t AD_Block(uint32_t port, uint32_t chip, uint32_t control, uint8_t* bytes, uint32_t count) {
+  return i2c::HeldRead(static_cast<std::uint16_t>(port & 0xFFFF), static_cast<std::uint8_t>(chip & 0xFF),
+                       static_cast<std::uint8_t>(control & 0xFF), bytes, count);
+}
+
 uint32_t SLAVE_ACK(uint32_t) { i2c::NotAvailable("SLAVE_ACK"); }
 
 void I2C_Stop(uint32_t) { i2c::NotAvailable("I2C_Stop"); }

@@ -13,6 +13,8 @@ constexpr std::uint32_t kWriteAddress = 0x90;  // 1001 aaa 0
 
 // The scan of the board control: the previous conversion and inputs 0 to 3.
 constexpr std::uint16_t kScanBytes = 5;
+// The longest read message i2c-dev takes.
+constexpr std::uint32_t kMaxReadMessage = 8192;
 // What a read gives where no converter drives SDA: the line stays high.
 constexpr std::uint8_t kUndriven = 0xFF;
 
@@ -131,6 +133,23 @@ std::uint8_t ReadLast(Base port) {
   const std::uint8_t byte = ReadNext(port);
   g_transfer.open = Open::Nothing;
   return byte;
+}
+
+// The control byte and the read in one transfer (a repeated start between
+// them), so that no other program's transfer comes between the two, and the
+// whole block one read message: the converter sends a fresh conversion at each
+// byte, as on the port.
+std::uint32_t HeldRead(Base port, std::uint8_t chip, std::uint8_t control, std::uint8_t* bytes, std::uint32_t count) {
+  if (count == 0 || count > kMaxReadMessage) RangeCheckError();
+  Begin(port);
+  const std::uint16_t address = Address(chip);
+  i2c_msg messages[] = {Message(address, 0, &control, 1),
+                        Message(address, I2C_M_RD, bytes, static_cast<std::uint16_t>(count))};
+  if (transfer(messages, port) == Answer::NotAcknowledged) {
+    std::fill(bytes, bytes + count, kUndriven);
+    return 0;
+  }
+  return 1;
 }
 
 std::uint32_t OutputWrite(Base port, std::uint8_t chip, std::uint8_t control, std::uint8_t value) {

@@ -31,6 +31,10 @@ std::uint32_t OutputWrite(Base port, std::uint8_t chip, std::uint8_t control, st
 // One more value for the chip of the last output write: 1 when acknowledged.
 std::uint32_t OutputNext(Base port, std::uint8_t value);
 
+// The held read of a capture block, one transfer: `control` written, then one
+// read message of `count` bytes (1 to 8192). 1 when the chip acknowledged.
+std::uint32_t HeldRead(Base port, std::uint8_t chip, std::uint8_t control, std::uint8_t* bytes, std::uint32_t count);
+
 // The bus operations and port registers that only the parallel port has: throw
 // std::logic_error("not available on an I2C adapter: NAME ...").
 [[noreturn]] void NotAvailable(const char* name);

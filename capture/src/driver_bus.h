@@ -1,0 +1,49 @@
+// The board as the capture library reaches it: through the bus driver's
+// functions, bound by name with the board control's own loader. Every call here
+// is one operation on the bus, from its start condition to its stop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace korva::capture::detail {
+
+// Control byte bits: the analog output stays on (as the board control leaves
+// it), and auto-increment steps the input after each conversion.
+inline constexpr std::uint8_t kOutputOn = 0x40;
+inline constexpr std::uint8_t kAutoIncrement = 0x04;
+
+// The most bytes one held read takes: an I2C adapter's largest read message.
+inline constexpr std::size_t kMaxReadBytes = 8192;
+
+class DriverBus {
+ public:
+  // Loads the driver and binds what the capture calls (RuntimeError 53, 453).
+  explicit DriverBus(std::uint16_t port);
+
+  // Writes `control` to `chip`, then reads `count` bytes (1 to kMaxReadBytes)
+  // in one held read. The first byte is the conversion the converter made
+  // before the control byte took effect; each byte after it is a conversion
+  // made at the acknowledge of the byte before. False when the chip did not
+  // acknowledge its address: the bytes then read as the undriven line, 255.
+  bool read_block(int chip, std::uint8_t control, std::uint8_t* bytes, std::size_t count);
+
+  // The output of `chip` to `value`, as the board control writes it.
+  void write_output(int chip, std::uint8_t value);
+
+  // How many bus bytes a held read of `count` bytes puts on the wire besides
+  // them (address, control byte, address again): for the bytes' times.
+  static constexpr std::size_t kHeaderBytes = 3;
+
+ private:
+  std::uint32_t port_;
+  // The bounds of one operation, from the service below the driver (reached
+  // through the driver's own handle), or none where it offers none.
+  void (*begin_)() = nullptr;
+  void (*end_)() = nullptr;
+  // The adapter build of the driver offers the held read as one call; the
+  // port build makes it from its bus operations.
+  std::uint32_t (*block_)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t) = nullptr;
+};
+
+}  // namespace korva::capture::detail
