@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "capture_command.h"
 #include "elf_section.h"
 #include "own_board.h"
 #include "korva/automation/create.h"
@@ -49,6 +50,8 @@ constexpr const char* kUsage =
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
+    "       korvactl [--port ADDR] capture [--rate HZ|max] [--count N | --seconds S]\n"
+    "                [--trigger NAME:LEVEL:rising|falling] [--pre N] [--volts] [NAME...]\n"
     "       korvactl ports\n"
     "       korvactl --help | --version\n"
     "\n"
@@ -71,6 +74,16 @@ constexpr const char* kUsage =
     "           and continued) skips the samples it missed\n"
     "           --header  first a line naming the columns: time,temp,light,...\n"
     "           --volts   after the counts, each channel in volts (NAME_V, 0.0###)\n"
+    "  capture  samples at a steady rate (--rate HZ, default 1000) or at the bus's\n"
+    "           own pace (--rate max: a held read, one input or up to four of one\n"
+    "           chip), as CSV: the header t_s,NAME... (NAME_V columns too with\n"
+    "           --volts), then one row per sample, t_s its seconds from the first\n"
+    "           sample with six decimals; N samples, or S seconds, or until Ctrl-C\n"
+    "           or SIGTERM (status 0). --trigger starts when NAME crosses LEVEL\n"
+    "           (a count), rising or falling, and --pre N keeps the N samples before\n"
+    "           it (t_s below 0, the trigger sample at 0). Grid points the capture\n"
+    "           could not keep up with are skipped and counted on standard error;\n"
+    "           a converter that does not answer reads 255 and makes the status 1\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
     "\n"
@@ -93,7 +106,8 @@ constexpr const char* kUsage =
 constexpr korva::tools::OptionSpec kOptions[] = {
     {"help", 'h', false},     {"version", '\0', false}, {"port", '\0', true},   {"interval", '\0', true},
     {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},   {"virtual", '\0', false},
-    {"hardware", '\0', false},
+    {"hardware", '\0', false}, {"rate", '\0', true},    {"seconds", '\0', true},  {"trigger", '\0', true},
+    {"pre", '\0', true},
 };
 constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts"};
 
@@ -382,6 +396,29 @@ void use_board(const korva::tools::CommandLine& line, char** argv) {
   }
 }
 
+// korvactl capture goes through the capture library, which drives the board
+// through the same bus driver as the control, so the port is checked here by
+// the control's rule.
+int capture_command(const korva::tools::CommandLine& line, const std::vector<std::string>& names, char** argv) {
+  for (const char* option : {"interval", "header"})
+    if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
+  korva::capture::Settings settings = korva::tools::capture_settings(line, names);
+  for (const auto& o : line.options) {
+    if (o.name != "port") continue;
+    const auto port = korva::tools::capture_port(o.value);
+    if (!port) {
+      std::fprintf(stderr,
+                   "korvactl: --port '%s' refused: the board control takes the port addresses 888, 956 and 632 "
+                   "(&H378, &H3BC, &H278)\n",
+                   o.value.c_str());
+      return kExitRefusedPort;
+    }
+    settings.port = *port;
+  }
+  use_board(line, argv);
+  return korva::tools::run_capture(settings, line.has("volts"));
+}
+
 int run(int argc, char** argv) {
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
@@ -398,11 +435,15 @@ int run(int argc, char** argv) {
   if (args.empty()) usage_error("no command given");
   const std::string command = args.front();
   args.erase(args.begin());
-  if (command != "read" && command != "online" && command != "write" && command != "watch" && command != "ports")
+  if (command != "read" && command != "online" && command != "write" && command != "watch" && command != "ports" &&
+      command != "capture")
     usage_error("unknown command '" + command + "'");
+  if (command == "capture") return capture_command(line, args, argv);
   if (command != "watch")
     for (const char* option : kWatchOptions)
       if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
+  for (const char* option : korva::tools::kCaptureOptions)
+    if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl capture'");
   if (command == "online" && !args.empty()) usage_error("online takes no arguments");
   if (command == "ports") {
     if (!args.empty()) usage_error("ports takes no arguments");

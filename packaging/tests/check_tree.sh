@@ -28,7 +28,7 @@ done
 for p in "${programs[@]}"; do
   [ -x "$root/$libdir/labs/$p" ] || bad "$libdir/labs/$p is missing"
 done
-for lib in libKorvalab.so libKorva_i2c.so libio.so i2c/libKorva_i2c.so i2c/libkorva_i2cdev.so; do
+for lib in libKorvalab.so libkorva_capture.so libKorva_i2c.so libio.so i2c/libKorva_i2c.so i2c/libkorva_i2cdev.so; do
   [ -e "$root/$libdir/$lib" ] || bad "$libdir/$lib is missing"
 done
 progid=$root/share/korvalab/ProgID/KorvalabOCX.Korva.progid

@@ -1,0 +1,159 @@
+// korvactl capture on the virtual board, as a user runs it: korvasim run --
+// korvactl capture ..., its CSV and its exit statuses.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korva/sim/board.h"
+#include "run_program.h"
+
+namespace fs = std::filesystem;
+using korva::testing::run_program;
+
+namespace {
+
+const std::string kKorvasim = KORVA_KORVASIM;
+const std::string kKorvactl = KORVA_KORVACTL;
+
+korva::testing::Outcome capture(std::vector<std::string> args) {
+  args.insert(args.begin(), {"run", "--", kKorvactl, "capture"});
+  return run_program(kKorvasim, args);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+double time_of(const std::string& row) { return std::stod(row.substr(0, row.find(','))); }
+
+TEST(KorvactlCapture, TheHeldReadPrintsTheHeaderAndARowPerSample) {
+  korva::testing::isolate();
+  ASSERT_EQ(run_program(kKorvasim, {"set", "v", "201"}).status, 0);
+  const auto o = capture({"--rate", "max", "--count", "20000", "v"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  const auto lines = lines_of(o.out);
+  ASSERT_EQ(lines.size(), 20001u);
+  EXPECT_EQ(lines[0], "t_s,v");
+  EXPECT_EQ(lines[1], "0.000000,201");
+  const std::regex row(R"(\d+\.\d{6},201)");
+  double before = 0;
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    ASSERT_TRUE(std::regex_match(lines[k], row)) << k << ": " << lines[k];
+    ASSERT_GE(time_of(lines[k]), before) << k;
+    before = time_of(lines[k]);
+  }
+  EXPECT_EQ(o.out.find('\r'), std::string::npos);
+}
+
+TEST(KorvactlCapture, PacedRowsWithVoltsColumns) {
+  korva::testing::isolate();
+  const auto o = capture({"--rate", "200", "--seconds", "0.1", "--volts", "temp", "v", "ext4"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto lines = lines_of(o.out);
+  ASSERT_EQ(lines.size(), 21u) << o.out;  // 0.000 to 0.095 s
+  EXPECT_EQ(lines[0], "t_s,temp,v,ext4,temp_V,v_V,ext4_V");
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    EXPECT_EQ(lines[k].substr(lines[k].find(',')), ",110,128,0,2.1484,2.5,0.0") << k;
+    EXPECT_NEAR(time_of(lines[k]), 0.005 * static_cast<double>(k - 1), 0.002) << k;
+  }
+}
+
+TEST(KorvactlCapture, TheTriggerRowIsAtTimeZeroAfterThoseKeptBeforeIt) {
+  korva::testing::isolate();
+  ASSERT_EQ(run_program(kKorvasim, {"wave", "v", "sine", "--period", "0.1", "--amplitude", "100"}).status, 0);
+  const auto o = capture({"--rate", "max", "--trigger", "v:150:falling", "--pre", "5", "--count", "20", "v"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const auto lines = lines_of(o.out);
+  ASSERT_EQ(lines.size(), 21u);
+  for (std::size_t k = 1; k <= 5; ++k) EXPECT_LT(time_of(lines[k]), 0.0) << lines[k];
+  EXPECT_EQ(lines[6].substr(0, 9), "0.000000,");
+  EXPECT_GT(std::stoi(lines[5].substr(lines[5].find(',') + 1)), 150);
+  EXPECT_LE(std::stoi(lines[6].substr(lines[6].find(',') + 1)), 150);
+}
+
+TEST(KorvactlCapture, ExitStatusesAsWatch) {
+  korva::testing::isolate();
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--rate", "fast", "v"}, 64, "--rate wants"},
+      {{"--rate", "0", "v"}, 64, "--rate wants"},
+      {{"--count", "0", "v"}, 64, "--count wants"},
+      {{"--count", "5", "--seconds", "1", "v"}, 64, "give one"},
+      {{"--pre", "3", "--count", "5", "v"}, 64, "give --trigger too"},
+      {{"--trigger", "v:300:rising", "--count", "5", "v"}, 64, "0 to 255"},
+      {{"--trigger", "v:100:up", "--count", "5", "v"}, 64, "rising or falling"},
+      {{"--trigger", "light:100:rising", "--count", "5", "v"}, 64, "one of those captured"},
+      {{"--rate", "max", "--count", "5", "v", "ext1"}, 64, "of one chip"},
+      {{"--count", "5", "volts"}, 64, "unknown channel 'volts'"},
+      {{"--count", "5", "v", "v"}, 64, "named twice"},
+      {{"--interval", "1", "--count", "5", "v"}, 64, "belongs to 'korvactl watch'"},
+      {{"--port", "889", "--count", "5", "v"}, 2, "refused"},
+  };
+  for (const Case& c : cases) {
+    const auto o = capture(c.args);
+    EXPECT_EQ(o.status, c.status) << c.args[0] << " " << c.args[1] << ": " << o.err;
+    EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+    EXPECT_EQ(o.out, "") << c.args[0];
+  }
+  const auto watch = run_program(kKorvasim, {"run", "--", kKorvactl, "watch", "--rate", "5", "v"});
+  EXPECT_EQ(watch.status, 64);
+  EXPECT_NE(watch.err.find("--rate belongs to 'korvactl capture'"), std::string::npos) << watch.err;
+
+  // A converter that does not answer: its rows are 255, and the status 1.
+  ASSERT_EQ(run_program(kKorvasim, {"absent", "0", "on"}).status, 0);
+  const auto absent = capture({"--count", "3", "--port", "0x378", "v"});
+  EXPECT_EQ(absent.status, 1);
+  EXPECT_EQ(lines_of(absent.out).size(), 4u);
+  EXPECT_NE(absent.out.find(",255\n"), std::string::npos);
+  EXPECT_NE(absent.err.find("did not answer"), std::string::npos) << absent.err;
+}
+
+TEST(KorvactlCapture, CtrlCEndsACaptureWithoutAnEndAfterWholeRows) {
+  const fs::path folder = korva::testing::isolate();
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);  // its own group, as a shell gives a job
+    dup2(out[1], 1);
+    close(out[0]);
+    close(out[1]);
+    execl(kKorvasim.c_str(), kKorvasim.c_str(), "run", "--", kKorvactl.c_str(), "capture", "--rate", "500", "v",
+          static_cast<char*>(nullptr));
+    _exit(126);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n = 0;
+  // The header and one block (a tenth of a second) of rows.
+  while (std::count(text.begin(), text.end(), '\n') < 2 && (n = read(out[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  kill(-pid, SIGINT);  // Ctrl-C in the terminal: the whole job
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(std::regex_match(text, std::regex(R"(t_s,v\n(\d+\.\d{6},128\n)+)"))) << text;
+}
+
+}  // namespace
