@@ -16,7 +16,7 @@ build=(
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
 )
 package=(
-  pybind11-dev python3-dev  # the Python module the package carries
+  pybind11-dev python3-dev python3-numpy  # the Python module the package carries (numpy: its captures)
   dpkg-dev fakeroot lintian help2man desktop-file-utils
 )
 tests=(

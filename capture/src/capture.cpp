@@ -266,6 +266,7 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
   std::vector<double> out_t(per_block + pre);
   std::vector<std::uint8_t> out_counts((per_block + pre) * width);
   std::vector<std::int64_t> ring_t(pre);
+  std::vector<std::uint64_t> ring_point(pre);
   std::vector<std::uint8_t> ring_counts(pre * width);
   std::size_t ring_size = 0, ring_next = 0;
 
@@ -308,16 +309,22 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
   };
 
   // Puts the kept sample (t, counts) into the block being made; false when the
-  // capture has ended before it.
+  // capture has ended before it. A paced capture's duration is counted on its
+  // grid (`point`, the sample's grid point), the bus's pace by the clock.
   std::size_t filled = 0;
-  const auto keep = [&](std::int64_t t_ns, const std::uint8_t* counts) {
+  std::uint64_t origin_point = 0;
+  const auto keep = [&](std::int64_t t_ns, std::uint64_t point, const std::uint8_t* counts) {
     if (s.count && summary.samples >= *s.count) return false;
     if (!have_origin) {
       origin = t_ns;
+      origin_point = point;
       have_origin = true;
     }
     const double t = micro_seconds(t_ns - origin);
-    if (s.duration_s && t >= *s.duration_s) return false;
+    if (s.duration_s) {
+      const double since = s.rate == kBusPace ? t : static_cast<double>(static_cast<std::int64_t>(point - origin_point)) / s.rate;
+      if (since >= *s.duration_s) return false;
+    }
     if (summary.samples == 0) first_t = t;
     out_t[filled] = t;
     std::copy(counts, counts + width, out_counts.begin() + static_cast<std::ptrdiff_t>(filled * width));
@@ -360,6 +367,9 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
       n = 1;
     }
     if (!answered) no_answer_pending = true;
+    // The grid point of the read's sample i (a paced read has one sample).
+    const std::uint64_t read_point = k - 1;
+    const auto point_of = [&](std::size_t i) { return s.rate == kBusPace ? i : read_point; };
 
     for (std::size_t i = 0; i < n && !done; ++i) {
       const std::uint8_t* counts = read_counts.data() + i * width;
@@ -370,16 +380,18 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
           summary.triggered = true;
           // The trigger sample is time 0; the ring's samples come before it.
           origin = read_t[i];
+          origin_point = point_of(i);
           have_origin = true;
           for (std::size_t r = 0; r < ring_size; ++r) {
             const std::size_t at = (ring_next + pre - ring_size + r) % pre;
-            keep(ring_t[at], ring_counts.data() + at * width);
+            keep(ring_t[at], ring_point[at], ring_counts.data() + at * width);
           }
         } else {
           previous = value;
           have_previous = true;
           if (pre > 0) {
             ring_t[ring_next] = read_t[i];
+            ring_point[ring_next] = point_of(i);
             std::copy(counts, counts + width, ring_counts.begin() + static_cast<std::ptrdiff_t>(ring_next * width));
             ring_next = (ring_next + 1) % pre;
             ring_size = std::min(ring_size + 1, pre);
@@ -392,7 +404,7 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
           continue;
         }
       }
-      if (!keep(read_t[i], counts) || (s.count && summary.samples >= *s.count)) done = true;
+      if (!keep(read_t[i], point_of(i), counts) || (s.count && summary.samples >= *s.count)) done = true;
       if (filled == per_block + pre || (filled >= per_block && i + 1 == n)) {
         deliver(filled, summary.samples - filled);
         filled = 0;

@@ -52,7 +52,7 @@ from time import sleep as _sleep
 from korvalab import _core
 from korvalab._core import CHANNELS, BoardError, volts_text
 
-__all__ = ["Board", "BoardError", "CHANNELS", "volts", "volts_text", "write_csv"]
+__all__ = ["Board", "BoardError", "CHANNELS", "Capture", "Sweep", "volts", "volts_text", "write_csv"]
 
 def volts(count):
     """The voltage of a count: count * 5 / 256 (0 gives 0.0, 128 gives 2.5, 255 gives 4.98046875)."""
@@ -116,6 +116,13 @@ class Board(_core.Board):
             taken += 1
             k += 1
             yield start_time + _datetime.timedelta(seconds=offset), values
+
+
+# Fast captures into numpy arrays (korvalab/capture.py).
+from korvalab.capture import Capture, Sweep, board_capture as _board_capture, board_sweep as _board_sweep  # noqa: E402
+
+Board.capture = _board_capture
+Board.sweep = _board_sweep
 
 
 def _channel_list(channels):

@@ -1,0 +1,87 @@
+"""Board.capture() and Board.sweep(): numpy arrays from the capture library, on
+the test's own virtual board, whose waveforms and patch wires give known answers."""
+
+import numpy as np
+import pytest
+
+import korvalab
+from conftest import korvasim
+
+
+def test_a_held_capture_gives_numpy_arrays_and_a_sine_its_frequency(board):
+    korvasim("wave", "v", "sine", "--period", "0.1", "--amplitude", "100")
+    c = board.capture("v", rate="max", duration=0.5)
+    assert isinstance(c, korvalab.Capture)
+    assert list(c.keys()) == ["t", "v"]
+    assert c["t"].dtype == np.float64 and c["v"].dtype == np.int32
+    assert len(c["t"]) == len(c["v"]) == len(c) > 1000
+    assert c["t"][0] == 0.0 and np.all(np.diff(c["t"]) >= 0) and c["t"][-1] < 0.5
+    assert c.missed == 0
+    assert c.rate > 10000
+    # The rising crossings of the middle, 0.1 s apart.
+    rising = np.flatnonzero((c["v"][:-1] < 128) & (c["v"][1:] >= 128))
+    period = np.diff(c["t"][rising]).mean()
+    assert period == pytest.approx(0.1, rel=0.02)
+    np.testing.assert_allclose(c.volts("v"), c["v"] * 5 / 256)
+
+
+def test_a_paced_capture_of_two_chips_keeps_its_grid(board):
+    korvasim("set", "temp", "61")
+    korvasim("set", "ext2", "199")
+    c = board.capture(["ext2", "temp"], rate=200, count=20)
+    assert len(c) == 20
+    assert set(c["temp"]) == {61} and set(c["ext2"]) == {199}
+    # Twenty points of the grid, 5 ms apart (the grid itself is judged by the
+    # capture library's own tests).
+    assert np.all(np.diff(c["t"]) > 0) and c["t"][-1] == pytest.approx(0.095, abs=0.02)
+    assert c.rate == 200
+    assert not c.triggered and not c.no_answer
+
+
+def test_the_trigger_sample_is_at_time_zero_after_those_kept_before_it(board):
+    korvasim("wave", "v", "ramp", "--period", "0.05", "--amplitude", "100")
+    c = board.capture("v", rate="max", count=300, trigger=("v", 180, "rising", 2.0), pre=100)
+    assert c.triggered
+    assert c["t"][100] == 0.0
+    assert np.all(c["t"][:100] < 0)
+    assert c["v"][99] < 180 <= c["v"][100]
+
+
+def test_a_sweep_of_out1_wired_to_v_reads_back_the_values_set(board):
+    korvasim("wire", "out1", "v")
+    s = board.sweep("out1", range(0, 256, 17), 0.001, ["v", "light"])
+    assert isinstance(s, korvalab.Sweep)
+    np.testing.assert_array_equal(s["out1"], np.arange(0, 256, 17))
+    np.testing.assert_array_equal(s["v"], s["out1"])
+    assert set(s["light"]) == {221}
+    assert korvasim("get", "out1") == "255"
+
+
+@pytest.mark.parametrize("call, error", [
+    (lambda b: b.capture("volts", rate=10, count=1), ValueError),
+    (lambda b: b.capture("v", rate="fast", count=1), ValueError),
+    (lambda b: b.capture("v", rate=0, count=1), ValueError),
+    (lambda b: b.capture("v", rate=10, count=0), ValueError),
+    (lambda b: b.capture("v", rate=10, count=1, pre=5), ValueError),
+    (lambda b: b.capture("v", rate=10, count=5, trigger=("temp", 10, "rising")), ValueError),
+    (lambda b: b.capture("v", rate=10, count=5, trigger=("v", 10, "up")), ValueError),
+    (lambda b: b.sweep("out3", [1], 0, ["v"]), ValueError),
+    (lambda b: b.sweep("out1", [256], 0, ["v"]), ValueError),
+])
+def test_what_cannot_be_captured_is_a_value_error(board, call, error):
+    with pytest.raises(error):
+        call(board)
+
+
+def test_what_the_capture_library_refuses_is_its_board_error(board):
+    with pytest.raises(korvalab.BoardError) as raised:
+        board.capture(["v", "ext1"], rate="max", count=5)
+    assert raised.value.number == 5
+    assert "one chip" in raised.value.description
+
+
+def test_a_converter_that_does_not_answer_is_flagged(board):
+    korvasim("absent", "0", "on")
+    c = board.capture("v", rate="max", count=10)
+    assert c.no_answer
+    assert set(c["v"]) == {255}
