@@ -137,7 +137,18 @@ def _trigger(trigger, names, pre):
     return (CHANNELS.index(name), float(level), edge == "rising", int(pre), float(timeout or 0.0))
 
 
-def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, pre=0):
+def _steps(step):
+    if step is None:
+        return []
+    output, value = step
+    if output not in _OUTPUTS:
+        raise ValueError(f"no output named {output!r}: the outputs are out1 and out2")
+    if not 0 <= value <= 255:
+        raise ValueError(f"an output takes counts from 0 to 255, not {value!r}")
+    return [(_OUTPUTS.index(output), int(value))]
+
+
+def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, pre=0, step=None):
     """Samples of the inputs named (one name or a list), as numpy arrays in a
     Capture (c["t"], c[name], c.volts(name), c.missed, c.rate).
 
@@ -156,6 +167,9 @@ def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, p
     up ("falling": going down), and makes that sample time 0; pre=100 keeps
     the 100 samples before it. A fourth item gives up after that many seconds
     (the capture is then empty and c.triggered is False).
+
+    step=("out1", 255) sets an output just before the first sample: a step
+    response (a capacitor charging through a resistor) starts at time 0.
 
         c = board.capture("v", rate="max", count=20000)
         c = board.capture(["temp", "light"], rate=100, duration=10)
@@ -176,7 +190,7 @@ def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, p
     spec = _trigger(trigger, names, pre)
     result = _capture.capture(
         _port(self), [CHANNELS.index(n) for n in names], rate_value,
-        None if count is None else int(count), None if duration is None else float(duration), spec, [])
+        None if count is None else int(count), None if duration is None else float(duration), spec, _steps(step))
     return Capture(names, result)
 
 

@@ -53,7 +53,15 @@ def test_step_output_logs_each_step_and_leaves_out1_at_zero(registered):
     assert korvasim("get", "out1") == "0"
 
 
-@pytest.mark.parametrize("script", ["log_temperature.py", "plot_light.py", "step_output.py"])
+def test_capacitor_fits_the_time_constant_of_the_patch_wire(registered):
+    korvasim("wire", "out1", "v", "--rc", "0.05")
+    out = run_example(registered, "capacitor.py", "--seconds", "0.2", "--settle", "0.5", "rc.png")
+    assert (registered / "rc.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+    fitted = float(out.split("time constant ")[1].split(" s")[0])
+    assert fitted == pytest.approx(0.05, rel=0.05)
+
+
+@pytest.mark.parametrize("script", ["log_temperature.py", "plot_light.py", "step_output.py", "capacitor.py"])
 def test_a_refused_port_address_ends_the_example_with_the_message(registered, script):
     done = subprocess.run([PATHS["korvasim"], "run", "--", sys.executable, str(EXAMPLES / script), "--port", "0x378"],
                           cwd=registered, capture_output=True, text=True, timeout=60)
