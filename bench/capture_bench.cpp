@@ -132,21 +132,22 @@ double lines_per_second(const std::string& args, double lines) {
 // The best lines a second of each tool, for the summary.
 std::map<std::string, double> g_lines;
 
-void BM_KorvactlWatch(benchmark::State& state) {
+// A korvactl command's lines a second, the best of the runs kept under `name`.
+void tool_lines(benchmark::State& state, const char* name, const std::string& args, double lines) {
   private_environment();
   double rate = 0;
-  for (auto _ : state) rate = lines_per_second("watch --interval 0 --count 20000 v", 20000);
+  for (auto _ : state) rate = lines_per_second(args, lines);
   state.counters["lines_per_s"] = rate;
-  g_lines["watch"] = std::max(g_lines["watch"], rate);
+  g_lines[name] = std::max(g_lines[name], rate);
+}
+
+void BM_KorvactlWatch(benchmark::State& state) {
+  tool_lines(state, "watch", "watch --interval 0 --count 20000 v", 20000);
 }
 BENCHMARK(BM_KorvactlWatch)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 
 void BM_KorvactlCapture(benchmark::State& state) {
-  private_environment();
-  double rate = 0;
-  for (auto _ : state) rate = lines_per_second("capture --rate max --count 200000 v", 200000);
-  state.counters["lines_per_s"] = rate;
-  g_lines["capture"] = std::max(g_lines["capture"], rate);
+  tool_lines(state, "capture", "capture --rate max --count 200000 v", 200000);
 }
 BENCHMARK(BM_KorvactlCapture)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true);
 

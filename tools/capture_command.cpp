@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -66,6 +67,26 @@ kcap::Trigger trigger_from(const std::string& text) {
     usage_error("--trigger's edge is rising or falling, not '" + edge + "'");
   }
   return t;
+}
+
+// Seconds with six decimals ("0.000123", "-0.000008"): the times are whole
+// microseconds, so the digits come from the integer count of them.
+void append_seconds(std::string& out, double seconds) {
+  const long long us = std::llround(seconds * 1e6);
+  const unsigned long long magnitude = static_cast<unsigned long long>(us < 0 ? -us : us);
+  char text[32];
+  char* end = text + sizeof text;
+  char* p = end;
+  unsigned long long fraction = magnitude % 1'000'000;
+  for (int digit = 0; digit < 6; ++digit, fraction /= 10) *--p = static_cast<char>('0' + fraction % 10);
+  *--p = '.';
+  unsigned long long whole = magnitude / 1'000'000;
+  do {
+    *--p = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (us < 0) *--p = '-';
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace
@@ -149,24 +170,22 @@ int run_capture(const kcap::Settings& settings, bool volts) {
   capture.stop_when(&g_stop);
   write_now(header + "\n");
 
+  // Each count's text, and its volts', made once: a row is then copies.
+  std::array<std::string, 256> count_text, volts_column;
+  for (int c = 0; c < 256; ++c) {
+    count_text[static_cast<std::size_t>(c)] = "," + std::to_string(c);
+    volts_column[static_cast<std::size_t>(c)] = "," + volts_text(static_cast<std::uint8_t>(c));
+  }
   // One block's rows in one write; the text buffer grows to the largest block
   // once, and no more.
   std::string rows;
-  char number[32];
   const kcap::Summary summary = capture.run([&](const kcap::Block& b) {
     rows.clear();
     for (std::size_t k = 0; k < b.samples; ++k) {
-      std::snprintf(number, sizeof number, "%.6f", b.t[k]);
-      rows += number;
-      for (std::size_t i = 0; i < b.inputs; ++i) {
-        rows += ',';
-        rows += std::to_string(b.count(k, i));
-      }
+      append_seconds(rows, b.t[k]);
+      for (std::size_t i = 0; i < b.inputs; ++i) rows += count_text[b.count(k, i)];
       if (volts) {
-        for (std::size_t i = 0; i < b.inputs; ++i) {
-          rows += ',';
-          rows += volts_text(b.count(k, i));
-        }
+        for (std::size_t i = 0; i < b.inputs; ++i) rows += volts_column[b.count(k, i)];
       }
       rows += '\n';
     }
