@@ -29,7 +29,7 @@ constexpr std::uint8_t kControlByte = 0x44;  // the board control's: output on, 
 // gets the bus, and at its end the bus is given up. It ends on an error too.
 class Operation {
  public:
-  Operation(void (*begin)(), void (*end)()) : end_(end) {
+  Operation(korva_bus_bound_fn begin, korva_bus_bound_fn end) : end_(end) {
     if (begin != nullptr) begin();
   }
   ~Operation() {
@@ -39,7 +39,7 @@ class Operation {
   Operation& operator=(const Operation&) = delete;
 
  private:
-  void (*end_)();
+  korva_bus_bound_fn end_;
 };
 
 // A function the driver's library may or may not reach: nullptr when it does not.
@@ -58,8 +58,8 @@ using BlockFunction = std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint3
 
 DriverBus::DriverBus(std::uint16_t port) : port_(port) {
   block_ = reinterpret_cast<BlockFunction>(optional_function("AD_Block"));
-  begin_ = reinterpret_cast<void (*)()>(optional_function("korva_bus_begin"));
-  end_ = reinterpret_cast<void (*)()>(optional_function("korva_bus_end"));
+  begin_ = reinterpret_cast<korva_bus_bound_fn>(optional_function("korva_bus_begin"));
+  end_ = reinterpret_cast<korva_bus_bound_fn>(optional_function("korva_bus_end"));
   if (begin_ == nullptr || end_ == nullptr) begin_ = end_ = nullptr;
   if (block_ == nullptr) {
     // The port build: the held read from its bus operations, all bound now so

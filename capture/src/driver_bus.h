@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korva/bus_operation.h"
+
 namespace korva::capture::detail {
 
 // Control byte bits: the analog output stays on (as the board control leaves
@@ -37,10 +39,11 @@ class DriverBus {
 
  private:
   std::uint32_t port_;
-  // The bounds of one operation, from the service below the driver (reached
-  // through the driver's own handle), or none where it offers none.
-  void (*begin_)() = nullptr;
-  void (*end_)() = nullptr;
+  // The bounds of one operation (korva/bus_operation.h), from the service
+  // beneath the driver, found through the driver's own handle; none where it
+  // offers none.
+  korva_bus_bound_fn begin_ = nullptr;
+  korva_bus_bound_fn end_ = nullptr;
   // The adapter build of the driver offers the held read as one call; the
   // port build makes it from its bus operations.
   std::uint32_t (*block_)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t) = nullptr;

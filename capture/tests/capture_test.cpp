@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "korva/automation/runtime_error.h"
+#include "korva/bus_operation.h"
 #include "korva/capture/capture.h"
+#include "korva/korva_i2c.h"
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
 
@@ -342,6 +344,54 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   }
   EXPECT_GE(on_grid, t.size() * 9 / 10);
   EXPECT_EQ(gaps, 1u);
+}
+
+// A long held capture beside another program's scans of the same chip: each
+// block is one operation (no scan's control byte lands inside one, which would
+// turn the held read onto another input), and the bus is given up between
+// blocks, so the scans go on while the capture runs.
+TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
+  const std::uint8_t counts[] = {11, 22, 33, 44};
+  for (int i = 0; i < 4; ++i) board().set_input(static_cast<SimInput>(i), counts[i]);
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    Settings s;
+    s.inputs = {kV};
+    s.duration_s = 1.5;
+    const Captured got = capture_all(s);
+    const std::uint64_t report[2] = {got.t.size(),
+                                     static_cast<std::uint64_t>(std::count_if(got.counts.begin(), got.counts.end(),
+                                                                              [](std::uint8_t c) { return c != 44; }))};
+    _exit(write(out[1], report, sizeof report) == sizeof report ? 0 : 1);
+  }
+  close(out[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  int wrong = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int n = 0; n < 300; ++n) {
+    korva_bus_begin();
+    KORVA_Write(888, 0, 0x44);
+    AD_Read(888, 0);
+    std::uint8_t got[4];
+    for (int i = 0; i < 3; ++i) got[i] = AD_Next(888, 0);
+    got[3] = AD_Last(888, 0);
+    korva_bus_end();
+    wrong += std::equal(got, got + 4, counts) ? 0 : 1;
+  }
+  const double scanning = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::uint64_t report[2] = {0, 0};
+  ASSERT_EQ(read(out[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
+  close(out[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(wrong, 0) << "scans read wrong beside the capture";
+  EXPECT_GT(report[0], 10000u);
+  EXPECT_EQ(report[1], 0u) << "of " << report[0] << " samples, wrong ones";
+  EXPECT_LT(scanning, 1.2) << "the scans waited for the capture to end";
 }
 
 TEST_F(CaptureTest, SettingsThatCannotBeCapturedAreTheControlsRunTimeErrors) {
