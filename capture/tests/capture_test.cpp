@@ -290,27 +290,38 @@ TEST_F(CaptureTest, ARunningCaptureAllocatesNothingPerSample) {
   EXPECT_EQ(allocations(500, 5000.0), paced_few);
 }
 
+// Runs capture_all(s) in a child process, which hands the capture to `report`
+// with the write end of a pipe and ends with its answer (0 when it wrote all).
+// Returns the child and the pipe's read end in `from_child`.
+template <class Report>
+pid_t capture_in_child(const Settings& s, int& from_child, Report report) {
+  int out[2];
+  if (pipe(out) != 0) return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    _exit(report(capture_all(s), out[1]) ? 0 : 1);
+  }
+  close(out[1]);
+  from_child = out[0];
+  return child;
+}
+
 // A paced capture in a child process that is stopped for a while: the points
 // of the stop are counted as missed, and the samples stay on the grid.
 TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) {
   constexpr double rate = 100.0;
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    Settings s;
-    s.inputs = {kV};
-    s.rate = rate;
-    s.duration_s = 1.5;
-    const Captured got = capture_all(s);
+  Settings s;
+  s.inputs = {kV};
+  s.rate = rate;
+  s.duration_s = 1.5;
+  int out[2] = {-1, -1};
+  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, int fd) {
     const std::uint64_t head[2] = {got.t.size(), got.summary.missed};
-    bool ok = write(out[1], head, sizeof head) == sizeof head;
-    ok = ok && write(out[1], got.t.data(), got.t.size() * sizeof(double)) ==
-                   static_cast<ssize_t>(got.t.size() * sizeof(double));
-    _exit(ok ? 0 : 1);
-  }
-  close(out[1]);
+    const auto bytes = static_cast<ssize_t>(got.t.size() * sizeof(double));
+    return write(fd, head, sizeof head) == sizeof head && write(fd, got.t.data(), got.t.size() * sizeof(double)) == bytes;
+  });
+  ASSERT_GT(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(400));
   kill(child, SIGSTOP);
   const auto stopped_at = std::chrono::steady_clock::now();
@@ -353,21 +364,16 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
 TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
   const std::uint8_t counts[] = {11, 22, 33, 44};
   for (int i = 0; i < 4; ++i) board().set_input(static_cast<SimInput>(i), counts[i]);
-  int out[2];
-  ASSERT_EQ(pipe(out), 0);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(out[0]);
-    Settings s;
-    s.inputs = {kV};
-    s.duration_s = 1.5;
-    const Captured got = capture_all(s);
-    const std::uint64_t report[2] = {got.t.size(),
-                                     static_cast<std::uint64_t>(std::count_if(got.counts.begin(), got.counts.end(),
-                                                                              [](std::uint8_t c) { return c != 44; }))};
-    _exit(write(out[1], report, sizeof report) == sizeof report ? 0 : 1);
-  }
-  close(out[1]);
+  Settings s;
+  s.inputs = {kV};
+  s.duration_s = 1.5;
+  int out[2] = {-1, -1};
+  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, int fd) {
+    const auto wrong = std::count_if(got.counts.begin(), got.counts.end(), [](std::uint8_t c) { return c != 44; });
+    const std::uint64_t report[2] = {got.t.size(), static_cast<std::uint64_t>(wrong)};
+    return write(fd, report, sizeof report) == sizeof report;
+  });
+  ASSERT_GT(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int wrong = 0;
   const auto start = std::chrono::steady_clock::now();
