@@ -2,18 +2,22 @@
 
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <vector>
 
+#include "korva/automation/small_file.h"
+
 namespace fs = std::filesystem;
+namespace ka = korva::automation;
 
 namespace korva::tools {
 
 namespace {
 
 constexpr const char* kChoices = "virtual, hardware or i2c DEVICE (e.g. i2c /dev/i2c-1)";
+// A setting is one line; comments around it leave room to spare.
+constexpr std::size_t kMaxSettingBytes = 4096;
 
 std::vector<std::string> words_of(const std::string& line) {
   std::istringstream in(line);
@@ -46,21 +50,22 @@ Board parse_board_setting(std::string_view text, const fs::path& file) {
   const std::string where = file.string() + ": ";
   if (lines.empty()) throw BadSetting(where + "names no board; write one line: " + kChoices);
   if (lines.size() > 1)
-    throw BadSetting(where + "names more than one board ('" + lines[0] + "', '" + lines[1] +
-                     "'); write one line: " + kChoices);
+    throw BadSetting(where + "names more than one board ('" + ka::printable(lines[0]) + "', '" +
+                     ka::printable(lines[1]) + "'); write one line: " + kChoices);
   const auto words = words_of(lines[0]);
   if (words.size() == 1 && words[0] == "virtual") return {BoardKind::Virtual, {}};
   if (words.size() == 1 && words[0] == "hardware") return {BoardKind::Hardware, {}};
   if (words[0] == "i2c") {
     if (words.size() != 2)
-      throw BadSetting(where + "'" + lines[0] + "' names no one adapter; write i2c DEVICE, e.g. i2c /dev/i2c-1");
+      throw BadSetting(where + "'" + ka::printable(lines[0]) +
+                       "' names no one adapter; write i2c DEVICE, e.g. i2c /dev/i2c-1");
     if (!plain_device_path(words[1]))
-      throw BadSetting(where + "'" + words[1] +
+      throw BadSetting(where + "'" + ka::printable(words[1]) +
                        "' is not an I2C adapter's device: give its node under /dev, e.g. i2c /dev/i2c-1 "
                        "(i2cdetect -l lists the adapters)");
     return {BoardKind::I2c, words[1]};
   }
-  throw BadSetting(where + "'" + lines[0] + "' is not a board setting; the settings are " + kChoices);
+  throw BadSetting(where + "'" + ka::printable(lines[0]) + "' is not a board setting; the settings are " + kChoices);
 }
 
 BoardChoice choose_board(std::optional<Board> forced) {
@@ -78,13 +83,13 @@ BoardChoice choose_board(std::optional<Board> forced) {
     if (!dir.empty() && dir[0] == '/') files.push_back(fs::path(dir) / "korvalab/board");
   files.emplace_back("/etc/korvalab/board");
   for (const fs::path& file : files) {
-    std::error_code ec;
-    if (!fs::exists(file, ec)) continue;
-    std::ifstream in(file);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) throw std::runtime_error("cannot read the board setting " + file.string());
-    return {parse_board_setting(text.str(), file), "set in " + file.string()};
+    // A link is followed (a setting may be kept elsewhere), but only to a short regular file.
+    const auto setting = ka::read_small_file(file, kMaxSettingBytes, ka::SmallFileLinks::Follow);
+    if (setting.trouble == ka::SmallFile::Trouble::Missing) continue;
+    if (setting.trouble != ka::SmallFile::Trouble::None)
+      throw BadSetting("the board setting " + file.string() + " " + setting.problem() + "; write one line: " +
+                       kChoices);
+    return {parse_board_setting(setting.text, file), "set in " + file.string()};
   }
   return {Board{}, "the default: no board setting in " + files.front().string() + " or " + files.back().string()};
 }

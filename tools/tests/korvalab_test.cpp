@@ -7,6 +7,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +172,53 @@ TEST(Korvalab, BadInputNamesTheValueAndTheChoices) {
       EXPECT_NE(o.err.find(user.string()), std::string::npos) << "names the file: " << o.err;
     }
   }
+}
+
+// A board setting file is read only as a short regular file: a named pipe does
+// not hold the launcher up, a link to /dev/zero does not fill its memory, and
+// what the file holds reaches the terminal only as printable text. A link to a
+// setting is followed.
+TEST(Korvalab, ASettingIsReadOnlyFromAShortRegularFile) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path bin = make_tree(false) / "bin";
+  const fs::path user = root / "config/korvalab/board";
+  const fs::path elsewhere = root / "kept/board";
+  write_file(elsewhere, "hardware\n");
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& user, const fs::path& elsewhere);
+    int status;
+    std::string says;  // on standard output for status 0, else on standard error
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const fs::path& u, const fs::path&) { ASSERT_EQ(mkfifo(u.c_str(), 0600), 0); }, 64,
+       "the board setting " + user.string() + " is a named pipe, not a file"},
+      {"a link to /dev/zero", [](const fs::path& u, const fs::path&) { fs::create_symlink("/dev/zero", u); }, 64,
+       "the board setting " + user.string() + " is a device, not a file"},
+      {"longer than a setting could be",
+       [](const fs::path& u, const fs::path&) { write_file(u, "virtual\n#" + std::string(5000, ' ') + "\n"); }, 64,
+       "the board setting " + user.string() + " is too long"},
+      {"escape bytes in the setting", [](const fs::path& u, const fs::path&) { write_file(u, "\x1b]0;owned\x07\n"); },
+       64, "'\\x1B]0;owned\\x07' is not a board setting"},
+      {"a link to a setting kept elsewhere", [](const fs::path& u, const fs::path& e) { fs::create_symlink(e, u); }, 0,
+       "hardware (set in " + user.string() + ")\n"},
+  };
+  alarm(60);  // a setting that holds the launcher up ends the test here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(user.parent_path());
+    fs::remove(user);
+    c.make(user, elsewhere);
+    const auto o = run_program(bin / "korvalab", {"--board"});
+    EXPECT_EQ(o.status, c.status) << o.err;
+    if (c.status == 0) {
+      EXPECT_EQ(o.out, c.says);
+    } else {
+      EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+      EXPECT_EQ(o.err.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+    }
+  }
+  alarm(0);
 }
 
 // Started from the menu (--menu) on a desktop, an error that keeps the program from

@@ -9,6 +9,7 @@
 #include "korva/automation/library_trust.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
+#include "korva/automation/small_file.h"
 
 namespace korva::automation {
 
@@ -86,8 +87,8 @@ ControlHandle create_control(std::string_view progid, ControlSite* site) {
   auto server = load_server(record.library, error);
   if (!server) {
     throw RuntimeError(err::CantCreateObject,
-                       cannot_create(progid) + ": cannot load " + record.library.string() + ", named by " +
-                           record.record_file.string() + " (" + error +
+                       cannot_create(progid) + ": cannot load " + printable(record.library.string()) +
+                           ", named by " + record.record_file.string() + " (" + printable(error) +
                            "). Register the control library again with korva-regsvr",
                        std::string(progid));
   }
@@ -95,7 +96,7 @@ ControlHandle create_control(std::string_view progid, ControlSite* site) {
   const HResult hr = server->get_class_object(&record.clsid, &kClassObjectIid, &object);
   if (hr != hr::Ok || object == nullptr) {
     throw RuntimeError(err::CantCreateObject,
-                       cannot_create(progid) + ": " + record.library.string() +
+                       cannot_create(progid) + ": " + printable(record.library.string()) +
                            " has no class object for " + to_string(record.clsid),
                        std::string(progid));
   }

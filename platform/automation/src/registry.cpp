@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "korva/automation/runtime_error.h"
+#include "korva/automation/small_file.h"
 #include "text_util.h"
 
 namespace korva::automation {
@@ -77,9 +78,21 @@ std::string trimmed(std::string_view text) {
   return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
+// A record is a short regular file, never followed through a link: one that is
+// anything else is named as the error, not waited on.
+constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+
 std::optional<Record> read_record(const fs::path& file) {
-  std::ifstream in(file);
-  if (!in) return std::nullopt;
+  const SmallFile found = read_small_file(file, kMaxRecordBytes, SmallFileLinks::Refuse);
+  if (found.trouble == SmallFile::Trouble::Missing) return std::nullopt;
+  if (found.trouble != SmallFile::Trouble::None) {
+    throw RuntimeError(err::PathFileAccessError,
+                       std::string(standard_description(err::PathFileAccessError)) + ": the registry record " +
+                           file.string() + " " + found.problem() +
+                           "; remove it, then register the control library again with korva-regsvr",
+                       "Registry");
+  }
+  std::istringstream in(found.text);
   Record r;
   std::string line;
   while (std::getline(in, line)) {
@@ -253,7 +266,7 @@ ClassRecord class_for_progid(std::string_view progid) {
   if (key == prog->first.end()) not_created(progid, "the ProgID record " + prog_file.string() + " has no CLSID line");
   const auto clsid = parse_guid(key->second);
   if (!clsid) {
-    not_created(progid, "the ProgID record " + prog_file.string() + " names no class ('" + key->second +
+    not_created(progid, "the ProgID record " + prog_file.string() + " names no class ('" + printable(key->second) +
                             "' is not a class id)");
   }
   const auto cls = class_record_file(*clsid);

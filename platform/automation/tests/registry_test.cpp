@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -195,6 +197,53 @@ TEST(Registry, RecordsReadLenientlyAndReportPrecisely) {
       EXPECT_NE(e.description().find(c.file.string()), std::string::npos) << e.description();
     }
   }
+}
+
+// A record that is no short regular file (another program's pipe, a link, a
+// flood) is named as the error at once: creating the control neither waits on
+// it nor follows it. A CLSID that is no class id is quoted printable.
+TEST(Registry, ARecordIsReadOnlyFromAShortRegularFile) {
+  korva::testing::isolate();
+  const fs::path root = ka::registry_root();
+  const fs::path prog = root / "ProgID" / "WidgetLib.Widget.progid";
+  const fs::path elsewhere = root / "elsewhere.progid";
+  struct Case {
+    const char* what;
+    void (*make)(const fs::path& prog, const fs::path& elsewhere);
+    int number;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a named pipe", [](const fs::path& p, const fs::path&) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+       ka::err::PathFileAccessError, "the registry record " + prog.string() + " is a named pipe, not a file"},
+      {"a symbolic link",
+       [](const fs::path& p, const fs::path& e) {
+         std::ofstream(e) << "CLSID=" << ka::to_string(kClsid) << "\n";
+         fs::create_symlink(e, p);
+       },
+       ka::err::PathFileAccessError, "the registry record " + prog.string() + " is a symbolic link"},
+      {"longer than a record could be",
+       [](const fs::path& p, const fs::path&) { std::ofstream(p) << "#" << std::string(70000, ' ') << "\n"; },
+       ka::err::PathFileAccessError, "the registry record " + prog.string() + " is too long"},
+      {"escape bytes for a class id",
+       [](const fs::path& p, const fs::path&) { std::ofstream(p) << "CLSID=\x1b[2J\n"; },
+       ka::err::CantCreateObject, "names no class ('\\x1B[2J' is not a class id)"},
+  };
+  alarm(60);  // a record that holds the reader up ends the test here
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root);
+    fs::create_directories(prog.parent_path());
+    c.make(prog, elsewhere);
+    try {
+      ka::create_control("WidgetLib.Widget");
+      FAIL() << "created";
+    } catch (const ka::RuntimeError& e) {
+      EXPECT_EQ(e.number(), c.number) << e.description();
+      EXPECT_NE(e.description().find(c.says), std::string::npos) << e.description();
+    }
+  }
+  alarm(0);
 }
 
 // The machine's records serve every user; a user's own come first, and a

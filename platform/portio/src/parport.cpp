@@ -1,5 +1,7 @@
 #include "parport.h"
 
+#include "korva/automation/small_file.h"
+
 #include "virtual_hint.h"
 
 #include <fcntl.h>
@@ -21,6 +23,8 @@
 #include <optional>
 
 namespace korva::portio {
+
+using korva::automation::printable;
 
 namespace {
 
@@ -182,26 +186,26 @@ std::string port_text(std::uint16_t base, std::uint16_t address) {
 
 std::vector<PortMapping> read_ports_file(const std::string& path) {
   std::vector<PortMapping> mappings;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    if (errno == ENOENT) return mappings;
-    throw PortError("cannot read " + path + ": " + std::strerror(errno) + " (every user must be able to read it)");
+  using Trouble = korva::automation::SmallFile::Trouble;
+  // A link is followed: the lab may keep the file elsewhere.
+  const auto file = korva::automation::read_small_file(path, 4096, korva::automation::SmallFileLinks::Follow);
+  switch (file.trouble) {
+    case Trouble::None: break;
+    case Trouble::Missing: return mappings;
+    case Trouble::CannotOpen:
+      throw PortError("cannot read " + path + ": " + std::strerror(file.error) + " (every user must be able to read it)");
+    case Trouble::TooLarge:
+      throw PortError(path + " is too long for a ports file (a line for each of 0x378, 0x278 and 0x3BC at most)");
+    case Trouble::Link:
+    case Trouble::NotRegular: throw PortError("cannot read " + path + ": it is not a regular file");
   }
-  struct stat st {};
-  std::string text(4096, '\0');
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  const ssize_t length = regular ? ::read(fd, text.data(), text.size()) : -1;
-  ::close(fd);
-  if (!regular || length < 0) throw PortError("cannot read " + path + ": it is not a regular file");
-  if (static_cast<std::size_t>(length) == text.size() && st.st_size > length)
-    throw PortError(path + " is too long for a ports file (a line for each of 0x378, 0x278 and 0x3BC at most)");
-  if ((st.st_mode & S_IWOTH) != 0)
+  if ((file.mode & S_IWOTH) != 0)
     throw PortError(path + " may be written by any user, who could send the programs to another device "
                            "(chmod o-w " + path + ")");
-  if ((st.st_mode & S_IWGRP) != 0)
+  if ((file.mode & S_IWGRP) != 0)
     throw PortError(path + " may be written by its group, whose members could send the programs to another device "
                            "(chmod g-w " + path + ")");
-  text.resize(static_cast<std::size_t>(length));
+  const std::string& text = file.text;
   const std::string choices = " (a line is a base, 0x378, 0x278 or 0x3BC, then the port's device, e.g. "
                               "'0x378 /dev/parport1')";
   std::size_t start = 0;
@@ -223,11 +227,12 @@ std::vector<PortMapping> read_ports_file(const std::string& path) {
     const std::string where = "line " + std::to_string(line) + " of " + path + ": ";
     const auto base = parse_base(words[0]);
     if (!base || !conventional_index(*base))
-      throw PortError(where + "'" + words[0] + "' is not a base the programs use" + choices);
-    if (words.size() < 2) throw PortError(where + "no device after " + words[0] + choices);
-    if (words.size() > 2) throw PortError(where + "'" + words[2] + "' after the device" + choices);
+      throw PortError(where + "'" + printable(words[0]) + "' is not a base the programs use" + choices);
+    if (words.size() < 2) throw PortError(where + "no device after " + printable(words[0]) + choices);
+    if (words.size() > 2) throw PortError(where + "'" + printable(words[2]) + "' after the device" + choices);
     if (words[1].empty() || words[1][0] != '/')
-      throw PortError(where + "'" + words[1] + "' is not a device path (write the whole path, e.g. /dev/parport1)");
+      throw PortError(where + "'" + printable(words[1]) +
+                      "' is not a device path (write the whole path, e.g. /dev/parport1)");
     for (const PortMapping& m : mappings)
       if (m.base == *base) throw PortError(where + hex_address(*base) + " is mapped twice");
     mappings.push_back(PortMapping{*base, words[1]});

@@ -200,6 +200,7 @@ TEST(PortCards, AMalformedPortsFileNamesTheLineAndTheValue) {
       {"0x378 /dev/parport1 now\n", "line 1 of PORTS: 'now' after the device"},
       {"0x378 /dev/parport1\n0x378 /dev/parport0\n", "line 2 of PORTS: 0x378 is mapped twice"},
       {"lpt1 /dev/parport0\n", "line 1 of PORTS: 'lpt1' is not a base"},
+      {"0x378 \x1b]0;x\x07\n", "line 1 of PORTS: '\\x1B]0;x\\x07' is not a device path"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
