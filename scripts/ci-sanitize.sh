@@ -17,7 +17,11 @@ cmake --build "$build" -j"$jobs"
 
 reports=$(mktemp -d /tmp/korva-sanitize-XXXXXX)
 trap 'rm -rf "$reports"' EXIT
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:log_path=$reports/asan"
+# fast_unwind_on_malloc=0: a leak's whole stack, through libraries built without
+# frame pointers (Qt, libdbus), so that a report can be read and a suppression in
+# .ci/lsan.supp matches the function it names rather than whatever frame the fast
+# unwinder happens to land on.
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:fast_unwind_on_malloc=0:log_path=$reports/asan"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
 export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 

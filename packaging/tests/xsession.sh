@@ -3,11 +3,12 @@
 # user takes on its window. Needs Xvfb, xdotool and ImageMagick's import.
 
 # korva_session_start: makes $KORVA_WORK (removed by korva_session_end), points
-# HOME, the user's XDG folders and KORVASIM_INSTANCE into it, and starts an X server on a
-# display number nobody else uses (Xvfb picks it), at 96 DPI so that a form's
-# twips are 15 to a pixel. -noreset: by default the server resets whenever its
-# last client leaves, and a program connecting meanwhile (the panel, while
-# xdotool looks for windows between its own connections) finds no server.
+# HOME, the user's XDG folders and KORVASIM_INSTANCE into it, gives the programs
+# no session bus, and starts an X server on a display number nobody else uses
+# (Xvfb picks it), at 96 DPI so that a form's twips are 15 to a pixel.
+# -noreset: by default the server resets whenever its last client leaves, and a
+# program connecting meanwhile (the panel, while xdotool looks for windows
+# between its own connections) finds no server.
 korva_session_start() {
   KORVA_WORK=$(mktemp -d "${TMPDIR:-/tmp}/korva-session.XXXXXX")
   export HOME=$KORVA_WORK/home
@@ -15,6 +16,14 @@ korva_session_start() {
   # The desktop's own folders of the machine, without whatever the caller's
   # session adds to them.
   export XDG_DATA_DIRS=/usr/local/share:/usr/share XDG_CONFIG_DIRS=/etc/xdg
+  # No session bus, and no desktop whose theme or accessibility asks for one. Qt's
+  # accessibility bridge on xcb asks for the session bus at the first text a
+  # widget shows: with the caller's bus the program would talk to it, and with
+  # no address libdbus tries to start a bus for the display (autolaunch) and
+  # loses what it read. An address that leads nowhere fails at once.
+  export DBUS_SESSION_BUS_ADDRESS=unix:path=$KORVA_WORK/no-session-bus
+  unset QT_LINUX_ACCESSIBILITY_ALWAYS_ON QT_ACCESSIBILITY QT_QPA_PLATFORMTHEME QT_STYLE_OVERRIDE \
+    XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP DESKTOP_SESSION GNOME_DESKTOP_SESSION_ID KDE_FULL_SESSION
   export XDG_RUNTIME_DIR=$KORVA_WORK/run
   mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"

@@ -77,8 +77,16 @@ TEST_F(WireTest, ADirectWireReadsTheOutputAndUnwiringGivesTheInputBack) {
 TEST_F(WireTest, AnRcWireChargesAndDischargesOnTheTimeConstant) {
   constexpr double tau = 0.2;
   set_output(0, 0);
+  // The capacitor starts where the input stood (128) and at once discharges
+  // toward the output's 0 V: by the reading it lies on that curve (a slow
+  // machine may take a while to get there).
+  const double wired = now_s();
   board().wire(Input::V, Wire{0, tau});
-  ASSERT_EQ(read(0, 3), 128) << "the capacitor starts where the input stood";
+  const int start = read(0, 3);
+  const double started = now_s();
+  ASSERT_LE(start, 128) << "the capacitor starts where the input stood";
+  ASSERT_GE(start, std::floor(128.0 * std::exp(-(started - wired) / tau)) - 1)
+      << "the capacitor starts where the input stood, " << started - wired << " s ago";
   set_output(0, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // 7.5 time constants: empty
   ASSERT_EQ(read(0, 3), 0);
