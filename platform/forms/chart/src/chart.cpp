@@ -9,6 +9,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QClipboard>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QLineSeries>
 #include <QMimeData>
 #include <QValueAxis>
@@ -190,6 +192,8 @@ Chart::Chart(QWidget* parent)
   second_value_axis_->setMinorGridLineVisible(false);
 
   plot_.series_.resize(kInitialColumns);
+  // How many value labels fit depends on the chart's height, known after layout.
+  connect(chart_, &QChart::plotAreaChanged, this, [this] { fit_value_labels(); });
   redraw();
 }
 
@@ -360,9 +364,13 @@ void Chart::apply_series() {
 void Chart::apply_value_range(QValueAxis& qt_axis, const ValueScale& scale) const {
   if (!scale.automatic() && scale.minimum() < scale.maximum()) {
     qt_axis.setRange(scale.minimum(), scale.maximum());
+    qt_axis.setTickType(QValueAxis::TicksFixed);
     qt_axis.setTickCount(scale.major_division() + 1);
+    qt_axis.setMinorTickCount(0);
     return;
   }
+  qt_axis.setTickType(QValueAxis::TicksFixed);
+  qt_axis.setMinorTickCount(0);
   // The automatic range: from zero or the lowest value to the highest, widened to
   // round numbers.
   double lo = 0.0, hi = 0.0;
@@ -423,6 +431,52 @@ void Chart::apply_axes() {
   second_value_axis_->setGridLineVisible(false);
   value_axis_->setLabelFormat(QStringLiteral("%g"));
   second_value_axis_->setLabelFormat(QStringLiteral("%g"));
+  fit_value_labels();
+}
+
+// Qt Charts draws a label that is higher than its share of the axis as "…", and
+// a fixed scale of many divisions on a low plot (a small window, a screen of few
+// dots per inch) loses every label so. Then only every k-th grid line carries a
+// label, from the minimum up, and the lines between are drawn as minor grid
+// lines of the same pen: the grid stays the scale's, and the labels are read.
+void Chart::fit_value_labels() {
+  // A vertical axis spans the chart's whole content, not only the plot.
+  const qreal height = chart_->size().height() - chart_->margins().top() - chart_->margins().bottom();
+  for (const Axis::Id id : {Axis::Value, Axis::SecondValue}) {
+    QValueAxis& axis = id == Axis::Value ? *value_axis_ : *second_value_axis_;
+    const ValueScale& scale = plot_.axis(id).value_scale();
+    const int divisions = scale.major_division();
+    if (scale.automatic() || !(scale.minimum() < scale.maximum()) || divisions < 2 || height <= 0) continue;
+    // Qt Charts gives each label the axis's height over the labels drawn, less
+    // 4 pixels of padding above and below (the plot's height decides nothing
+    // more: it is the chart's that the axis spans), and a label takes the height of a
+    // text item of the labels' font with half a pixel of margin all round.
+    constexpr qreal kPadding = 2 * 4.0;
+    QGraphicsTextItem sample;
+    sample.document()->setDocumentMargin(0.5);
+    sample.setFont(axis.labelsFont());
+    sample.setPlainText(QStringLiteral("0"));
+    const qreal label_height = sample.boundingRect().height();
+    int every = 1;
+    while (every < divisions && height / (divisions / every + 1) - kPadding < label_height) ++every;
+    const bool thinned = axis.tickType() == QValueAxis::TicksDynamic;
+    if (every == 1) {
+      if (thinned) {
+        axis.setTickType(QValueAxis::TicksFixed);
+        axis.setTickCount(divisions + 1);
+        axis.setMinorTickCount(0);
+      }
+      continue;
+    }
+    const double interval = (scale.maximum() - scale.minimum()) / divisions * every;
+    if (thinned && axis.tickInterval() == interval) continue;
+    axis.setTickType(QValueAxis::TicksDynamic);
+    axis.setTickAnchor(scale.minimum());
+    axis.setTickInterval(interval);
+    axis.setMinorTickCount(every - 1);
+    axis.setMinorGridLinePen(axis.gridLinePen());
+    axis.setMinorGridLineVisible(axis.isGridLineVisible());
+  }
 }
 
 }  // namespace korva::forms

@@ -7,12 +7,15 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QClipboard>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QMimeData>
 #include <QValueAxis>
 #include <array>
 #include <functional>
+#include <string>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +118,49 @@ TEST(Chart, FixedValueScaleReachesTheDrawnAxis) {
   EXPECT_EQ(axis.min(), 175.0);
   EXPECT_EQ(axis.max(), 255.0);
   EXPECT_EQ(axis.tickCount(), 11);  // a grid line every 8 counts, both edges included
+}
+
+// The value labels a chart of `height` pixels draws, after its layout.
+std::vector<std::string> value_labels(Chart& chart, int height) {
+  chart.resize(400, height);
+  chart.show();
+  for (int i = 0; i < 5; ++i) QApplication::processEvents();
+  std::vector<std::string> labels;
+  const QRectF plot = chart.qt_chart().plotArea();
+  for (QGraphicsItem* item : chart.qt_chart().scene()->items()) {
+    const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+    if (text == nullptr || !text->isVisible()) continue;
+    // Left of the plot: the first value axis's labels.
+    const QString shown = text->toPlainText().trimmed();
+    if (!shown.isEmpty() && text->sceneBoundingRect().right() <= plot.left() + 1) labels.push_back(shown.toStdString());
+  }
+  std::sort(labels.begin(), labels.end());
+  return labels;
+}
+
+// A scale of many divisions on a low chart keeps readable labels: on every grid
+// line where they fit, on every other (or fewer) where they do not, never "…".
+TEST(Chart, ValueLabelsStayReadableOnALowChart) {
+  const std::vector<std::string> every_line = {"200", "205", "210", "215", "220", "225",
+                                           "230", "235", "240", "245", "250", "255"};
+  Chart chart;
+  set_fixed_scale(chart, 200, 255, 11);
+  EXPECT_EQ(value_labels(chart, 600), every_line);
+  const QValueAxis& axis = chart.qt_value_axis(Axis::Value);
+  EXPECT_EQ(axis.tickType(), QValueAxis::TicksFixed);
+  for (const int height : {200, 150}) {
+    const std::vector<std::string> low = value_labels(chart, height);
+    ASSERT_GE(low.size(), 3u) << height;
+    EXPECT_LT(low.size(), every_line.size()) << height;
+    for (const std::string& label : low)
+      EXPECT_NE(std::find(every_line.begin(), every_line.end(), label), every_line.end())
+          << "'" << label << "' at " << height;
+    // The grid is the scale's still: labelled lines and minor ones between.
+    EXPECT_EQ(axis.tickType(), QValueAxis::TicksDynamic) << height;
+    EXPECT_EQ(axis.tickInterval() / (axis.minorTickCount() + 1), 5.0) << height;
+    EXPECT_TRUE(axis.isMinorGridLineVisible());
+  }
+  EXPECT_EQ(value_labels(chart, 600), every_line);  // and back when it grows again
 }
 
 TEST(Chart, PointsOutsideAFixedRangeSitOnThePlotEdge) {

@@ -264,6 +264,7 @@ class Chart : public QWidget {
   void apply_axes();
   void apply_series();
   void apply_value_range(QValueAxis& qt_axis, const ValueScale& scale) const;
+  void fit_value_labels();
   std::vector<double> drawn_values(int column) const;
 
   std::vector<std::vector<QString>> cells_;  // [column][row], 0-based
