@@ -188,6 +188,35 @@ TEST_F(FailingSave, AFileSizeLimitIsToldAndTheProgramGoesOn) {
   EXPECT_EQ(QDir::home().entryList({"*DataLog*"}, QDir::Files | QDir::Hidden), QStringList{"DataLog.txt"});
 }
 
+// Stop stops, whatever the interval box holds by then: an interval the timer
+// cannot take is told by the next Start, which leaves the timer stopped until
+// the box holds one it can.
+TEST_F(TempLogger, StopAlwaysStopsAndTheNextStartTellsABadInterval) {
+  Form1 form;
+  form.show();
+  click(form.cmdStart);
+  ASSERT_TRUE(form.tmrRead.timer()->isActive());
+  form.txtInterval.set_text("-2");
+  forms::BoxWatcher boxes;
+  click(form.cmdStart);
+  EXPECT_TRUE(boxes.seen().empty());
+  EXPECT_FALSE(form.tmrRead.timer()->isActive()) << "the timer still runs after Stop";
+  EXPECT_EQ(form.cmdStart.caption(), "&Start");
+
+  click(form.cmdStart);
+  ASSERT_EQ(boxes.seen().size(), 1u);
+  EXPECT_TRUE(boxes.seen()[0].text.contains("\"-2\"")) << boxes.seen()[0].text.toStdString();
+  EXPECT_FALSE(form.tmrRead.timer()->isActive());
+  EXPECT_EQ(form.cmdStart.caption(), "&Start");
+
+  form.txtInterval.set_text("2");
+  click(form.cmdStart);
+  EXPECT_TRUE(form.tmrRead.timer()->isActive());
+  EXPECT_EQ(form.tmrRead.interval(), 2000);
+  EXPECT_EQ(form.cmdStart.caption(), "&Stop");
+  EXPECT_EQ(boxes.seen().size(), 1u);
+}
+
 TEST_F(TempLogger, AFullLogStopsTheTimerAndKeepsTheLog) {
   Form1 form;
   const QString full(forms::TextBox::kCapacity - 10, u'x');

@@ -92,9 +92,10 @@ TEST_F(TempMonitor, ChangingTheBoxWhileRunningWaitsForTheNextClick) {
   EXPECT_EQ(form.cmdStart.caption(), "&Start");
 }
 
-// A refused interval is told and changes nothing, whether the click would start or
-// stop the timer.
-TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
+// A refused interval is told at a click that would start the timer, and changes
+// nothing; a click that stops it stops it, telling nothing, and the next start
+// tells the interval and does not start.
+TEST_F(TempMonitor, ARefusedIntervalIsToldAtStartAndNeverKeepsTheTimerRunning) {
   struct Case {
     const char* text;
     const char* error;
@@ -108,6 +109,13 @@ TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
       form.txtInterval.set_text(c.text);
       forms::BoxWatcher boxes;
       click(form.cmdStart);
+      if (running) {
+        EXPECT_TRUE(boxes.seen().empty()) << "stopping tells nothing";
+        EXPECT_FALSE(form.tmrRead.enabled());
+        EXPECT_FALSE(form.tmrRead.timer()->isActive());
+        EXPECT_EQ(form.cmdStart.caption(), "&Start");
+        click(form.cmdStart);  // the next start tells it
+      }
       ASSERT_EQ(boxes.seen().size(), 1u) << c.text;
       const auto& box = boxes.seen()[0];
       EXPECT_FALSE(box.unhandled_error);
@@ -115,9 +123,9 @@ TEST_F(TempMonitor, ARefusedIntervalIsToldAndLeavesTheTimerAsItWas) {
       EXPECT_TRUE(box.text.startsWith(c.error)) << box.text.toStdString();
       EXPECT_TRUE(box.text.contains(QString("\"%1\"").arg(c.text)));
       EXPECT_EQ(box.caption, "temp_monitor");
-      EXPECT_EQ(form.tmrRead.enabled(), running);
+      EXPECT_FALSE(form.tmrRead.enabled());
       EXPECT_EQ(form.tmrRead.interval(), 1000);
-      EXPECT_EQ(form.cmdStart.caption(), running ? "&Stop" : "&Start");
+      EXPECT_EQ(form.cmdStart.caption(), "&Start");
     }
   }
 }

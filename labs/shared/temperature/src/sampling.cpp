@@ -11,8 +11,14 @@ namespace korva::labs {
 
 using automation::RuntimeError;
 
+// Stop always stops: an interval typed meanwhile that the timer cannot take is
+// left unused, and told by the next Start, which then does not start.
 void TemperatureSampler::toggle() {
-  if (apply_interval()) toggle_timer(c_.timer, c_.start, c_.captions);
+  if (c_.timer.enabled())
+    take_typed_interval();
+  else if (!apply_interval())
+    return;
+  toggle_timer(c_.timer, c_.start, c_.captions);
 }
 
 void TemperatureSampler::tick() {
@@ -34,6 +40,16 @@ void TemperatureSampler::tick_dropping_errors() {
 // Steps 1 to 3 of the toggle: the typed seconds, in milliseconds, onto the timer.
 // Raises the error of an interval that overflows or that the timer refuses.
 void TemperatureSampler::set_typed_interval() { c_.timer.set_interval(forms::interval_ms(c_.interval.text())); }
+
+// The same, untold: false when refused, and the timer keeps its interval.
+bool TemperatureSampler::take_typed_interval() {
+  try {
+    set_typed_interval();
+    return true;
+  } catch (const RuntimeError&) {
+    return false;
+  }
+}
 
 // The same, telling a refused interval: false then, and the timer is as it was.
 bool TemperatureSampler::apply_interval() {
@@ -62,11 +78,7 @@ bool TemperatureSampler::sample() {
 // timer ticking; that interval is left unused and untold here (the next click of
 // the start button tells it), so the full log is the one message.
 void TemperatureSampler::recover_full_log() {
-  try {
-    set_typed_interval();
-  } catch (const RuntimeError&) {
-    // The timer keeps its interval; it stops below all the same.
-  }
+  take_typed_interval();  // refused, the timer keeps its interval and stops all the same
   stop_for_full_log(c_.timer, c_.start, c_.form.program(), c_.captions);
 }
 

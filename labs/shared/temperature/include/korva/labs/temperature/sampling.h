@@ -32,9 +32,10 @@ class TemperatureSampler {
   explicit TemperatureSampler(const Controls& controls) : c_(controls) {}
 
   // Click of the start button: the timer takes the interval typed in seconds, then
-  // the start/stop toggle. An interval that overflows or that the timer refuses is
-  // told in a message box, and the timer, its interval and the caption stay as
-  // they were.
+  // the start/stop toggle. Starting, an interval that overflows or that the timer
+  // refuses is told in a message box, and the timer, its interval and the caption
+  // stay as they were. Stopping always stops: such an interval is left unused,
+  // untold until the next start.
   void toggle();
 
   // The timer's tick: one reading of Ch_Temp onto the bar and one entry onto the
@@ -48,6 +49,7 @@ class TemperatureSampler {
 
  private:
   void set_typed_interval();
+  bool take_typed_interval();
   bool apply_interval();
   bool sample();
   void recover_full_log();
