@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include "korva/control/korva_members.h"
 #include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
+#include "korva/tools/csv_table.h"
 #include "korva/tools/output.h"
 #include "korva/tools/volts_text.h"
 
@@ -49,7 +51,8 @@ constexpr const char* kUsage =
     "Usage: korvactl [--virtual | --hardware] [--port ADDR] read [NAME...]\n"
     "       korvactl [--port ADDR] online\n"
     "       korvactl [--port ADDR] write out1|out2 VALUE\n"
-    "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts] [NAME...]\n"
+    "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts]\n"
+    "                [--decimal-comma] [NAME...]\n"
     "       korvactl [--port ADDR] capture [--rate HZ|max] [--count N | --seconds S]\n"
     "                [--trigger NAME:LEVEL:rising|falling] [--pre N] [--volts] [NAME...]\n"
     "       korvactl ports\n"
@@ -62,18 +65,23 @@ constexpr const char* kUsage =
     "           all eight when none is named\n"
     "  online   prints true when either converter answers (exit status 0), else\n"
     "           false (exit status 1)\n"
-    "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE (0..255)\n"
+    "  write    sets analog output out1 (chip 0) or out2 (chip 1) to VALUE, a whole\n"
+    "           number from 0 to 255 (2.5 is refused, not rounded)\n"
     "  ports    prints which parallel port device each of the port addresses 0x378,\n"
     "           0x278 and 0x3BC reaches on this machine, and why: the port at that\n"
     "           base, a port card's port in order, or /etc/korvalab/ports\n"
-    "  watch    prints one CSV line per sample: the time (ISO 8601, local, with its\n"
-    "           UTC offset), then the channels' counts in the order named (all\n"
+    "  watch    prints one CSV line per sample: the time (ISO 8601 local time to\n"
+    "           the millisecond, no UTC offset, so that a spreadsheet reads it as a\n"
+    "           date and time), the seconds since the first sample (t_s), then\n"
+    "           the channels' counts in the order named (all\n"
     "           eight when none is named); every SECONDS (default 1), N times\n"
     "           (default: until interrupted; Ctrl-C or SIGTERM ends it after the\n"
     "           sample in progress, with exit status 0); a watch held up (stopped\n"
     "           and continued) skips the samples it missed\n"
-    "           --header  first a line naming the columns: time,temp,light,...\n"
+    "           --header  first a line naming the columns: time,t_s,temp,light,...\n"
     "           --volts   after the counts, each channel in volts (NAME_V, 0.0###)\n"
+    "           --decimal-comma  for a spreadsheet that writes 2,5: ';' between\n"
+    "                     the columns, and t_s and volts as \"2,5\" (quoted)\n"
     "  capture  samples at a steady rate (--rate HZ, default 1000) or at the bus's\n"
     "           own pace (--rate max: a held read, one input or up to four of one\n"
     "           chip), as CSV: the header t_s,NAME... (NAME_V columns too with\n"
@@ -107,9 +115,9 @@ constexpr korva::tools::OptionSpec kOptions[] = {
     {"help", 'h', false},     {"version", '\0', false}, {"port", '\0', true},   {"interval", '\0', true},
     {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},   {"virtual", '\0', false},
     {"hardware", '\0', false}, {"rate", '\0', true},    {"seconds", '\0', true},  {"trigger", '\0', true},
-    {"pre", '\0', true},
+    {"pre", '\0', true},       {"decimal-comma", '\0', false},
 };
-constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts"};
+constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts", "decimal-comma"};
 
 struct Channel {
   const char* name;
@@ -162,22 +170,6 @@ long parse_count(const std::string& text) {
   return v;
 }
 
-// Now as ISO 8601 local time with milliseconds and the UTC offset:
-// 2026-03-02T14:05:00.123+01:00.
-std::string time_stamp() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  char text[48];
-  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
-  n += std::snprintf(text + n, sizeof text - n, ".%03ld", now.tv_nsec / 1000000);
-  const long offset = local.tm_gmtoff;
-  const long minutes = (offset < 0 ? -offset : offset) / 60;
-  std::snprintf(text + n, sizeof text - n, "%c%02ld:%02ld", offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
-  return text;
-}
-
 int run_read(ka::Control& korva, const std::vector<std::string>& names) {
   for (const auto& c : channels_named(names)) std::printf("%s %u\n", c.name, read_channel(korva, c));
   return 0;
@@ -188,6 +180,7 @@ struct WatchOptions {
   long count = -1;  // until interrupted
   bool header = false;
   bool volts = false;
+  korva::tools::CsvStyle style = korva::tools::CsvStyle::DecimalPoint;
   std::vector<Channel> channels;
 };
 
@@ -199,17 +192,19 @@ WatchOptions parse_watch(const korva::tools::CommandLine& line, const std::vecto
   }
   w.header = line.has("header");
   w.volts = line.has("volts");
+  if (line.has("decimal-comma")) w.style = korva::tools::CsvStyle::DecimalComma;
   w.channels = channels_named(names);
   return w;
 }
 
-// The columns' names: time, the channels, then their volts when asked.
+// The columns' names: time, t_s, the channels, then their volts when asked.
 std::string watch_header(const WatchOptions& w) {
-  std::string line = "time";
-  for (const auto& c : w.channels) line += std::string(",") + c.name;
+  korva::tools::CsvLine line(w.style);
+  line.text("time").text("t_s");
+  for (const auto& c : w.channels) line.text(c.name);
   if (w.volts)
-    for (const auto& c : w.channels) line += std::string(",") + c.name + "_V";
-  return line;
+    for (const auto& c : w.channels) line.text(std::string(c.name) + "_V");
+  return line.finish();
 }
 
 // Waits until `due` (not at all when it is null) for SIGINT or SIGTERM, which
@@ -260,17 +255,25 @@ int run_watch(ka::Control& korva, const WatchOptions& w) {
   timespec due{};
   clock_gettime(CLOCK_MONOTONIC, &due);
   const auto step_ns = static_cast<long long>(w.interval * 1e9);
-  if (w.header) korva::tools::write_now(watch_header(w) + "\n");
+  if (w.header) korva::tools::write_now(watch_header(w));
+  timespec first{};
   for (long n = 0; w.count < 0 || n < w.count; ++n) {
     if (n > 0) due = next_due(due, step_ns);
     if (stop_requested(stop_signals, n > 0 ? &due : nullptr)) break;
-    std::string line = time_stamp();
+    timespec now{};
+    timespec elapsed{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    clock_gettime(CLOCK_MONOTONIC, &elapsed);
+    if (n == 0) first = elapsed;
+    korva::tools::CsvLine line(w.style);
+    line.text(korva::tools::local_time_text(now))
+        .number(korva::tools::seconds_text(nanoseconds(elapsed) - nanoseconds(first)));
     std::vector<unsigned> counts;
     for (const auto& c : w.channels) counts.push_back(read_channel(korva, c));
-    for (unsigned count : counts) line += "," + std::to_string(count);
+    for (unsigned count : counts) line.text(std::to_string(count));
     if (w.volts)
-      for (unsigned count : counts) line += "," + korva::tools::volts_text(static_cast<std::uint8_t>(count));
-    korva::tools::write_now(line + "\n");
+      for (unsigned count : counts) line.number(korva::tools::volts_text(static_cast<std::uint8_t>(count)));
+    korva::tools::write_now(line.finish());
   }
   return 0;
 }
@@ -347,6 +350,22 @@ int run_version() {
   return 0;
 }
 
+// A count as a user writes one: decimal digits (a sign allowed: the control
+// answers a count out of range with Overflow) or the control's hexadecimal
+// &HFF, blanks around. The control itself would also take 2.5 (and round it
+// to 2) or True (255), which nobody means.
+bool is_whole_number(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const std::string_view number = std::string_view(text).substr(first, text.find_last_not_of(" \t") + 1 - first);
+  std::string_view digits = number.substr(number[0] == '-' || number[0] == '+' ? 1 : 0);
+  const bool hex = digits.size() > 2 && digits[0] == '&' && (digits[1] == 'H' || digits[1] == 'h');
+  if (hex) digits.remove_prefix(2);
+  return !digits.empty() && std::all_of(digits.begin(), digits.end(), [hex](char c) {
+    return hex ? std::isxdigit(static_cast<unsigned char>(c)) != 0 : c >= '0' && c <= '9';
+  });
+}
+
 // A C-style hexadecimal address (0x378) as the control's own hexadecimal form
 // (&H378); any other text unchanged, for the control to judge.
 std::string port_text(const std::string& text) {
@@ -400,7 +419,7 @@ void use_board(const korva::tools::CommandLine& line, char** argv) {
 // through the same bus driver as the control, so the port is checked here by
 // the control's rule.
 int capture_command(const korva::tools::CommandLine& line, const std::vector<std::string>& names, char** argv) {
-  for (const char* option : {"interval", "header"})
+  for (const char* option : {"interval", "header", "decimal-comma"})
     if (line.has(option)) usage_error(std::string("--") + option + " belongs to 'korvactl watch'");
   korva::capture::Settings settings = korva::tools::capture_settings(line, names);
   for (const auto& o : line.options) {
@@ -452,6 +471,8 @@ int run(int argc, char** argv) {
   }
   if (command == "write" && (args.size() != 2 || (args[0] != "out1" && args[0] != "out2")))
     usage_error("write wants out1 or out2 and a value");
+  if (command == "write" && !is_whole_number(args[1]))
+    usage_error("write " + args[0] + " takes a whole number from 0 to 255, not '" + args[1] + "'");
   WatchOptions watch;
   if (command == "watch") watch = parse_watch(line, args);
   if (command == "read") channels_named(args);

@@ -32,8 +32,11 @@ namespace {
 
 const fs::path kKorvactl = KORVA_KORVACTL;
 const fs::path kRegsvr = KORVA_REGSVR;
-// A watch row's time: ISO 8601 local time, milliseconds, the UTC offset.
-const std::string kTime = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}[+-]\d\d:\d\d)";
+// A watch row's time: ISO 8601 local time, milliseconds, no UTC offset; then
+// t_s, the seconds since the first sample (0 on the first row).
+const std::string kTime = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3})";
+const std::string kFirstRow = kTime + ",0";
+const std::string kTimes = kTime + R"(,\d+(\.\d{1,3})?)";
 
 // Registers a copy of the control that finds no driver: every command that
 // reaches the driver would fail with run-time error 53.
@@ -141,6 +144,15 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"watch", "--count"},
       {"ports", "0x378"},
       {"ports", "--header"},
+      {"read", "--decimal-comma"},
+      // A count that is not a whole number: the control would round 2.5 to 2
+      // and take True as 255.
+      {"write", "out1", "2.5"},
+      {"write", "out2", "1e2"},
+      {"write", "out1", "True"},
+      {"write", "out1", "&H"},
+      {"write", "out1", ""},
+      {"write", "out1", "-"},
   };
   for (const auto& args : cases) {
     auto o = run_program(kKorvactl, args);
@@ -149,6 +161,8 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
     EXPECT_EQ(o.status, 64) << line << o.err;
     EXPECT_NE(o.err.find("korvactl --help"), std::string::npos) << line;
   }
+  EXPECT_EQ(run_program(kKorvactl, {"write", "out1", "2.5"}).err,
+            "korvactl: write out1 takes a whole number from 0 to 255, not '2.5'\nTry 'korvactl --help'.\n");
 }
 
 // Which device each port address reaches is said for all three, whatever this
@@ -180,7 +194,7 @@ TEST(Korvactl, DrivesTheVirtualBoardThroughKorvasim) {
   auto watch = run_program(korvasim, {"run", "--", kKorvactl.string(), "watch", "--interval", "0", "--count", "2",
                                       "temp", "light"});
   EXPECT_EQ(watch.status, 0) << watch.err;
-  const std::regex two_samples(kTime + std::string(R"(,31,200\n)") + kTime + R"(,31,200\n)");
+  const std::regex two_samples(kFirstRow + std::string(R"(,31,200\n)") + kTimes + R"(,31,200\n)");
   EXPECT_TRUE(std::regex_match(watch.out, two_samples)) << watch.out;
 
   auto online = run_program(korvasim, {"run", "--", kKorvactl.string(), "online"});
@@ -272,7 +286,7 @@ TEST(Korvactl, EachChannelNameReadsItsOwnInput) {
 
   const auto sample = run_program(korvasim, watch);
   EXPECT_EQ(sample.status, 0) << sample.err;
-  EXPECT_TRUE(std::regex_match(sample.out, std::regex(kTime + row + "\n")))
+  EXPECT_TRUE(std::regex_match(sample.out, std::regex(kFirstRow + row + "\n")))
       << sample.out;
 }
 
@@ -327,9 +341,11 @@ TEST(Korvactl, WatchHeaderAndVoltsColumns) {
   };
   const Case cases[] = {
       {{}, "", ",8,255,0"},
-      {{"--header"}, "time,temp,light,r\n", ",8,255,0"},
+      {{"--header"}, "time,t_s,temp,light,r\n", ",8,255,0"},
       {{"--volts"}, "", ",8,255,0,0\\.1563,4\\.9805,0\\.0"},
-      {{"--volts", "--header"}, "time,temp,light,r,temp_V,light_V,r_V\n", ",8,255,0,0\\.1563,4\\.9805,0\\.0"},
+      {{"--volts", "--header"}, "time,t_s,temp,light,r,temp_V,light_V,r_V\n", ",8,255,0,0\\.1563,4\\.9805,0\\.0"},
+      {{"--decimal-comma", "--volts", "--header"}, "time;t_s;temp;light;r;temp_V;light_V;r_V\n",
+       ";8;255;0;\"0,1563\";\"4,9805\";\"0,0\""},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"run", "--", kKorvactl.string(), "watch", "--count", "1", "temp", "light"};
@@ -339,7 +355,8 @@ TEST(Korvactl, WatchHeaderAndVoltsColumns) {
     SCOPED_TRACE(c.header);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out.substr(0, c.header.size()), c.header);
-    EXPECT_TRUE(std::regex_match(o.out.substr(c.header.size()), std::regex(kTime + c.row + "\n"))) << o.out;
+    const std::string first = c.row[0] == ';' ? kTime + ";0" : kFirstRow;
+    EXPECT_TRUE(std::regex_match(o.out.substr(c.header.size()), std::regex(first + c.row + "\n"))) << o.out;
   }
 }
 
@@ -472,7 +489,7 @@ TEST(Korvactl, WatchEndsCleanlyOnSigintAndSigterm) {
 
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    const std::regex samples("(" + kTime + R"(,\d+\n)+)");
+    const std::regex samples("(" + kTimes + R"(,\d+\n)+)");
     EXPECT_TRUE(std::regex_match(text, samples)) << text;
     if (c.traced) {
       const auto lines = static_cast<unsigned long>(std::count(text.begin(), text.end(), '\n'));
@@ -647,7 +664,7 @@ TEST(Korvactl, OutputThatCannotBeWrittenIsStatusOneAndSaidOnStandardError) {
     if (c.limit != RLIM_INFINITY) {
       // Whole lines up to the limit, then nothing more: the watch stopped there.
       EXPECT_LE(o.out.size(), c.limit);
-      EXPECT_EQ(o.out.rfind("time,temp,light,r,v,ext1,ext2,ext3,ext4\n", 0), 0u) << o.out;
+      EXPECT_EQ(o.out.rfind("time,t_s,temp,light,r,v,ext1,ext2,ext3,ext4\n", 0), 0u) << o.out;
       EXPECT_EQ(o.out.back(), '\n') << "the watch stopped in the middle of a line";
     }
   }
@@ -755,6 +772,39 @@ TEST(Korvactl, WatchSkipsTheSamplesItMissedWhileStopped) {
     EXPECT_GE(gap, 40) << "samples " << i - 1 << " and " << i << " came together:\n" << text;
   }
   EXPECT_GE(longest, 1000) << "the stop shows as one gap:\n" << text;
+}
+
+// A watch row's time is the local time (here 5:30 ahead of UTC) with no UTC
+// offset, and t_s the seconds since the first sample: never before the sample
+// was due on the grid, and the same span as the times of the rows show.
+TEST(Korvactl, WatchTimesAreLocalAndTheSecondsSinceTheFirstSample) {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  setenv("TZ", "UTC-05:30", 1);
+  const auto started = std::chrono::system_clock::now();
+  const auto o = run_program(KORVA_KORVASIM, {"run", "--", kKorvactl.string(), "watch", "--interval", "0.2", "--count",
+                                              "4", "light"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const long long utc_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(started.time_since_epoch()).count() % 86400000;
+  std::istringstream lines(o.out);
+  std::vector<long long> times;
+  std::vector<double> elapsed;
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_TRUE(std::regex_match(line, std::regex(kTimes + R"(,\d+)"))) << line;
+    times.push_back(line_time_ms(line));
+    elapsed.push_back(std::stod(line.substr(24)));
+  }
+  ASSERT_EQ(times.size(), 4u) << o.out;
+  const long long ahead = (times[0] - utc_ms + 2 * 86400000) % 86400000;
+  EXPECT_GE(ahead, 5.5 * 3600000 - 1000) << o.out;
+  EXPECT_LE(ahead, 5.5 * 3600000 + 60000) << o.out;
+  EXPECT_EQ(elapsed[0], 0.0);
+  for (std::size_t k = 1; k < times.size(); ++k) {
+    EXPECT_GE(elapsed[k], 0.2 * static_cast<double>(k) - 0.0005) << o.out;
+    const double shown = static_cast<double>((times[k] - times[0] + 86400000) % 86400000) / 1000;
+    EXPECT_NEAR(elapsed[k], shown, 0.0025) << o.out;
+  }
 }
 
 }  // namespace
