@@ -9,11 +9,13 @@ stops early and keeps what was logged.
 """
 
 import argparse
+import datetime
+from collections.abc import Iterator
 
 import korvalab
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", default="temperature.csv", help="the CSV file to write")
     parser.add_argument("--seconds", type=float, default=60, help="how long to log (default 60)")
@@ -23,7 +25,7 @@ def main():
 
     board = korvalab.Board(port=args.port)
 
-    def samples():
+    def samples() -> Iterator[tuple[datetime.datetime, dict[str, int]]]:
         for when, values in board.record(["temp"], args.interval, duration=args.seconds):
             print(f"{when:%H:%M:%S}  temp {values['temp']:3d}  {korvalab.volts_text(values['temp'])} V", flush=True)
             yield when, values

@@ -10,16 +10,17 @@ light.png, or the file you name.
 """
 
 import argparse
+import datetime
 
-import matplotlib
+import matplotlib  # type: ignore[import]  # Debian 12's matplotlib carries no types
 
 matplotlib.use("Agg")  # draws into a file; no window needed
-import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.pyplot as plt  # type: ignore[import]  # noqa: E402
 
 import korvalab  # noqa: E402
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", default="light.png", help="the PNG file to write")
     parser.add_argument("--seconds", type=float, default=30, help="how long to read (default 30)")
@@ -28,7 +29,8 @@ def main():
     args = parser.parse_args()
 
     board = korvalab.Board(port=args.port)
-    times, counts = [], []
+    times: list[datetime.datetime] = []
+    counts: list[int] = []
     for when, values in board.record(["light"], args.interval, duration=args.seconds):
         times.append(when)
         counts.append(values["light"])
@@ -40,7 +42,9 @@ def main():
     axis.set_ylabel("light (count, 0 to 255)")
     axis.set_ylim(0, 255)
     axis.grid(True, alpha=0.3)
-    volts_axis = axis.secondary_yaxis("right", functions=(korvalab.volts, lambda v: v * 256 / 5))
+    # The axis converts whole arrays, and past 0..255 at its ends: plain arithmetic,
+    # not korvalab.volts(), which takes one count from 0 to 255.
+    volts_axis = axis.secondary_yaxis("right", functions=(lambda c: c * 5 / 256, lambda v: v * 256 / 5))
     volts_axis.set_ylabel("volts")
     axis.set_title("Light input of the Korvalab board")
     figure.tight_layout()

@@ -16,11 +16,12 @@ counts, then both in volts. At the end out1 goes back to 0.
 import argparse
 import datetime
 import time
+from collections.abc import Iterator
 
 import korvalab
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", default="steps.csv", help="the CSV file to write")
     parser.add_argument("--step", type=int, default=16, help="counts per step (default 16)")
@@ -35,7 +36,7 @@ def main():
     if levels[-1] != 255:
         levels.append(255)
 
-    def samples():
+    def samples() -> Iterator[tuple[datetime.datetime, dict[str, int]]]:
         for level in levels:
             board.out1 = level
             time.sleep(args.settle)

@@ -70,6 +70,33 @@ ka::Variant to_variant(py::handle value, const char* what) {
                        std::string(py::str(py::type::handle_of(value).attr("__name__"))));
 }
 
+// The Python text of a value for a message: repr(value).
+std::string shown(py::handle value) { return py::repr(value).cast<std::string>(); }
+
+// A count for an output or for volts_text: a whole number from 0 to 255 (an
+// int, or anything that stands for one, such as a numpy integer). A float, a
+// bool or a number out of range is a ValueError naming it; text and other kinds
+// are a TypeError. The control would round 2.5 to 2 and take True as 255, which
+// a script never means.
+// For an output, a float gets a hint: the student may have meant volts.
+std::uint8_t whole_count(py::handle value, const std::string& what, bool is_output) {
+  const std::string wanted = what + " takes a whole number from 0 to 255";
+  if (PyBool_Check(value.ptr()) || PyFloat_Check(value.ptr()))
+    throw py::value_error(wanted + ", not " + shown(value) +
+                          (PyFloat_Check(value.ptr()) && is_output
+                               ? " (round it first, or give volts to set_volts('" + what + "', ...))"
+                               : ""));
+  if (!PyIndex_Check(value.ptr()))
+    throw py::type_error(wanted + ", not " + std::string(py::str(py::type::handle_of(value).attr("__name__"))) + " " +
+                         shown(value));
+  const py::int_ number = py::reinterpret_steal<py::int_>(PyNumber_Index(value.ptr()));
+  if (!number) throw py::error_already_set();
+  int overflow = 0;
+  const long long n = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+  if (overflow != 0 || n < 0 || n > 255) throw py::value_error(wanted + ", not " + shown(value));
+  return static_cast<std::uint8_t>(n);
+}
+
 int channel_number(std::string_view name) {
   for (int n = 1; n <= kChannelCount; ++n)
     if (name == kChannelNames[n - 1]) return n;
@@ -126,16 +153,16 @@ class Board {
     set_port(port);
   }
 
-  std::string port() const { return ka::to_text(korva_->get(kc::dispid::ParallelPortAddress)); }
+  std::string port() const { return ka::to_text(control().get(kc::dispid::ParallelPortAddress)); }
 
   void set_port(py::handle port) {
     const int boxes = site_.message_count();
-    korva_->put(kc::dispid::ParallelPortAddress, to_variant(port, "port"));
+    control().put(kc::dispid::ParallelPortAddress, to_variant(port, "port"));
     if (site_.message_count() != boxes)
       throw py::value_error(site_.last_text() + ": " + std::string(py::repr(port)));
   }
 
-  int read(int channel) { return ka::to_byte(korva_->get(kc::channel_dispid(channel))); }
+  int read(int channel) { return ka::to_byte(control().get(kc::channel_dispid(channel))); }
   int read_named(std::string_view name) { return read(channel_number(name)); }
 
   py::dict read_all() {
@@ -145,12 +172,33 @@ class Board {
   }
 
   void write(ka::DispId output, py::handle value, const char* name) {
-    korva_->put(output, to_variant(value, name));
+    const std::uint8_t count = whole_count(value, name, true);
+    control().put(output, ka::Variant(static_cast<std::int32_t>(count)));
   }
 
-  bool online() { return ka::to_boolean(korva_->get(kc::dispid::Online)); }
+  bool online() { return ka::to_boolean(control().get(kc::dispid::Online)); }
+
+  // Raises "Device unavailable" when neither converter answers: every input
+  // of an unplugged board reads 255, which is a reading like any other.
+  void require_online() {
+    if (!online())
+      throw ka::RuntimeError(ka::err::DeviceUnavailable,
+                             "Device unavailable: no converter answers at port " + port() +
+                                 " (the board is unplugged, switched off or on another port; unplugged, every "
+                                 "input reads 255)",
+                             "korvalab");
+  }
+
+  // Lets the board control go; the board keeps its outputs as they are.
+  void close() { korva_ = {}; }
+  bool closed() const { return !korva_; }
 
  private:
+  ka::Control& control() const {
+    if (!korva_) throw py::value_error("this Board is closed");
+    return *korva_;
+  }
+
   ModuleSite site_;            // outlives the control that points at it
   ka::ControlHandle korva_;
 };
@@ -161,9 +209,9 @@ py::object make_board_error(py::module_& m) {
   static const char doc[] =
       "An error the board control reported.\n\n"
       "number is the run-time error number, description its text, the same pair a\n"
-      "lab program's error box shows: 6 Overflow (a value outside 0..255), 13 Type\n"
-      "mismatch, 53 when the bus driver libKorva_i2c.so cannot be found, 453 when it\n"
-      "lacks a function, 429 when the board control is not registered, 51 for the\n"
+      "lab program's error box shows: 68 Device unavailable (check=True and no\n"
+      "converter answers), 53 when the bus driver libKorva_i2c.so cannot be found,\n"
+      "453 when it lacks a function, 429 when the board control is not registered, 51 for the\n"
       "driver's and the parallel port's own errors (their text says what to do).";
   auto cls = py::reinterpret_steal<py::object>(
       PyErr_NewExceptionWithDoc("korvalab.BoardError", doc, PyExc_Exception, nullptr));
@@ -228,9 +276,14 @@ Each input is an attribute that reads the board afresh every time:
     v       the voltage input            ext4  external input 4
 
 A reading is a count from 0 to 255 (0 V to 5 V in 256 steps; korvalab.volts()
-turns it into volts). out1 and out2 set the two analog outputs to a count from
-0 to 255; they can only be set, not read back. online tells whether the board
-answers.)");
+turns it into volts). out1 and out2 set the two analog outputs to a whole
+number from 0 to 255; they can only be set, not read back. online tells whether
+the board answers.
+
+An unplugged board (or one switched off, or on another port) reads 255 on every
+input, and a converter chip that is missing reads 255 on its four; online is
+then False (when neither chip answers). Pass check=True to read_all() or
+record() to have that raise BoardError 68 instead of giving 255s.)");
   board.def(py::init<const py::object&, const py::object&>(), py::arg("port") = 888, py::kw_only(),
             py::arg("board") = py::none())
       .def_property(
@@ -246,7 +299,11 @@ answers.)");
            "read afresh.")
       .def("read_all", &Board::read_all,
            "All eight inputs as a dict {name: count}, in the order temp, light, r, v,\n"
-           "ext1, ext2, ext3, ext4; one reading each.");
+           "ext1, ext2, ext3, ext4; one reading each.")
+      .def("require_online", &Board::require_online,
+           "Raises BoardError 68 (Device unavailable) when neither converter answers.")
+      .def("close", &Board::close, "Lets the board control go; the outputs keep their values.")
+      .def_property_readonly("closed", &Board::closed, "True once close() has been called.");
 
   static const char* const kChannelDocs[] = {
       "The temperature sensor's count, 0..255, read afresh.",
@@ -268,13 +325,15 @@ answers.)");
   };
   static const Output kOutputs[] = {
       {"out1", kc::dispid::AnalogOutCh1,
-       "Analog output 1 (on converter chip 0): set it to a count 0..255 (0 V to 5 V).\n"
-       "It keeps that value until set again, also after the program ends. It cannot\n"
-       "be read. A value outside 0..255 raises BoardError 6 (Overflow)."},
+       "Analog output 1 (on converter chip 0): set it to a whole number 0..255 (0 V to\n"
+       "4.98 V; set_volts('out1', 2.5) takes volts). It keeps that value until set again,\n"
+       "also after the program ends. It cannot be read. Anything else (2.5, True, 300)\n"
+       "raises ValueError, text raises TypeError; nothing reaches the board then."},
       {"out2", kc::dispid::AnalogOutCh2,
-       "Analog output 2 (on converter chip 1): set it to a count 0..255 (0 V to 5 V).\n"
-       "It keeps that value until set again, also after the program ends. It cannot\n"
-       "be read. A value outside 0..255 raises BoardError 6 (Overflow)."},
+       "Analog output 2 (on converter chip 1): set it to a whole number 0..255 (0 V to\n"
+       "4.98 V; set_volts('out2', 2.5) takes volts). It keeps that value until set again,\n"
+       "also after the program ends. It cannot be read. Anything else (2.5, True, 300)\n"
+       "raises ValueError, text raises TypeError; nothing reaches the board then."},
   };
   for (const Output& out : kOutputs) {
     board.def_property(
@@ -289,10 +348,7 @@ answers.)");
 
   m.def(
       "volts_text",
-      [](int count) {
-        if (count < 0 || count > 255) throw py::value_error("a count is 0 to 255, not " + std::to_string(count));
-        return korva::tools::volts_text(static_cast<std::uint8_t>(count));
-      },
+      [](const py::object& count) { return korva::tools::volts_text(whole_count(count, "volts_text", false)); },
       py::arg("count"),
       "The voltage of a count (0..255) as text with one to four decimals: 0 gives\n"
       "'0.0', 128 gives '2.5', 255 gives '4.9805' (a half rounds away from zero, as\n"
@@ -301,4 +357,5 @@ answers.)");
   py::tuple names(kChannelCount);
   for (int n = 1; n <= kChannelCount; ++n) names[n - 1] = kChannelNames[n - 1];
   m.attr("CHANNELS") = names;
+  m.attr("__version__") = KORVA_VERSION;
 }

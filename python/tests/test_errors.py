@@ -13,27 +13,6 @@ import korvalab
 from conftest import PATHS, control_copy, korvasim
 
 
-@pytest.mark.parametrize(
-    "value, number, description",
-    [(300, 6, "Overflow"), (-1, 6, "Overflow"), (2**70, 6, "Overflow"), ("abc", 13, "Type mismatch"),
-     (None, 94, "Invalid use of Null")],
-    ids=["300", "minus_1", "huge", "text", "none"])
-def test_a_value_the_control_cannot_take_is_a_board_error(board, value, number, description):
-    with pytest.raises(korvalab.BoardError) as error:
-        board.out1 = value
-    assert (error.value.number, error.value.description) == (number, description)
-    assert error.value.args == (number, description)
-    assert str(error.value) == f"{description} (run-time error {number})"
-    assert korvasim("get", "out1") == "0"  # nothing reached the board
-    board.out1 = 5  # and the board goes on working
-    assert korvasim("get", "out1") == "5"
-
-
-def test_a_value_of_another_kind_is_a_type_error(board):
-    with pytest.raises(TypeError, match="out2 takes a number or its text, not list"):
-        board.out2 = [1]
-
-
 def test_an_unregistered_control_is_error_429(private):
     with pytest.raises(korvalab.BoardError) as error:
         korvalab.Board()

@@ -30,8 +30,9 @@ def test_log_temperature_writes_counts_and_volts(registered):
     korvasim("set", "temp", 128)
     out = run_example(registered, "log_temperature.py", "--seconds", "0.3", "--interval", "0.1", "log.csv")
     rows = read_rows(registered / "log.csv")
-    assert rows[0] == ["time", "temp", "temp_V"]
-    assert [row[1:] for row in rows[1:]] == [["128", "2.5"]] * 3
+    assert rows[0] == ["time", "t_s", "temp", "temp_V"]
+    assert [row[2:] for row in rows[1:]] == [["128", "2.5"]] * 3
+    assert [float(row[1]) for row in rows[1:]] == pytest.approx([0, 0.1, 0.2])
     assert "3 readings in log.csv" in out
 
 
@@ -46,8 +47,8 @@ def test_step_output_logs_each_step_and_leaves_out1_at_zero(registered):
     korvasim("set", "v", 77)
     run_example(registered, "step_output.py", "--step", "100", "--settle", "0", "steps.csv")
     rows = read_rows(registered / "steps.csv")
-    assert rows[0] == ["time", "out1", "v", "out1_V", "v_V"]
-    assert [row[1:] for row in rows[1:]] == [
+    assert rows[0] == ["time", "t_s", "out1", "v", "out1_V", "v_V"]
+    assert [row[2:] for row in rows[1:]] == [
         ["0", "77", "0.0", "1.5039"], ["100", "77", "1.9531", "1.5039"],
         ["200", "77", "3.9063", "1.5039"], ["255", "77", "4.9805", "1.5039"]]
     assert korvasim("get", "out1") == "0"

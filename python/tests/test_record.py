@@ -95,14 +95,52 @@ def test_the_pace_does_not_drift_with_the_time_readings_take(board, clock, monke
 
 
 @pytest.mark.parametrize(
-    "channels, interval, count, duration, message",
-    [(["heat"], 1, None, None, "no input named 'heat'"),
-     ("light", 0, None, None, "interval must be a positive"),
-     ("light", -1, None, None, "interval must be a positive"),
-     ("light", float("nan"), None, None, "interval must be a positive"),
-     ("light", 1, -1, None, "count must be 0 or more"),
-     ("light", 1, None, -1, "duration must be 0 or more")],
-    ids=["unknown_input", "zero_interval", "negative_interval", "nan_interval", "negative_count", "negative_duration"])
-def test_bad_arguments_are_refused_before_any_reading(board, channels, interval, count, duration, message):
-    with pytest.raises(ValueError, match=message):
+    "channels, interval, count, duration, error, message",
+    [(["heat"], 1, None, None, ValueError,
+      "no input named 'heat': the inputs are temp, light, r, v, ext1, ext2, ext3, ext4"),
+     (5, 1, None, None, TypeError, "channels is a name, a list of names or None, not int 5"),
+     ("light", 0, None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not 0"),
+     ("light", -1, None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not -1"),
+     ("light", float("nan"), None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not nan"),
+     ("light", float("inf"), None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not inf"),
+     ("light", 1e300, None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not 1e+300"),
+     ("light", 1e-320, None, None, ValueError, "interval must be from 0.000001 to 86400 seconds, not 1e-320"),
+     ("light", "1", None, None, TypeError, "interval must be a number of seconds, not str '1'"),
+     ("light", True, None, None, TypeError, "interval must be a number of seconds, not bool True"),
+     ("light", 1, -1, None, ValueError, "count must be 0 or more, not -1"),
+     ("light", 1, 2.5, None, ValueError, "count must be a whole number, 0 or more, not 2.5"),
+     ("light", 1, float("nan"), None, ValueError, "count must be a whole number, 0 or more, not nan"),
+     ("light", 1, "3", None, TypeError, "count must be a whole number, not str '3'"),
+     ("light", 1, None, -1, ValueError, "duration must be 0 or more seconds, not -1"),
+     ("light", 1, None, float("nan"), ValueError, "duration must be 0 or more seconds, not nan"),
+     ("light", 1, None, "60", TypeError, "duration must be a number of seconds, not str '60'")],
+    ids=["unknown_input", "channels_not_names", "zero_interval", "negative_interval", "nan_interval", "inf_interval",
+         "huge_interval", "tiny_interval", "text_interval", "bool_interval", "negative_count", "fractional_count",
+         "nan_count", "text_count", "negative_duration", "nan_duration", "text_duration"])
+def test_bad_arguments_are_refused_before_any_reading(board, monkeypatch, channels, interval, count, duration, error,
+                                                      message):
+    monkeypatch.setattr(type(board), "read", lambda self, name: pytest.fail("read before the arguments were checked"))
+    with pytest.raises(error) as refused:
         board.record(channels, interval, count=count, duration=duration)
+    assert str(refused.value) == message
+
+
+@pytest.mark.parametrize("interval", [1e-6, 86400], ids=["a_microsecond", "a_day"])
+def test_the_longest_and_shortest_intervals_record(board, clock, interval):
+    samples = list(board.record("temp", interval, count=3))
+    steps = [(when - samples[0][0]).total_seconds() / interval for when, _ in samples]
+    assert len(steps) == 3 and steps[0] == 0
+    assert all(b > a and round(b, 6).is_integer() for a, b in zip(steps, steps[1:]))  # on the grid, in order
+
+
+def test_check_stops_the_recording_when_no_converter_answers(board, clock):
+    samples = []
+    with pytest.raises(korvalab.BoardError) as error:
+        for sample in board.record(["light"], interval=1, count=5, check=True):
+            samples.append(sample)
+            if len(samples) == 2:
+                korvasim("absent", 0, "on")
+                korvasim("absent", 1, "on")
+    assert error.value.number == 68
+    assert len(samples) == 2
+    assert [values for _, values in board.record(["light"], interval=1, count=1)] == [{"light": 255}]  # unchecked
