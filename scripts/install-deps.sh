@@ -25,6 +25,8 @@ tests=(
   clang libclang-rt-14-dev valgrind
   locales  # localedef and the de_DE sources: tests build a locale with a decimal comma
   python3-pytest python3-matplotlib  # the Python module's tests, the examples' plots
+  mypy  # the module's type stub checked on the examples
+  libreoffice-calc-nogui python3-openpyxl  # the CSV tables as a spreadsheet imports them
 )
 packages=("${build[@]}")
 for arg in "$@"; do

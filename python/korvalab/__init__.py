@@ -71,7 +71,7 @@ from types import FrameType, TracebackType
 from typing import Optional, Union
 
 
-def _built_for_another_python(error: ImportError) -> Optional[str]:
+def _built_for_another_python() -> Optional[str]:
     """What to say when the compiled part is there but built for another Python
     (the import would otherwise fail as a 'circular import')."""
     import importlib.machinery
@@ -95,8 +95,8 @@ def _built_for_another_python(error: ImportError) -> Optional[str]:
 
 try:
     from korvalab import _core
-except ImportError as _error:
-    _message = _built_for_another_python(_error)
+except ImportError:
+    _message = _built_for_another_python()
     if _message is None:
         raise
     raise ImportError(_message, name="korvalab._core") from None
@@ -173,7 +173,7 @@ class Board(_core.Board):
         unavailable) instead, when no converter answers."""
         values = super().read_all()
         if check:
-            self.require_online()
+            self._require_online()
         return values
 
     def set_volts(self, output: str, volts: float) -> int:
@@ -255,7 +255,7 @@ class Board(_core.Board):
                 _sleep(wait)
             values = {name: self.read(name) for name in names}
             if check:
-                self.require_online()
+                self._require_online()
             taken += 1
             k += 1
             yield start_time + _datetime.timedelta(seconds=offset), values
@@ -316,9 +316,10 @@ def write_csv(path: Union[str, _os.PathLike[str]], samples: Iterable[tuple[_date
     table, never half of one. When the samples stop with an error (a
     BoardError, Ctrl-C or SIGTERM while recording), the rows taken so far are
     saved and the error is raised again (KeyboardInterrupt for SIGTERM too).
-    The rows are never thrown away: when path cannot be written (it is a
-    folder, or another user's file), the OSError names the file that holds
-    them.
+    The rows are never thrown away: when path cannot be replaced (it is a
+    folder, or another user's file) or a write fails (a full disk), the path
+    keeps its old content and the OSError names the file beside it that holds
+    the rows (also as error.kept_in).
     """
     target = _os.fspath(path)
     rows = iter(samples)

@@ -300,7 +300,7 @@ record() to have that raise BoardError 68 instead of giving 255s.)");
       .def("read_all", &Board::read_all,
            "All eight inputs as a dict {name: count}, in the order temp, light, r, v,\n"
            "ext1, ext2, ext3, ext4; one reading each.")
-      .def("require_online", &Board::require_online,
+      .def("_require_online", &Board::require_online,
            "Raises BoardError 68 (Device unavailable) when neither converter answers.")
       .def("close", &Board::close, "Lets the board control go; the outputs keep their values.")
       .def_property_readonly("closed", &Board::closed, "True once close() has been called.");
