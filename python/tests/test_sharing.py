@@ -47,7 +47,7 @@ def test_four_programs_at_full_speed_read_every_fixed_input_right(board):
     wrong = sum(count != FIXED[name] for reading in logged for name, count in reading.items())
     assert (wrong, len(logged) * len(FIXED)) == (0, 100_000)
     for out, _ in outputs[:2]:
-        rows = [line.split(",")[1:] for line in out.splitlines()]
+        rows = [line.split(",")[2:] for line in out.splitlines()]  # after the time and t_s
         assert len(rows) > 100, "a reader that was hardly served"
         assert [row for row in rows if list(map(int, row)) != list(FIXED.values())] == []
     assert int(outputs[2][0]) > 100, "a writer that was hardly served"
