@@ -16,18 +16,19 @@ and the fitted curve.
 
 import argparse
 
-import matplotlib
+import matplotlib  # type: ignore[import]  # Debian 12's matplotlib carries no types
 
 matplotlib.use("Agg")  # draws into a file; no window needed
-import matplotlib.pyplot as plt  # noqa: E402
+import matplotlib.pyplot as plt  # type: ignore[import]  # noqa: E402
 import numpy as np  # noqa: E402
+from numpy.typing import NDArray  # noqa: E402
 
 import korvalab  # noqa: E402
 
 TOP = 255  # the step's count: where the capacitor charges to
 
 
-def time_constant(t, v):
+def time_constant(t: NDArray[np.float64], v: NDArray[np.int32]) -> tuple[float, int]:
     """RC from the samples: ln(TOP - v) falls by 1 every RC seconds."""
     left = TOP - v.astype(float)
     used = (left >= 20) & (left <= TOP - 20)
@@ -37,7 +38,7 @@ def time_constant(t, v):
     return -1 / slope, int(used.sum())
 
 
-def main():
+def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("output", nargs="?", default="capacitor.png", help="the PNG file to write")
     parser.add_argument("--seconds", type=float, default=0.5, help="how long to capture (default 0.5)")

@@ -138,9 +138,18 @@ def volts_text(count: int) -> str:
     return _core.volts_text(count)
 
 
+# Fast captures into numpy arrays (korvalab/capture.py).
+from korvalab.capture import Capture, Sweep  # noqa: E402
+from korvalab.capture import board_capture as _board_capture  # noqa: E402
+from korvalab.capture import board_sweep as _board_sweep  # noqa: E402
+
+
 class Board(_core.Board):
     __doc__ = _core.Board.__doc__
     __slots__ = ()  # a mistyped name (board.ligth = 5) is an error, not a new attribute
+
+    capture = _board_capture
+    sweep = _board_sweep
 
     def __init__(self, port: Union[int, str] = 888, *, board: Optional[str] = None) -> None:
         if board is None:
@@ -259,13 +268,6 @@ class Board(_core.Board):
             taken += 1
             k += 1
             yield start_time + _datetime.timedelta(seconds=offset), values
-
-
-# Fast captures into numpy arrays (korvalab/capture.py).
-from korvalab.capture import Capture, Sweep, board_capture as _board_capture, board_sweep as _board_sweep  # noqa: E402
-
-Board.capture = _board_capture
-Board.sweep = _board_sweep
 
 
 def _channel_list(channels: Union[str, Iterable[str], None]) -> list[str]:
