@@ -30,6 +30,7 @@
 
 #include "board_state.h"
 #include "korva/buslock/holder.h"
+#include "korva/buslock/robust_mutex.h"
 #include "korva/sim/names.h"
 #include "model.h"
 
@@ -40,15 +41,11 @@ namespace {
   throw std::system_error(err, std::generic_category(), what);
 }
 
-// A process-shared robust mutex; with `handing_over`, priority-inheriting too:
-// the kernel then gives an unlocked mutex to its longest waiter (of equal
-// priority) at once, where a plain one lets whoever comes first take it.
-void init_mutex(pthread_mutex_t* m, bool handing_over = false) {
+void init_mutex(pthread_mutex_t* m) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
   pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-  if (handing_over) pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
   pthread_mutex_init(m, &attr);
   pthread_mutexattr_destroy(&attr);
 }
@@ -120,7 +117,7 @@ void initialise(BoardState* s, std::uint16_t port) {
   s->size = sizeof(BoardState);
   s->port = port;
   init_mutex(&s->mutex);
-  init_mutex(&s->bus, true);
+  buslock::init_bus_mutex(&s->bus);
   model::power_on(*s);
   s->ready.store(kStateReady, std::memory_order_release);
 }
@@ -400,15 +397,10 @@ class BoardHeld : public Mendable {
   using Mendable::Mendable;
 };
 
-// The thread that holds `m`: a robust mutex keeps its holder's thread id in its
-// futex word, which is where the kernel looks for it when the holder dies.
-pid_t holder_tid(pthread_mutex_t* m) {
-  const auto word = __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED);
-  return static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
-}
-
 [[noreturn]] void held(const Mapped& b) {
-  const pid_t tid = holder_tid(&b.s->mutex);
+  // A robust mutex keeps its holder's thread id in its futex word: that is
+  // where the kernel looks for it when the holder dies.
+  const pid_t tid = buslock::robust_mutex_holder(&b.s->mutex);
   bool stopped = false;
   const std::optional<std::string> holder =
       tid > 0 ? process_text(tid, shm_path(b.name), &stopped) : std::nullopt;
@@ -475,7 +467,7 @@ class Locked {
 
 // The bus has been held past the hold limit by one program's operation.
 [[noreturn]] void bus_held(const Mapped& b) {
-  const pid_t tid = holder_tid(&b.s->bus);
+  const pid_t tid = buslock::robust_mutex_holder(&b.s->bus);
   const std::optional<buslock::Holder> holder = tid > 0 ? buslock::describe_process(tid) : std::nullopt;
   if (!holder) {
     throw BoardHeld("cannot take the bus of the virtual board " + b.name + ": it has been held for " +
@@ -640,22 +632,9 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
 }
 
 void Board::take_bus() {
-  pthread_mutex_t* bus = &impl_->s->bus;
-  int r = pthread_mutex_trylock(bus);
-  if (r == EBUSY) {
-    timespec deadline{};
-    clock_gettime(CLOCK_MONOTONIC, &deadline);
-    deadline.tv_sec += kHoldLimitSeconds;
-    do {
-      r = pthread_mutex_clocklock(bus, CLOCK_MONOTONIC, &deadline);
-    } while (r == EINTR || r == EAGAIN);
-    if (r == ETIMEDOUT) bus_held(*impl_);
-  }
-  if (r == EOWNERDEAD) {
-    // The holder died in the middle of an operation: the converter it was
-    // talking to sees the next start as a repeated start, and the bus goes on.
-    pthread_mutex_consistent(bus);
-  } else if (r != 0) {
+  const int r = buslock::take_bus_mutex(&impl_->s->bus);
+  if (r == ETIMEDOUT) bus_held(*impl_);
+  if (r != 0) {
     throw UnusableLock("cannot take the bus of the virtual board " + impl_->name + "; run 'korvasim --port " +
                            std::to_string(impl_->port) +
                            " reset' to make it anew, then start its programs again: " + std::strerror(r),

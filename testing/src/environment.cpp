@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "korva/automation/registry.h"
+#include "korva/buslock/user_bus.h"
 
 namespace korva::testing {
 
@@ -26,13 +27,24 @@ fs::path g_root;
 std::string g_instance;
 
 // Removes the private folder and the virtual boards of this process's instance
-// (POSIX shared memory objects show as /dev/shm/<name>).
+// (POSIX shared memory objects show as /dev/shm/<name>), and the bus memory of
+// every stand-in device node in the folder (korva/buslock/user_bus.h).
 void clean_up() {
   std::error_code ec;
   if (!g_instance.empty()) {
     for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
       const std::string name = entry.path().filename().string();
       if (name.find("-" + g_instance + "-") != std::string::npos) shm_unlink(("/" + name).c_str());
+    }
+  }
+  if (!g_root.empty()) {
+    for (auto it = fs::recursive_directory_iterator(g_root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      const int fd = open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0) continue;
+      shm_unlink(buslock::UserBus::memory_name(fd).c_str());
+      close(fd);
     }
   }
   if (!g_root.empty()) fs::remove_all(g_root, ec);

@@ -3,11 +3,18 @@
 // reaches these first. A regular file named parportN in $KORVA_PARPORT_DEV acts
 // as the device node; its first word says how the node behaves:
 //   denied  opening it fails with EACCES, as for a user outside group lp
-//   busy    the exclusive claim fails with EBUSY, as when another program holds the port
+//   busy    the claim fails with ENXIO, as when another driver or program holds
+//           the port for itself alone
 //   port    a parallel port with nothing plugged in: the registers keep what is
 //           written, and status reads as an idle port (SDA high, no acknowledge)
 //   board N a parallel port with the virtual board of port N plugged in (as on a
 //           port card, whose base is not N): its registers are the board's
+// As the kernel's ppdev, a register is read or written only while the port is
+// claimed (PPCLAIM, until PPRELEASE; EINVAL otherwise). The claim of a board's
+// port is the board's bus, which the kernel would hand from one program to the
+// next in turn: it waits while another program has it. With KORVA_FAKE_PPDEV_LOG
+// naming a file, every release of a board's port appends "PID ACCESSES" to it:
+// the program that held the port and the register accesses it made in that claim.
 // Such a node's descriptor shows as ppdev's character device to fstat. Every
 // other file and descriptor goes to the C library unchanged.
 #include <dlfcn.h>
@@ -22,6 +29,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -39,6 +47,8 @@ struct Registers {
   int board_port = 0;  // Node::Board: the virtual board's port
   unsigned char data = 0;
   unsigned char control = 0x0C;
+  bool claimed = false;
+  long accesses = 0;  // in the present claim
 };
 
 // One attachment per virtual board, for the life of the process.
@@ -127,14 +137,49 @@ extern "C" int close(int fd) {
   return libc_close(fd);
 }
 
+// Says who held a board's port and how many accesses it made while it held it.
+void log_claim(long accesses) {
+  const char* path = std::getenv("KORVA_FAKE_PPDEV_LOG");
+  if (path == nullptr || *path == '\0') return;
+  std::ofstream(path, std::ios::app) << getpid() << " " << accesses << "\n";
+}
+
 // The registers of a virtual board plugged into a fake port (outside the lock:
-// attaching the board opens and closes files of its own).
-static int board_ioctl(int board_port, unsigned long request, unsigned char* byte) {
-  korva::sim::Board& board = board_of(board_port);
-  const auto port = static_cast<std::uint16_t>(board_port);
+// attaching the board opens and closes files of its own, and a claim waits).
+static int board_ioctl(Registers& r, unsigned long request, unsigned char* byte) {
+  korva::sim::Board& board = board_of(r.board_port);
+  const auto port = static_cast<std::uint16_t>(r.board_port);
   switch (request) {
     case PPEXCL:
-    case PPCLAIM: return 0;
+    case PPGETMODES: return 0;
+    case PPCLAIM:
+      if (r.claimed) {
+        errno = EINVAL;
+        return -1;
+      }
+      try {
+        board.take_bus();
+      } catch (const std::exception&) {
+        errno = EINTR;
+        return -1;
+      }
+      r.claimed = true;
+      r.accesses = 0;
+      return 0;
+    case PPRELEASE:
+      if (!r.claimed) return 0;
+      log_claim(r.accesses);
+      r.claimed = false;
+      board.give_bus();
+      return 0;
+    default: break;
+  }
+  if (!r.claimed) {
+    errno = EINVAL;  // ppdev: claim the port first
+    return -1;
+  }
+  ++r.accesses;
+  switch (request) {
     case PPRSTATUS: *byte = board.port_in(port + 1); return 0;
     case PPRDATA: *byte = board.port_in(port); return 0;
     case PPWDATA: board.port_out(port, *byte); return 0;
@@ -149,27 +194,38 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
   va_start(args, request);
   void* arg = va_arg(args, void*);
   va_end(args);
-  int board_port = -1;
+  Registers* board_registers = nullptr;  // a map's element stays where it is
   {
     std::lock_guard lock(g_mutex);
     const auto it = fake_fds().find(fd);
-    if (it != fake_fds().end() && it->second.node == Node::Board) board_port = it->second.board_port;
+    if (it != fake_fds().end() && it->second.node == Node::Board) board_registers = &it->second;
   }
-  if (board_port >= 0) return board_ioctl(board_port, request, static_cast<unsigned char*>(arg));
+  if (board_registers != nullptr) return board_ioctl(*board_registers, request, static_cast<unsigned char*>(arg));
   {
     std::lock_guard lock(g_mutex);
     const auto it = fake_fds().find(fd);
     if (it != fake_fds().end()) {
       Registers& r = it->second;
       auto* byte = static_cast<unsigned char*>(arg);
+      if (request == PPCLAIM) {
+        if (r.node == Node::Busy || r.claimed) {
+          errno = r.claimed ? EINVAL : ENXIO;
+          return -1;
+        }
+        r.claimed = true;
+        return 0;
+      }
+      if (request == PPRELEASE) {
+        r.claimed = false;
+        return 0;
+      }
+      if (request != PPEXCL && request != PPGETMODES && !r.claimed) {
+        errno = EINVAL;  // ppdev: claim the port first
+        return -1;
+      }
       switch (request) {
         case PPEXCL:
-          if (r.node == Node::Busy) {
-            errno = EBUSY;
-            return -1;
-          }
-          return 0;
-        case PPCLAIM: return 0;
+        case PPGETMODES: return 0;
         case PPRSTATUS: *byte = 0x78; return 0;  // nothing pulls SDA: bit 7 clear
         case PPRDATA: *byte = r.data; return 0;
         case PPWDATA: r.data = *byte; return 0;

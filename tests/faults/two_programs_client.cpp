@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
     ka::ControlHandle korva = ka::create_control(korva::control::kProgId);
     korva->init_properties();
     if (hold) {
-      korva_bus_begin();  // the virtual board's own, which this program links
+      korva_bus_begin();  // of the bus service this program links
       std::printf("%d\n", ka::to_byte(korva->get(dispid::Ch_Light)));
       std::fflush(stdout);
       for (;;) pause();

@@ -1,12 +1,14 @@
-// The two exported functions of libio.so.
+// The exported functions of libio.so: the two port accesses and the operation
+// bounds.
+#include <korva/bus_operation.h>
 #include <korva/portio.h>
 
 #include "parport.h"
 
 namespace {
 
-// Made on first use and never destroyed: the claimed ports stay claimed until the
-// process ends, when closing its files releases them. No code runs at load or exit.
+// Made on first use and never destroyed: the opened ports stay open until the
+// process ends, claimed only during its operations. No code runs at load or exit.
 korva::portio::PortService& service() {
   static auto* instance = new korva::portio::PortService;
   return *instance;
@@ -18,8 +20,8 @@ extern "C" void PortOut(uint16_t address, uint8_t value) { service().out(address
 
 extern "C" uint8_t PortIn(uint16_t address) { return service().in(address); }
 
-// The port is claimed for the life of the process, so every operation on it is
-// whole already (korva/bus_operation.h).
-extern "C" void korva_bus_begin(void) {}
+// The operation bounds (korva/bus_operation.h): each operation claims the ports
+// it uses at its first access to each and releases them at its end.
+extern "C" void korva_bus_begin(void) { korva::portio::begin_operation(); }
 
-extern "C" void korva_bus_end(void) {}
+extern "C" void korva_bus_end(void) { korva::portio::end_operation(); }

@@ -1,7 +1,7 @@
 #include "parport.h"
 
 #include "korva/automation/small_file.h"
-
+#include "korva/buslock/operations.h"
 #include "virtual_hint.h"
 
 #include <fcntl.h>
@@ -319,7 +319,7 @@ std::string describe_ports(const Roots& roots) {
   return text;
 }
 
-Device Device::claim(const std::string& path, std::uint16_t base, std::uint16_t address) {
+Device Device::open(const std::string& path, std::uint16_t base, std::uint16_t address) {
   const std::string where = port_text(base, address);
   // Another kind of device (a serial line, a terminal) is refused before it is
   // opened: opening one can block, make it the program's terminal, or fail for
@@ -337,10 +337,14 @@ Device Device::claim(const std::string& path, std::uint16_t base, std::uint16_t 
   // What was opened, whatever the name led to meanwhile.
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || major(st.st_rdev) != kParportMajor)
     fail_not_a_port(path, where);
-  if (::ioctl(fd, PPEXCL) != 0) fail_claim(errno, path, where);
-  if (::ioctl(fd, PPCLAIM) != 0) fail_claim(errno, path, where);
   return device;
 }
+
+void Device::claim(std::uint16_t address) {
+  if (::ioctl(fd_, PPCLAIM) != 0) fail_claim(errno, path_, port_text(base_, address));
+}
+
+void Device::release() noexcept { ::ioctl(fd_, PPRELEASE); }
 
 Device::Device(Device&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)), base_(other.base_) {
   other.fd_ = -1;
@@ -375,9 +379,39 @@ void Device::write(Register reg, std::uint8_t value, std::uint16_t address) {
   }
 }
 
-PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
+OpenPort::OpenPort(std::uint16_t base, Device device)
+    : base_(base),
+      device_(std::move(device)),
+      bus_(device_.fd(), "the parallel port for " + hex_address(base) + " (" + device_.path() + ")") {}
+
+void OpenPort::take() {
+  bus_.take();
+  try {
+    device_.claim(address_);
+  } catch (...) {
+    bus_.give();
+    throw;
+  }
+}
+
+void OpenPort::give() noexcept {
+  device_.release();
+  bus_.give();
+}
+
+namespace {
+
+constinit thread_local buslock::ThreadOperations<OpenPort> t_operations;
+
+}  // namespace
+
+void begin_operation() { t_operations.begin(); }
+
+void end_operation() noexcept { t_operations.end(); }
+
+OpenPort& PortService::port_for(std::uint16_t address, Register& reg) {
   for (auto& [device, open] : open_) {
-    if (const std::optional<Register> at = register_at(address, open.base)) {
+    if (const std::optional<Register> at = register_at(address, open.base())) {
       reg = *at;
       return open;
     }
@@ -386,8 +420,13 @@ PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
   const Location where = locate(address, roots);
   reg = where.reg;
   try {
-    Device device = Device::claim(where.device, where.base, address);
-    return open_.emplace(where.device, Open{where.base, std::move(device)}).first->second;
+    Device device = Device::open(where.device, where.base, address);
+    OpenPort& open = open_.try_emplace(where.device, where.base, std::move(device)).first->second;
+    // The first access claims the port at once: a device that is no parallel
+    // port, or one another driver holds for itself, is told now.
+    open.about_to_use(address);
+    const buslock::ThreadOperations<OpenPort>::Access first(t_operations, open);
+    return open;
   } catch (const PortError& error) {
     // A device the lab's ports file names: the file may be what needs mending.
     if (!where.from_ports_file) throw;
@@ -398,12 +437,18 @@ PortService::Open& PortService::port_for(std::uint16_t address, Register& reg) {
 
 std::uint8_t PortService::in(std::uint16_t address) {
   Register reg;
-  return port_for(address, reg).device.read(reg, address);
+  OpenPort& port = port_for(address, reg);
+  port.about_to_use(address);
+  const buslock::ThreadOperations<OpenPort>::Access bus(t_operations, port);
+  return port.device().read(reg, address);
 }
 
 void PortService::out(std::uint16_t address, std::uint8_t value) {
   Register reg;
-  port_for(address, reg).device.write(reg, value, address);
+  OpenPort& port = port_for(address, reg);
+  port.about_to_use(address);
+  const buslock::ThreadOperations<OpenPort>::Access bus(t_operations, port);
+  port.device().write(reg, value, address);
 }
 
 }  // namespace korva::portio

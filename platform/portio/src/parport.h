@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "korva/buslock/user_bus.h"
+
 namespace korva::portio {
 
 // Every failure of the service: what() names the I/O address, the device and
@@ -88,22 +90,30 @@ std::string hex_address(std::uint16_t address);
 // register of the port at `base`.
 std::string port_text(std::uint16_t base, std::uint16_t address);
 
-// An open ppdev device, claimed exclusively for as long as the object lives.
+// An open ppdev device, claimed for one operation at a time.
 class Device {
  public:
-  // Opens the device node and claims the port (PPEXCL, then PPCLAIM). `base` and
-  // `address` are the port's base and the I/O address the caller asked for, named
-  // in every error.
-  static Device claim(const std::string& path, std::uint16_t base, std::uint16_t address);
+  // Opens the device node. `base` and `address` are the port's base and the
+  // I/O address the caller asked for, named in every error.
+  static Device open(const std::string& path, std::uint16_t base, std::uint16_t address);
 
   Device(Device&& other) noexcept;
   Device& operator=(Device&&) = delete;
   Device(const Device&) = delete;
   ~Device();
 
+  // Claims the port (PPCLAIM) for an operation, with `address` the access that
+  // needs it; releases it (PPRELEASE) after. The kernel hands a released port
+  // to whoever has been waiting longest for it.
+  void claim(std::uint16_t address);
+  void release() noexcept;
+
   std::uint8_t read(Register reg, std::uint16_t address);
   // A write to the status register is ignored, as the hardware ignores it.
   void write(Register reg, std::uint8_t value, std::uint16_t address);
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
 
  private:
   Device(int fd, std::string path, std::uint16_t base) : fd_(fd), path_(std::move(path)), base_(base) {}
@@ -112,21 +122,48 @@ class Device {
   std::uint16_t base_ = 0;
 };
 
-// The service behind PortOut/PortIn: finds the port of each address, claims it on
-// first use and keeps it claimed.
+// One open port as operations use it: taken at the first access of an
+// operation, given up at its end. Taking it is the user's turn on the port
+// among the user's programs, then the port's claim, which the kernel keeps
+// against everyone else (other users' programs, the printer driver).
+class OpenPort {
+ public:
+  OpenPort(std::uint16_t base, Device device);
+  OpenPort(const OpenPort&) = delete;
+  OpenPort& operator=(const OpenPort&) = delete;
+
+  std::uint16_t base() const { return base_; }
+  Device& device() { return device_; }
+  // The address of the access that takes the port next, for the messages.
+  void about_to_use(std::uint16_t address) { address_ = address; }
+
+  void take();
+  void give() noexcept;
+
+ private:
+  std::uint16_t base_;
+  std::uint16_t address_ = 0;
+  Device device_;
+  buslock::UserBus bus_;
+};
+
+// The service behind PortOut/PortIn: finds the port of each address, opens it
+// on first use and keeps it open; each operation (korva/bus_operation.h) claims
+// the ports it uses and releases them at its end, so that any number of
+// programs share a port.
 class PortService {
  public:
   std::uint8_t in(std::uint16_t address);
   void out(std::uint16_t address, std::uint8_t value);
 
  private:
-  struct Open {
-    std::uint16_t base;
-    Device device;
-  };
-  // The claimed port that owns the address, claiming it first if need be.
-  Open& port_for(std::uint16_t address, Register& reg);
-  std::map<std::string, Open> open_;  // by device
+  // The open port that owns the address, opening it first if need be.
+  OpenPort& port_for(std::uint16_t address, Register& reg);
+  std::map<std::string, OpenPort> open_;  // by device
 };
+
+// The calling thread's operations over the ports of the service.
+void begin_operation();
+void end_operation() noexcept;
 
 }  // namespace korva::portio

@@ -296,7 +296,7 @@ TEST(Roots, TheTestsServiceLooksInTheFakeTrees) {
 
 std::string ClaimError(const std::string& path, std::uint16_t base, std::uint16_t address) {
   try {
-    Device::claim(path, base, address);
+    Device::open(path, base, address).claim(address);
   } catch (const PortError& error) {
     return error.what();
   }

@@ -7,11 +7,15 @@
 // belongs to the parallel port whose base address it is, or base + 1 (status) or
 // base + 2 (control); base addresses come from
 // /proc/sys/dev/parport/parportN/base-addr, and port N is /dev/parportN, opened
-// and claimed exclusively at its first use and held until the process ends.
-// A write to the status register is ignored, as the hardware ignores it.
+// at its first use and kept open until the process ends. The port is claimed
+// for one operation at a time (korva/bus_operation.h, which libio.so offers
+// too) and released after it, so that several programs share it, each
+// operation whole. A write to the status register is ignored, as the hardware
+// ignores it.
 //
 // Every failure (no parallel port at the address, no device node, no permission,
-// the port held by another program) throws an exception derived from
+// the port held by another driver, or by another program's operation for 2
+// seconds) throws an exception derived from
 // std::exception whose what() names the I/O address, the device and what to do.
 // The functions have C linkage but are not noexcept: C++ callers catch the error;
 // a caller written in C cannot, and its process ends if a failure reaches it.

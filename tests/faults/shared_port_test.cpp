@@ -1,0 +1,158 @@
+// Two programs on one parallel port (the fake ppdev node of fake_ppdev.cpp, with
+// the virtual board plugged in), each scanning or writing through its own board
+// control, the driver and the hardware libio.so: both are served, each claim of
+// the port is one whole operation, and every reading is exact.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "korva/sim/board.h"
+#include "korva/testing/environment.h"
+
+extern char** environ;
+
+namespace korva::faults {
+namespace {
+
+namespace fs = std::filesystem;
+using sim::Input;
+
+constexpr int kRounds = 400;
+constexpr std::uint8_t kSettings[4] = {11, 22, 33, 44};
+// The port accesses of the control's two operations: a scan of chip 0
+// (KORVA_Write, AD_Read, three AD_Next, AD_Last) and an output write (DA_Write).
+constexpr long kScanAccesses = 505;
+constexpr long kOutputAccesses = 228;
+
+pid_t spawn_client(const char* mode, const fs::path& out, int count = kRounds) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const std::string err = out.string() + ".err";
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string program = SHARED_PORT_CLIENT, m = mode, rounds = std::to_string(count);
+  char* argv[] = {program.data(), m.data(), rounds.data(), nullptr};
+  pid_t pid = 0;
+  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+std::vector<std::vector<long>> lines_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::vector<std::vector<long>> lines;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<long> values;
+    for (long v; words >> v;) values.push_back(v);
+    lines.push_back(values);
+  }
+  return lines;
+}
+
+// The virtual board plugged into the fake port parport0 at 888, its inputs at
+// kSettings; the programs the test starts look there. Returns the test's folder.
+fs::path board_on_a_port() {
+  korva::testing::isolate();
+  korva::testing::register_control();
+  sim::Board board = sim::Board::attach(888);
+  board.reset();
+  for (int i = 0; i < 4; ++i) board.set_input(static_cast<Input>(i), kSettings[i]);
+  const fs::path proc = korva::testing::make_temp_folder("proc");
+  const fs::path dev = korva::testing::make_temp_folder("dev");
+  fs::create_directories(proc / "parport0");
+  std::ofstream(proc / "parport0" / "base-addr") << "888\t1912\n";
+  std::ofstream(dev / "parport0") << "board 888\n";
+  setenv("KORVA_PARPORT_PROC", proc.c_str(), 1);
+  setenv("KORVA_PARPORT_DEV", dev.c_str(), 1);
+  return korva::testing::make_temp_folder("shared-port");
+}
+
+std::string text_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::string text;
+  std::getline(in, text, '\0');
+  return text;
+}
+
+TEST(SharedPort, TwoProgramsAreBothServedAndEachClaimIsOneWholeOperation) {
+  const fs::path folder = board_on_a_port();
+  setenv("KORVA_FAKE_PPDEV_LOG", (folder / "claims").c_str(), 1);
+
+  const pid_t scanner = spawn_client("scan", folder / "scan.out");
+  const pid_t writer = spawn_client("write", folder / "write.out");
+  for (pid_t pid : {scanner, writer}) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  }
+
+  const auto scans = lines_of(folder / "scan.out");
+  ASSERT_EQ(scans.size(), static_cast<std::size_t>(kRounds));
+  for (const auto& s : scans) EXPECT_EQ(s, (std::vector<long>{11, 22, 33, 44}));
+  const auto writes = lines_of(folder / "write.out");
+  ASSERT_EQ(writes.size(), static_cast<std::size_t>(kRounds));
+  for (const auto& w : writes) EXPECT_EQ(w.at(1), 22) << "the light input read after writing " << w.at(0);
+
+  // Who held the port at each claim, and for how many accesses.
+  std::map<long, std::map<long, int>> claims;  // pid -> accesses -> how many claims
+  int turns = 0;
+  long last = 0;
+  for (const auto& c : lines_of(folder / "claims")) {
+    ASSERT_EQ(c.size(), 2u);
+    ++claims[c[0]][c[1]];
+    turns += last != 0 && c[0] != last;
+    last = c[0];
+  }
+  // The scanner reads four channels a round, a scan each.
+  EXPECT_EQ(claims[scanner], (std::map<long, int>{{kScanAccesses, 4 * kRounds}}));
+  EXPECT_EQ(claims[writer], (std::map<long, int>{{kOutputAccesses, kRounds}, {kScanAccesses, kRounds}}));
+  EXPECT_EQ(claims.size(), 2u);
+  EXPECT_GT(turns, 0) << "the two programs never had the port by turns";
+  std::printf("the port went from one program to the other %d times\n", turns);
+}
+
+// A program stopped in the middle of an operation holds the port's claim: the
+// other is told after 2 seconds who holds it and what to do; once the holder is
+// killed, the other goes on at once.
+TEST(SharedPort, AStoppedHolderIsNamedAndAKilledOneLetsTheOtherGoOn) {
+  const fs::path folder = board_on_a_port();
+  const pid_t holder = spawn_client("hold", folder / "hold.out", 0);
+  for (int waited = 0; text_of(folder / "hold.out").empty() && waited < 10000; ++waited) usleep(1000);
+  ASSERT_EQ(text_of(folder / "hold.out"), "22\n") << text_of(folder / "hold.out.err");
+  ASSERT_EQ(kill(holder, SIGSTOP), 0);
+
+  int status = 0;
+  const pid_t refused = spawn_client("scan", folder / "refused.out", 1);
+  ASSERT_EQ(waitpid(refused, &status, 0), refused);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  const std::string pid = std::to_string(holder);
+  EXPECT_NE(text_of(folder / "refused.out.err")
+                .find("the parallel port for 0x378 (" + fs::path(getenv("KORVA_PARPORT_DEV")).string() +
+                      "/parport0) is in use: process " + pid +
+                      " (shared_port_cli, stopped) began an operation on it and has not ended it for 2 seconds. "
+                      "Let it go on (kill -CONT " + pid + ") or end it (kill " + pid + "), then try again"),
+            std::string::npos)
+      << text_of(folder / "refused.out.err");
+
+  ASSERT_EQ(kill(holder, SIGKILL), 0);
+  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
+  const pid_t served = spawn_client("scan", folder / "served.out", 1);
+  ASSERT_EQ(waitpid(served, &status, 0), served);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(folder / "served.out.err");
+  EXPECT_EQ(text_of(folder / "served.out"), "11 22 33 44\n");
+}
+
+}  // namespace
+}  // namespace korva::faults
