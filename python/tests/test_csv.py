@@ -54,6 +54,14 @@ def test_a_header_row_then_one_row_per_sample_in_local_time(private, one_hour_ah
     assert path.read_bytes() == expected.encode()
 
 
+@pytest.mark.parametrize("decimal_comma", [False, True], ids=["point", "comma"])
+def test_a_name_holding_a_separator_or_a_quote_is_quoted(private, one_hour_ahead, decimal_comma):
+    path = private / "names.csv"
+    korvalab.write_csv(path, [(SAMPLES[0][0], {'a,b': 1, 'c;d': 2, 'say "hi"': 3})], decimal_comma=decimal_comma)
+    separator = ";" if decimal_comma else ","
+    assert path.read_text().splitlines()[0] == separator.join(["time", "t_s", '"a,b"', '"c;d"', '"say ""hi"""'])
+
+
 def test_a_time_without_offset_is_taken_as_local_time(private, one_hour_ahead):
     path = private / "local.csv"
     korvalab.write_csv(path, [(datetime(2026, 7, 1, 12, 0, 0), {"v": 1}),
