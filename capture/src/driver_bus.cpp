@@ -25,23 +25,6 @@ constexpr std::uint32_t kWriteAddress = 0x90;
 constexpr std::uint32_t kReadAddress = 0x91;
 constexpr std::uint8_t kControlByte = 0x44;  // the board control's: output on, auto-increment, input 0
 
-// One operation on the bus while it lives: between its bounds no other program
-// gets the bus, and at its end the bus is given up. It ends on an error too.
-class Operation {
- public:
-  Operation(korva_bus_bound_fn begin, korva_bus_bound_fn end) : end_(end) {
-    if (begin != nullptr) begin();
-  }
-  ~Operation() {
-    if (end_ != nullptr) end_();
-  }
-  Operation(const Operation&) = delete;
-  Operation& operator=(const Operation&) = delete;
-
- private:
-  korva_bus_bound_fn end_;
-};
-
 // A function the driver's library may or may not reach: nullptr when it does not.
 void* optional_function(const char* name) {
   try {
@@ -58,9 +41,6 @@ using BlockFunction = std::uint32_t (*)(std::uint32_t, std::uint32_t, std::uint3
 
 DriverBus::DriverBus(std::uint16_t port) : port_(port) {
   block_ = reinterpret_cast<BlockFunction>(optional_function("AD_Block"));
-  begin_ = reinterpret_cast<korva_bus_bound_fn>(optional_function("korva_bus_begin"));
-  end_ = reinterpret_cast<korva_bus_bound_fn>(optional_function("korva_bus_end"));
-  if (begin_ == nullptr || end_ == nullptr) begin_ = end_ = nullptr;
   if (block_ == nullptr) {
     // The port build: the held read from its bus operations, all bound now so
     // that a driver lacking one fails before the first sample.
@@ -76,7 +56,7 @@ DriverBus::DriverBus(std::uint16_t port) : port_(port) {
 // the read address, then byte after byte each acknowledged by the master, the
 // last not, and the stop. The bus is idle before and after.
 bool DriverBus::read_block(int chip, std::uint8_t control, std::uint8_t* bytes, std::size_t count) {
-  const Operation operation(begin_, end_);
+  const korva::control::driver::Operation operation;  // the bus's bounds, as the control holds them
   if (block_ != nullptr) {
     return block_(port_, static_cast<std::uint32_t>(chip), control, bytes, static_cast<std::uint32_t>(count)) != 0;
   }
@@ -100,7 +80,7 @@ bool DriverBus::read_block(int chip, std::uint8_t control, std::uint8_t* bytes, 
 }
 
 void DriverBus::write_output(int chip, std::uint8_t value) {
-  const Operation operation(begin_, end_);
+  const korva::control::driver::Operation operation;  // the bus's bounds, as the control holds them
   OutputWrite(port_, static_cast<std::uint32_t>(chip), kControlByte, value);
 }
 

@@ -1,12 +1,11 @@
 // The board as the capture library reaches it: through the bus driver's
 // functions, bound by name with the board control's own loader. Every call here
-// is one operation on the bus, from its start condition to its stop.
+// is one operation on the bus, from its start condition to its stop, held
+// between the bus's bounds as the control holds its reads.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-#include "korva/bus_operation.h"
 
 namespace korva::capture::detail {
 
@@ -39,11 +38,6 @@ class DriverBus {
 
  private:
   std::uint32_t port_;
-  // The bounds of one operation (korva/bus_operation.h), from the service
-  // beneath the driver, found through the driver's own handle; none where it
-  // offers none.
-  korva_bus_bound_fn begin_ = nullptr;
-  korva_bus_bound_fn end_ = nullptr;
   // The adapter build of the driver offers the held read as one call; the
   // port build makes it from its bus operations.
   std::uint32_t (*block_)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t) = nullptr;
