@@ -79,8 +79,9 @@ struct Settings {
   std::optional<double> duration_s;
   std::optional<Trigger> trigger;
   std::vector<OutputStep> steps;
-  // Samples per block: 0 chooses (a block is at most about 0.1 s of samples,
-  // and at the bus's pace one read of at most 8 KiB).
+  // Samples per block: 0 chooses (paced, about 0.1 s of samples; at the bus's
+  // pace one read of 256 bytes, some 17 ms on a real port, so that others
+  // sharing the bus wait little). At most 8191 bytes' worth at the bus's pace.
   std::size_t block = 0;
 };
 
