@@ -1,5 +1,6 @@
 #include "korva/capture/capture.h"
 
+#include <sys/prctl.h>
 #include <time.h>
 
 #include <algorithm>
@@ -44,6 +45,26 @@ void sleep_until(std::int64_t due_ns) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) != 0) {
   }
 }
+
+// For as long as it lives, this thread's sleeps end when they are due, not up
+// to the kernel's default 50 us of slack later: a paced capture's grid is the
+// point of it. The thread's own slack is put back at the end.
+class TightTimers {
+ public:
+  explicit TightTimers(bool wanted) {
+    if (!wanted) return;
+    const int old = prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    if (old > 0 && prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0) == 0) old_ = old;
+  }
+  ~TightTimers() {
+    if (old_ > 0) prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(old_), 0, 0, 0);
+  }
+  TightTimers(const TightTimers&) = delete;
+  TightTimers& operator=(const TightTimers&) = delete;
+
+ private:
+  int old_ = 0;
+};
 
 // Seconds, to the microsecond.
 double micro_seconds(std::int64_t ns) { return std::round(static_cast<double>(ns) / 1000.0) * 1e-6; }
@@ -284,6 +305,7 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
 
   for (const OutputStep& step : s.steps) bus.write_output(step.output, step.value);
 
+  const TightTimers tight(s.rate != kBusPace);
   const std::int64_t start = now_ns();
   const double period_ns = s.rate > 0.0 ? 1e9 / s.rate : 0.0;
   std::uint64_t k = 0;  // grid point of the next sample

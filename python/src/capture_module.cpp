@@ -5,13 +5,15 @@
 // numbers would).
 //
 // The GIL is let go while the board is read, so that other Python threads go
-// on; it is taken again after each block to look for Ctrl-C, which ends the
-// capture and is raised when it returns.
+// on; Ctrl-C ends a capture after the read in progress and is raised then.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
@@ -83,28 +85,48 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
   for (const auto& [output, value] : steps) {
     s.steps.push_back({output, static_cast<std::uint8_t>(value)});
   }
-  std::atomic<bool> interrupted{false};
-  bool signalled = false;
-  kcap::Captured all = board_call([&] {
-    kcap::Capture c(s);
-    c.stop_when(&interrupted);
-    kcap::Captured got;
-    got.summary = c.run([&](const kcap::Block& b) {
-      got.t.insert(got.t.end(), b.t.begin(), b.t.end());
-      got.counts.insert(got.counts.end(), b.counts.begin(), b.counts.end());
-      py::gil_scoped_acquire locked;
-      if (PyErr_CheckSignals() != 0) {
-        signalled = true;
-        PyErr_Fetch(nullptr, nullptr, nullptr);
-        interrupted.store(true);
-      }
-    });
-    return got;
+  // The capture runs on a thread of its own; this one waits for it without
+  // the GIL, looking for Ctrl-C every few milliseconds, also while a trigger
+  // is awaited and no block comes.
+  std::optional<kcap::Capture> capture;
+  board_call([&] {
+    capture.emplace(s);  // the settings checked: RuntimeError 5 or 380
+    return 0;
   });
-  if (signalled) {
-    PyErr_SetNone(PyExc_KeyboardInterrupt);
-    throw py::error_already_set();
+  kcap::Capture& c = *capture;
+  kcap::Captured all;
+  std::exception_ptr failure;
+  std::atomic<bool> finished{false};
+  std::thread worker([&] {
+    try {
+      all.summary = c.run([&](const kcap::Block& b) {
+        all.t.insert(all.t.end(), b.t.begin(), b.t.end());
+        all.counts.insert(all.counts.end(), b.counts.begin(), b.counts.end());
+      });
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    finished.store(true);
+  });
+  while (!finished.load()) {
+    {
+      py::gil_scoped_release unlocked;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (PyErr_CheckSignals() != 0) {
+      c.stop();
+      {
+        py::gil_scoped_release unlocked;
+        worker.join();
+      }
+      throw py::error_already_set();
+    }
   }
+  worker.join();
+  if (failure) board_call([&] {
+    std::rethrow_exception(failure);
+    return 0;
+  });
   py::dict out;
   py::array_t<double> t(static_cast<py::ssize_t>(all.t.size()));
   std::copy(all.t.begin(), all.t.end(), t.mutable_data());

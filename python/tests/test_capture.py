@@ -1,6 +1,11 @@
 """Board.capture() and Board.sweep(): numpy arrays from the capture library, on
 the test's own virtual board, whose waveforms and patch wires give known answers."""
 
+import os
+import signal
+import threading
+import time
+
 import numpy as np
 import pytest
 
@@ -85,3 +90,14 @@ def test_a_converter_that_does_not_answer_is_flagged(board):
     c = board.capture("v", rate="max", count=10)
     assert c.no_answer
     assert set(c["v"]) == {255}
+
+
+def test_ctrl_c_ends_a_capture_that_waits_for_its_trigger(board):
+    korvasim("set", "v", "10")
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    start = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        board.capture("v", rate=1000, trigger=("v", 200, "rising"))
+    timer.join()
+    assert 0.3 <= time.monotonic() - start < 2
