@@ -389,6 +389,7 @@ class _Table:
         self.rows = 0
         self.pending = bytearray()
         self.failed: Optional[OSError] = None  # the write that failed
+        self.volts_texts: dict[int, str] = {}
 
     def add(self, when: _datetime.datetime, values: Mapping[str, int]) -> None:
         self.interrupts.waiting = True
@@ -405,12 +406,13 @@ class _Table:
                 names, first = self.names, self.first
             assert first is not None
             counts = [values[name] for name in names]
+            # Times, counts and volts need no quotes, but for a decimal comma.
             fields = [local.replace(tzinfo=None).isoformat(timespec="milliseconds"),
                       self._number(_seconds_text((local - first).total_seconds()))]
-            fields += [str(c) for c in counts]
+            fields += [str(c) if type(c) is int else self._field(str(c)) for c in counts]
             if self.with_volts:
-                fields += [self._number(volts_text(c)) for c in counts]
-            self.pending += (lines + self._line(fields)).encode()
+                fields += [self._volts(c) for c in counts]
+            self.pending += (lines + self.separator.join(fields) + "\n").encode()
             self.names, self.first = names, first
             self.rows += 1
             if len(self.pending) >= self._BATCH:
@@ -433,7 +435,17 @@ class _Table:
             raise
 
     def _number(self, text: str) -> str:
-        return text.replace(".", ",") if self.decimal_comma else text
+        if self.decimal_comma and "." in text:
+            return '"' + text.replace(".", ",") + '"'
+        return text
+
+    def _volts(self, count: int) -> str:
+        # 256 texts at most, each made once (volts_text() refuses what is not a count).
+        text = self.volts_texts.get(count) if type(count) is int else None
+        if text is None:
+            text = self._number(volts_text(count))
+            self.volts_texts[count] = text
+        return text
 
     def _line(self, fields: list[str]) -> str:
         return self.separator.join(self._field(f) for f in fields) + "\n"
