@@ -89,8 +89,12 @@ class ScribbledRun : public korva::fuzz::BoardRun {
   }
 
   void before_recovery() override {
-    // Setting a count makes an input constant: whatever waveform the memory held.
-    for (int i = 0; i < sim::kInputCount; ++i) b_.set_input(static_cast<sim::Input>(i), settings_[i]);
+    // Setting a count makes an input constant, whatever waveform the memory held;
+    // a patch wire the scribbles put in is taken out, so that the input reads it.
+    for (int i = 0; i < sim::kInputCount; ++i) {
+      b_.unwire(static_cast<sim::Input>(i));
+      b_.set_input(static_cast<sim::Input>(i), settings_[i]);
+    }
   }
 };
 

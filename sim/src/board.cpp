@@ -363,11 +363,15 @@ class Damaged : public Mendable {
                 "the old one's memory was damaged (" + what + ")");
 }
 
-// Whether process `pid` has the board `path` mapped.
+// Whether process `pid` has the board `path` mapped (the one under that name now,
+// or one korvasim reset has removed the name of).
 bool has_board_open(const std::string& pid, const std::string& path) {
   std::ifstream maps("/proc/" + pid + "/maps");
+  if (!maps) return true;  // not to be told: no one is blamed for damage on a guess
+  const std::string removed = path + " (deleted)";
   for (std::string line; std::getline(maps, line);) {
-    if (line.size() >= path.size() && line.compare(line.size() - path.size(), path.size(), path) == 0) return true;
+    for (const std::string& name : {path, removed})
+      if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0) return true;
   }
   return false;
 }
@@ -389,6 +393,20 @@ std::optional<std::string> process_text(pid_t tid, const std::string& path, bool
   *stopped = state == 'T';
   const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
   return pid + " (" + name + ", " + how + ")";
+}
+
+// How long a program waits for the board's lock before it looks at the holder.
+constexpr long kLookAtHolderNs = 50'000'000;
+
+// A held lock whose word names a live process that does not have the board open.
+std::optional<std::string> stranger_holder(const pthread_mutex_t& m, const std::string& path) {
+  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
+  const auto tid = static_cast<pid_t>(word & FUTEX_TID_MASK);
+  bool stopped = false;
+  if (tid == 0 || (word & FUTEX_OWNER_DIED) != 0 || process_text(tid, path, &stopped) ||
+      static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE)) != word)
+    return std::nullopt;
+  return "its lock word names thread " + std::to_string(tid) + ", which does not exist or does not have the board open";
 }
 
 // The board's lock has been held past the hold limit.
@@ -431,11 +449,25 @@ class Locked {
     int r = pthread_mutex_trylock(m_);
     if (r == EBUSY) {
       if (const auto damage = vanished_holder(*m_)) damaged(b, *damage);
-      timespec deadline{};
-      clock_gettime(CLOCK_MONOTONIC, &deadline);
-      deadline.tv_sec += kHoldLimitSeconds;
+      timespec start{};
+      clock_gettime(CLOCK_MONOTONIC, &start);
+      // A holder has the lock for well under a microsecond: one that still has
+      // it after a short wait is looked at, and a word naming a process without
+      // the board open is damage, told at once rather than at the hold limit.
+      timespec deadline = start;
+      deadline.tv_nsec += kLookAtHolderNs;
+      if (deadline.tv_nsec >= 1'000'000'000) {
+        deadline.tv_nsec -= 1'000'000'000;
+        ++deadline.tv_sec;
+      }
       r = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
-      if (r == ETIMEDOUT) held(b);
+      if (r == ETIMEDOUT) {
+        if (const auto damage = stranger_holder(*m_, shm_path(b.name))) damaged(b, *damage);
+        deadline = start;
+        deadline.tv_sec += kHoldLimitSeconds;
+        r = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
+        if (r == ETIMEDOUT) held(b);
+      }
     }
     if (r == EOWNERDEAD) {
       // The last holder died mid-operation. Its half-done update is still a
@@ -788,6 +820,8 @@ std::optional<std::string> old_board_trouble(const Mapped& old) {
   if (!compatible(s)) return "the old one was never finished or is of another version";
   for (const auto& damage : {lock_damage(s->mutex), vanished_holder(s->mutex)})
     if (damage) return "the old one's memory was damaged (" + *damage + ")";
+  if (const auto damage = stranger_holder(s->mutex, shm_path(old.name)))
+    return "the old one's memory was damaged (" + *damage + ")";
   if (__atomic_load_n(&s->mutex.__data.__owner, __ATOMIC_RELAXED) == kLockNotRecoverable)
     return std::string("the old one's lock could not be taken");
   // A port access holds the lock for well under a microsecond: a lock word that

@@ -337,9 +337,8 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
       }
       usleep(50000);
       s->mutex.__data.__lock = bystander;
-      says = "cannot lock the virtual board " + board_name(kBase) + ": its lock has been held for 2 seconds by thread " +
-             std::to_string(bystander) + ", which does not exist or does not have the board open, so its memory is " +
-             "damaged";
+      says = "cannot use the virtual board " + board_name(kBase) + ": its memory is damaged (its lock word names " +
+             "thread " + std::to_string(bystander) + ", which does not exist or does not have the board open)";
     }
     alarm(60);  // a board that waits for ever hangs here: end the test instead
     const Result show = korvasim({"show"});
