@@ -1,15 +1,21 @@
 // The real I2C adapter service: Linux i2c-dev through open and two ioctls.
+#include <korva/bus_operation.h>
 #include <korva/i2cdev.h>
 
 #include <fcntl.h>
 #include <linux/i2c-dev.h>
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "korva/buslock/operations.h"
+#include "korva/buslock/user_bus.h"
 
 namespace {
 
@@ -17,6 +23,27 @@ namespace {
 constexpr unsigned kI2cDevMajor = 89;
 
 bool is_adapter_node(const struct stat& st) { return S_ISCHR(st.st_mode) && major(st.st_rdev) == kI2cDevMajor; }
+
+// The Linux I2C core keeps each transfer whole; an operation of several
+// transfers (a scan: the control byte written, then the read) is kept whole by
+// the adapter's bus, taken at the operation's first transfer and given up at
+// its end: the user's turn on it, and its flock against everyone else.
+using Bus = korva::buslock::NodeBus;
+using Access = korva::buslock::ThreadOperations<Bus>::Access;
+
+constinit thread_local korva::buslock::ThreadOperations<Bus> t_operations;
+
+struct Adapter {
+  std::string path;
+  std::unique_ptr<Bus> bus;  // made at the first transfer
+};
+
+// The adapters this process opened, by descriptor; made on first use and never
+// destroyed, so that loading and unloading run no code.
+std::map<int, Adapter>& adapters() {
+  static auto* open = new std::map<int, Adapter>;
+  return *open;
+}
 
 }  // namespace
 
@@ -37,13 +64,7 @@ int i2cdev_open(const char* path) {
     ::close(fd);
     return -ENOTTY;
   }
-  // One program of the board per adapter, as a parallel port is claimed by one:
-  // a scan is two transfers, and another program's between them would move the
-  // converter's input pointer. The lock goes with the descriptor.
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    ::close(fd);
-    return -EBUSY;
-  }
+  adapters()[fd] = Adapter{path, nullptr};
   return fd;
 }
 
@@ -53,19 +74,24 @@ int i2cdev_functions(int fd, unsigned long* functions) {
 
 int i2cdev_transfer(int fd, struct i2c_msg* messages, unsigned count) {
   i2c_rdwr_ioctl_data data{messages, count};
+  const auto adapter = adapters().find(fd);
+  if (adapter == adapters().end()) return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
+  if (!adapter->second.bus) adapter->second.bus = std::make_unique<Bus>(fd, "the I2C adapter " + adapter->second.path);
+  const Access bus(t_operations, *adapter->second.bus);
   return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
 }
 
-void i2cdev_close(int fd) { ::close(fd); }
+void i2cdev_close(int fd) {
+  adapters().erase(fd);
+  ::close(fd);
+}
 
 }  // extern "C"
 
 extern "C" {
 
-// The adapter is locked for the life of the process, so every operation on it
-// is whole already (korva/bus_operation.h).
-void korva_bus_begin(void) {}
+void korva_bus_begin(void) { t_operations.begin(); }
 
-void korva_bus_end(void) {}
+void korva_bus_end(void) { t_operations.end(); }
 
 }  // extern "C"

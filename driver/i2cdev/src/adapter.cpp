@@ -71,7 +71,7 @@ bool has_dot_step(std::string_view path) {
                          " is not an I2C adapter (name an adapter's node /dev/i2c-N; " + kListHint + ")");
     case EBUSY:
       throw AdapterError("the I2C adapter for " + where + " is in use: " + path +
-                         " is held by another program of the board (close the other program)");
+                         " is busy: the kernel refused to open it (check that no other driver holds the adapter)");
     default:
       throw AdapterError("cannot use the I2C adapter for " + where + ": " + path + ": " + std::strerror(error) +
                          " (check that the adapter is present)");

@@ -6,12 +6,18 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 #include "korva/buslock/robust_mutex.h"
@@ -91,5 +97,52 @@ void UserBus::take() {
 }
 
 void UserBus::give() noexcept { pthread_mutex_unlock(&shared_->mutex); }
+
+namespace {
+
+// The process that holds an flock of the node open as `fd`, from /proc/locks
+// ("1: FLOCK  ADVISORY  WRITE 4242 08:01:1234 0 EOF").
+std::optional<Holder> flock_holder(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  char node[64];
+  std::snprintf(node, sizeof node, "%02x:%02x:%llu", major(st.st_dev), minor(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream words(line);
+    std::string number, kind, advisory, mode, where;
+    long pid = 0;
+    if (words >> number >> kind >> advisory >> mode >> pid >> where && kind == "FLOCK" && where == node && pid > 0)
+      return describe_process(static_cast<pid_t>(pid));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void NodeBus::take() {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kHoldLimitSeconds);
+  user_.take();
+  // Only another user's program can hold the flock now: it is rare, and a short
+  // poll serves it.
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    if (error != EWOULDBLOCK && error != EINTR) {
+      user_.give();
+      fail("cannot lock " + user_.name() + " for an operation", error);
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      user_.give();
+      throw BusHeld(user_.name() + " is in use: " + held_text(flock_holder(fd_)));
+    }
+    ::usleep(200);
+  }
+}
+
+void NodeBus::give() noexcept {
+  ::flock(fd_, LOCK_UN);
+  user_.give();
+}
 
 }  // namespace korva::buslock

@@ -1,11 +1,19 @@
 #include "fake_adapter.h"
 
+#include <fcntl.h>
+#include <korva/bus_operation.h>
 #include <korva/i2cdev.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <utility>
 
+#include "korva/buslock/user_bus.h"
+#include "korva/buslock/operations.h"
 #include "korva/sim/board.h"
 
 namespace korva::i2cdevtest {
@@ -70,10 +78,43 @@ sim::Board& board() {
   return b;
 }
 
+// The operations of the programs on the adapter, kept as the real service keeps
+// them: between programs, the record locks of the node that
+// KORVA_FAKE_ADAPTER_NODE names (a file of the test's own); with no node named,
+// none. Made at the first open and kept, as the real service keeps its adapters.
+buslock::NodeBus* g_node = nullptr;
+constinit thread_local buslock::ThreadOperations<buslock::NodeBus> t_operations;
+
+void open_node(const char* adapter) {
+  const char* path = std::getenv("KORVA_FAKE_ADAPTER_NODE");
+  if (g_node != nullptr || path == nullptr || *path == '\0') return;
+  const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) g_node = new buslock::NodeBus(fd, std::string("the I2C adapter ") + adapter);
+}
+
+// With KORVA_FAKE_ADAPTER_LOG naming a file, each transfer appends a line to it
+// while the bus is held: "PID TRANSFER" (describe()), the pid of the program
+// that made it. Every program of a test appends to the same file, so the file
+// tells who held the bus at each transfer.
+void log_transfer(const Transfer& record) {
+  const char* path = std::getenv("KORVA_FAKE_ADAPTER_LOG");
+  if (path == nullptr || *path == '\0') return;
+  const std::string line = std::to_string(::getpid()) + " " + describe(record) + "\n";
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+}
+
 // As a bit-banging Linux adapter makes I2C_RDWR: no acknowledge of an address is
 // ENXIO, of a data byte EREMOTEIO, and either ends the transfer with a stop.
 int make(i2c_msg* messages, unsigned count, Transfer& record) {
   if (count == 0 || count > 42) return -EINVAL;
+  // The kernel's I2C core holds the adapter for each whole transfer.
+  struct WholeTransfer {
+    WholeTransfer() { board().take_bus(); }
+    ~WholeTransfer() { board().give_bus(); }
+  } whole;
   Master master(board());
   for (unsigned m = 0; m < count; ++m) {
     const i2c_msg& message = messages[m];
@@ -135,6 +176,7 @@ extern "C" {
 
 int i2cdev_open(const char* path) {
   t::g_opened.emplace_back(path);
+  t::open_node(path);
   if (const int error = std::exchange(t::g_open_error, 0)) return -error;
   return 100 + static_cast<int>(t::g_opened.size());
 }
@@ -145,6 +187,8 @@ int i2cdev_functions(int, unsigned long* functions) {
 }
 
 int i2cdev_transfer(int, struct i2c_msg* messages, unsigned count) {
+  std::optional<korva::buslock::ThreadOperations<korva::buslock::NodeBus>::Access> bus;
+  if (t::g_node != nullptr) bus.emplace(t::t_operations, *t::g_node);
   t::Transfer record;
   for (unsigned m = 0; m < count; ++m) {
     const bool reading = (messages[m].flags & I2C_M_RD) != 0;
@@ -157,14 +201,15 @@ int i2cdev_transfer(int, struct i2c_msg* messages, unsigned count) {
     record.result = t::make(messages, count, record);
   }
   const int result = record.result;
+  t::log_transfer(record);
   t::g_transfers.push_back(std::move(record));
   return result;
 }
 
 void i2cdev_close(int) { ++t::g_closes; }
 
-void korva_bus_begin(void) {}
+void korva_bus_begin(void) { t::t_operations.begin(); }
 
-void korva_bus_end(void) {}
+void korva_bus_end(void) { t::t_operations.end(); }
 
 }  // extern "C"

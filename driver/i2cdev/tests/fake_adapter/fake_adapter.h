@@ -2,7 +2,12 @@
 // each transfer as a bus master on the board's lines, bit by bit (start,
 // address, bytes with their acknowledges, repeated starts, stop), through the
 // board's port registers, so the board's own converter model answers it as it
-// answers the port driver; and it records what it was asked.
+// answers the port driver; and it records what it was asked. It keeps the
+// programs' operations (korva/bus_operation.h) as the real service does, on the
+// node KORVA_FAKE_ADAPTER_NODE names, and holds the board's bus for each
+// transfer as the kernel holds an adapter; KORVA_FAKE_ADAPTER_LOG, when set,
+// names a file that gets a line "PID TRANSFER" for every transfer of every
+// program, written while it holds the bus.
 #pragma once
 
 #include <cstdint>

@@ -51,4 +51,21 @@ class UserBus {
   std::string name_;
 };
 
+// The bus of a device whose kernel driver keeps no claim across calls (an I2C
+// adapter keeps each transfer whole, no more): the user's turn on it (UserBus),
+// then an exclusive flock of the node against every other program, so that
+// other users' programs keep off it during an operation too.
+class NodeBus {
+ public:
+  NodeBus(int fd, std::string name) : fd_(fd), user_(fd, std::move(name)) {}
+
+  // Waits at most the hold limit in all; then throws BusHeld naming the holder.
+  void take();
+  void give() noexcept;
+
+ private:
+  int fd_;
+  UserBus user_;
+};
+
 }  // namespace korva::buslock
