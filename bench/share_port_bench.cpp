@@ -3,7 +3,10 @@
 // against the same access inside an operation already open, on the fake ppdev
 // node with the virtual board plugged in. The fake's ioctls are plain calls: on a
 // real port each claim and release adds a system call, a few hundred ns, to an
-// operation of about 0.5 ms (a scan: 505 accesses of about 1 us).
+// operation of about 0.5 ms (a scan: 505 accesses of about 1 us). And on an I2C
+// adapter: its bus taken and given (the user's turn, then the node's flock), on a
+// file standing in for the node, against a reading's 0.9 ms (a Raspberry Pi's
+// own bus at 100 kHz) to 5 ms (a USB bridge).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -65,6 +68,19 @@ void BM_AccessAsAnOperation(benchmark::State& state) {
 }
 BENCHMARK(BM_AccessAsAnOperation)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
 
+void BM_AdapterBusTakeAndGive(benchmark::State& state) {
+  use_fake_port();
+  const int node = open((fake_root() / "i2c-1").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  korva::buslock::NodeBus bus(node, "the I2C adapter");
+  for (auto _ : state) {
+    bus.take();
+    bus.give();
+  }
+  shm_unlink(korva::buslock::UserBus::memory_name(node).c_str());
+  close(node);
+}
+BENCHMARK(BM_AdapterBusTakeAndGive)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
+
 }  // namespace
 
 // The fake tree and the port's bus memory go with the run.
@@ -86,5 +102,10 @@ int main(int argc, char** argv) {
     const double bounds = ns.at("BM_AccessAsAnOperation") - ns.at("BM_AccessInAnOpenOperation");
     std::printf("\nthe port taken and given for an operation: %.0f ns, %.3f %% of a scan on a real port (505 us)\n",
                 bounds, 100 * bounds / 505e3);
+    if (ns.count("BM_AdapterBusTakeAndGive")) {
+      const double adapter = ns.at("BM_AdapterBusTakeAndGive");
+      std::printf("an adapter's bus taken and given: %.0f ns, %.3f %% of a reading on a Raspberry Pi's bus (0.9 ms)\n",
+                  adapter, 100 * adapter / 0.9e6);
+    }
   });
 }
