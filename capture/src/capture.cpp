@@ -397,7 +397,9 @@ Summary Capture::run(const std::function<void(const Block&)>& on_block) {
       const std::uint8_t* counts = read_counts.data() + i * width;
       if (!armed) {
         const double value = counts[trigger_column];
-        if (have_previous && crosses(*s.trigger, previous, value)) {
+        // The trigger is armed once the samples to keep before it are there: a
+        // crossing among the first of them is not the trigger.
+        if (have_previous && ring_size == pre && crosses(*s.trigger, previous, value)) {
           armed = true;
           summary.triggered = true;
           // The trigger sample is time 0; the ring's samples come before it.

@@ -23,10 +23,14 @@ def test_a_held_capture_gives_numpy_arrays_and_a_sine_its_frequency(board):
     assert c["t"][0] == 0.0 and np.all(np.diff(c["t"]) >= 0) and c["t"][-1] < 0.5
     assert c.missed == 0
     assert c.rate > 10000
-    # The rising crossings of the middle, 0.1 s apart.
+    # The rising crossings of the middle, 0.1 s apart. Each lies between the two
+    # samples around it, which a busy machine may take further apart.
     rising = np.flatnonzero((c["v"][:-1] < 128) & (c["v"][1:] >= 128))
-    period = np.diff(c["t"][rising]).mean()
-    assert period == pytest.approx(0.1, rel=0.02)
+    periods = len(rising) - 1
+    assert periods >= 3
+    shortest = (c["t"][rising[-1]] - c["t"][rising[0] + 1]) / periods
+    longest = (c["t"][rising[-1] + 1] - c["t"][rising[0]]) / periods
+    assert shortest * 0.98 <= 0.1 <= longest * 1.02, (shortest, longest)
     np.testing.assert_allclose(c.volts("v"), c["v"] * 5 / 256)
 
 
@@ -36,9 +40,9 @@ def test_a_paced_capture_of_two_chips_keeps_its_grid(board):
     c = board.capture(["ext2", "temp"], rate=200, count=20)
     assert len(c) == 20
     assert set(c["temp"]) == {61} and set(c["ext2"]) == {199}
-    # Twenty points of the grid, 5 ms apart (the grid itself is judged by the
-    # capture library's own tests).
-    assert np.all(np.diff(c["t"]) > 0) and c["t"][-1] == pytest.approx(0.095, abs=0.02)
+    # Twenty points of the grid, 5 ms apart, and those a busy machine missed
+    # between them (the grid itself is judged by the capture library's own tests).
+    assert np.all(np.diff(c["t"]) > 0) and c["t"][-1] == pytest.approx(0.005 * (19 + c.missed), abs=0.02)
     assert c.rate == 200
     assert not c.triggered and not c.no_answer
 

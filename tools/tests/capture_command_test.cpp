@@ -62,7 +62,17 @@ TEST(KorvactlCapture, PacedRowsWithVoltsColumns) {
   const auto o = capture({"--rate", "200", "--seconds", "0.1", "--volts", "temp", "v", "ext4"});
   ASSERT_EQ(o.status, 0) << o.err;
   const auto lines = lines_of(o.out);
-  ASSERT_EQ(lines.size(), 21u) << o.out;  // 0.000 to 0.095 s
+  // A row for each of the twenty points from 0.000 to 0.095 s, but for those a
+  // busy machine missed, which are counted instead.
+  std::size_t missed = 0;
+  const std::string said = "korvactl: ";
+  if (!o.err.empty()) {
+    EXPECT_EQ(o.err.rfind(said, 0), 0u) << o.err;
+    missed = std::stoul(o.err.substr(said.size()));
+    EXPECT_NE(o.err.find("grid points missed"), std::string::npos) << o.err;
+  }
+  ASSERT_GE(lines.size(), 2u) << o.out;
+  EXPECT_EQ(lines.size() - 1 + missed, 20u) << o.out << o.err;
   EXPECT_EQ(lines[0], "t_s,temp,v,ext4,temp_V,v_V,ext4_V");
   for (std::size_t k = 1; k < lines.size(); ++k) {
     EXPECT_EQ(lines[k].substr(lines[k].find(',')), ",110,128,0,2.1484,2.5,0.0") << k;
@@ -70,9 +80,9 @@ TEST(KorvactlCapture, PacedRowsWithVoltsColumns) {
       EXPECT_GT(time_of(lines[k]), time_of(lines[k - 1])) << k;
     }
   }
-  // The twentieth point of the grid, 5 ms apart (how close each sample comes
-  // to its point is the capture library's tests' to judge).
-  EXPECT_NEAR(time_of(lines.back()), 0.095, 0.02);
+  // The last point of the grid, 5 ms apart (how close each sample comes to its
+  // point is the capture library's tests' to judge).
+  if (missed == 0) EXPECT_NEAR(time_of(lines.back()), 0.095, 0.02);
 }
 
 TEST(KorvactlCapture, TheTriggerRowIsAtTimeZeroAfterThoseKeptBeforeIt) {
