@@ -35,7 +35,7 @@ set(KORVA_INSTALL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/korvalab)
 # launcher korvalab (in bin/) opens them.
 set(KORVA_INSTALL_LABSDIR ${KORVA_INSTALL_LIBDIR}/labs)
 
-# korva_install(TARGET DESTINATION DIR)
+# korva_install(TARGET DESTINATION DIR [COMPONENT NAME])
 # Installs a library or program of ours; the installed copy's RUNPATH is the
 # target's INSTALL_RPATH exactly. CMake's own install rule rewrites RUNPATH in
 # place and makes room for that in the build tree's string with trailing ':'
@@ -45,7 +45,11 @@ set(KORVA_INSTALL_LABSDIR ${KORVA_INSTALL_LIBDIR}/labs)
 # tree's RUNPATH (they are relative to $ORIGIN, so harmless there), and the
 # installed copy is given its RUNPATH at install time.
 function(korva_install target)
-  cmake_parse_arguments(ARG "" "DESTINATION" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DESTINATION;COMPONENT" "" ${ARGN})
+  set(component)
+  if(ARG_COMPONENT)
+    set(component COMPONENT ${ARG_COMPONENT})
+  endif()
   get_target_property(runpath ${target} INSTALL_RPATH)
   if(NOT runpath)
     set(runpath "")
@@ -53,12 +57,13 @@ function(korva_install target)
   set_property(TARGET ${target} APPEND PROPERTY BUILD_RPATH ${runpath})
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
-    install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+    install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION} ${component})
   else()
-    install(FILES $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+    install(FILES $<TARGET_FILE:${target}> DESTINATION ${ARG_DESTINATION} ${component})
     get_target_property(soversion ${target} SOVERSION)
     if(soversion)  # the SONAME link and the link-time name beside the file
-      install(FILES $<TARGET_SONAME_FILE:${target}> $<TARGET_LINKER_FILE:${target}> DESTINATION ${ARG_DESTINATION})
+      install(FILES $<TARGET_SONAME_FILE:${target}> $<TARGET_LINKER_FILE:${target}> DESTINATION ${ARG_DESTINATION}
+              ${component})
     endif()
   endif()
   string(JOIN ":" runpath_text ${runpath})
@@ -81,7 +86,7 @@ function(korva_install target)
     endif()
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${korva_file}\" COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+    endif()" ${component})
 endfunction()
 
 # korva_run_path(TARGET LIBRARY...)

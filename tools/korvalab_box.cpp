@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   const QString caption = QString::fromLocal8Bit(argv[1]);
   QApplication::setApplicationName(caption);
   korva::forms::use_form_style();
+  korva::forms::use_sans_font();
   korva::forms::use_board_icon("korvalab");
   korva::forms::message_box(QString::fromLocal8Bit(argv[2]), korva::forms::box::Critical, caption);
   return 0;

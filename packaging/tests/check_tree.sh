@@ -78,7 +78,10 @@ for entry in "$root"/share/applications/*.desktop; do
   if command -v desktop-file-validate >/dev/null; then
     out=$(desktop-file-validate "$entry" 2>&1) || bad "$entry: $out"
   fi
-  grep -qx 'Categories=Education;Science;' "$entry" || bad "$entry: not in Education and Science"
+  grep -qx 'Categories=Education;Physics;Electronics;' "$entry" || bad "$entry: not in Education (Physics, Electronics)"
+  if command -v desktop-file-validate >/dev/null; then
+    said=$(desktop-file-validate "$entry" 2>&1) && [ -z "$said" ] || bad "desktop-file-validate $entry: $said"
+  fi
   id=$(basename "$entry" .desktop)
   program=${id#korvalab-}
   if [ "$program" = panel ]; then

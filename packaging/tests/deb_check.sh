@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# deb_check.sh BUILD OUTDIR SOURCE PROGRAMS TOOLS LIBDIR: builds the Debian package
-# from the build tree (`cpack -G DEB`), lists it, and checks it as Debian and a
-# school's PC meet it:
-#  - its contents as check_tree.sh checks an install (unpacked, for /usr);
+# deb_check.sh BUILD OUTDIR SOURCE PROGRAMS TOOLS LIBDIR: builds the Debian packages
+# from the build tree (`cpack -G DEB`), korvalab and python3-korvalab, lists them,
+# and checks them as Debian and a school's PC meet them:
+#  - their contents as check_tree.sh checks an install (both unpacked, for /usr);
+#  - the Python module in python3-korvalab alone, which depends on korvalab of the
+#    same version, on the python3 it is built for and on numpy, and recommends
+#    matplotlib; the guides and the examples in korvalab's /usr/share/doc;
 #  - every ELF file stripped;
 #  - Depends names what the programs load at run time: Qt's libraries and libacl (found by
 #    dpkg-shlibdeps), its X11 platform plugin and the form font;
 #  - a Maintainer with no person's name, the licence (copyright) and a gzipped
-#    Debian changelog of this version, a manual page for every command in bin/;
+#    Debian changelog of this version, a manual page for every command in bin/
+#    with its files, environment, exit status and related commands;
 #  - lintian reports no errors (where lintian is installed; not for a sanitizer
 #    build, KORVA_LINTIAN=0).
 set -uo pipefail
@@ -18,10 +22,23 @@ bad() { echo "deb_check: $*" >&2; failures=$((failures + 1)); }
 rm -rf "$out"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
-deb=$(ls "$out"/*.deb)
+deb=$(ls "$out"/korvalab_*.deb)
+python_deb=$(ls "$out"/python3-korvalab_*.deb)
 dpkg-deb -c "$deb" >"$out/contents.txt"
+dpkg-deb -c "$python_deb" >"$out/python-contents.txt"
 dpkg-deb -I "$deb" >"$out/info.txt"
 grep -q '^ Package: korvalab$' "$out/info.txt" || { echo "deb_check: not the korvalab package" >&2; exit 1; }
+grep -q 'dist-packages/korvalab/' "$out/contents.txt" && bad "korvalab holds the Python module"
+grep -q 'dist-packages/korvalab/__init__.py$' "$out/python-contents.txt" || bad "python3-korvalab holds no module"
+grep -vE '/$|dist-packages/korvalab/|/usr/share/doc/python3-korvalab/' "$out/python-contents.txt" |
+  grep -q . && bad "python3-korvalab holds more than the module: $(grep -v '/$' "$out/python-contents.txt")"
+version=$(dpkg-deb -f "$deb" Version)
+python_depends=$(dpkg-deb -f "$python_deb" Depends)
+for needed in "korvalab (= $version)" "python3 (>= " "python3 (<< " python3-numpy; do
+  grep -qF "$needed" <<<"$python_depends" || bad "python3-korvalab's Depends does not name $needed: $python_depends"
+done
+[ "$(dpkg-deb -f "$python_deb" Recommends)" = python3-matplotlib ] || bad "python3-korvalab does not recommend matplotlib"
+[ "$(dpkg-deb -f "$python_deb" Section)" = python ] || bad "python3-korvalab is not in section python"
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6charts6 libacl1 qt6-qpa-plugins fonts-liberation2; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || bad "Depends does not name $needed: $depends"
@@ -29,6 +46,7 @@ done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [ "$maintainer" = "Korvalab developers <korvalab@example.org>" ] || bad "Maintainer is $maintainer"
 dpkg-deb -x "$deb" "$out/root"
+dpkg-deb -x "$python_deb" "$out/root"
 root=$out/root/usr
 "$here/check_tree.sh" "$root" /usr "$build" "$source" "$4" "$5" "$6" || failures=$((failures + 1))
 
@@ -39,17 +57,27 @@ done < <(find "$root" -type f -print0)
 doc=$root/share/doc/korvalab
 grep -q 'GNU General Public License' "$doc/copyright" 2>/dev/null &&
   grep -q '/usr/share/common-licenses/GPL-3' "$doc/copyright" || bad "no GPL-3+ copyright file in $doc"
-version=$(dpkg-deb -f "$deb" Version)
 gzip -t "$doc/changelog.gz" 2>/dev/null && zcat "$doc/changelog.gz" | head -n1 | grep -q "^korvalab ($version) " ||
   bad "no gzipped Debian changelog of korvalab $version in $doc"
 for command in "$root"/bin/*; do
   name=$(basename "$command")
   page=$root/share/man/man1/$name.1.gz
   zcat "$page" 2>/dev/null | grep -q "^\.SH NAME" || bad "no manual page for $name"
+  for section in FILES ENVIRONMENT "EXIT STATUS" "SEE ALSO"; do
+    zcat "$page" 2>/dev/null | grep -qE "^\.SH \"?$section\"?$" || bad "$name's manual page has no $section"
+  done
 done
+for guide in teachers install hardware python labs troubleshooting; do
+  [ -f "$doc/$guide.md" ] || bad "no guide $guide.md in $doc"
+done
+for example in plot_light log_temperature step_output; do
+  [ -f "$doc/examples/$example.py" ] || bad "no example $example.py in $doc/examples"
+done
+grep -q '/usr/lib/python3/dist-packages/korvalab/_core\.cpython-' "$out/python-contents.txt" ||
+  bad "python3-korvalab holds no compiled module"
 
 if [ "${KORVA_LINTIAN:-1}" = 1 ] && command -v lintian >/dev/null; then
-  lintian --allow-root "$deb" >"$out/lintian.txt" 2>&1
+  lintian --allow-root "$deb" "$python_deb" >"$out/lintian.txt" 2>&1
   grep '^E:' "$out/lintian.txt" >&2 && bad "lintian reports errors (all it says: $out/lintian.txt)"
 else
   echo "deb_check: lintian not run (not installed, or a sanitizer build)" >"$out/lintian.txt"
@@ -59,4 +87,4 @@ if [ "$failures" -gt 0 ]; then
   echo "deb_check: $failures problem(s) in $(basename "$deb")" >&2
   exit 1
 fi
-echo "deb_check: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed, $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt); lintian: $(grep -c '^[WI]:' "$out/lintian.txt") warnings or notes"
+echo "deb_check: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed, $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt); $(basename "$python_deb"), $(dpkg-deb -f "$python_deb" Installed-Size) KiB; lintian: $(grep -c '^[WI]:' "$out/lintian.txt") warnings or notes"

@@ -48,6 +48,10 @@ timeout 30 xdotool search --sync --onlyvisible --name '.' >/dev/null ||
   fail "its window was not mapped within 30 s"
 class=$(xprop -id "$window" WM_CLASS)
 [[ $class == *"\"$wm_class\"" ]] || fail "its window's class is not the entry's StartupWMClass $wm_class: $class"
+if [ "$program" = panel ]; then
+  title=$(xdotool getwindowname "$window")
+  [ "$title" = "Korvalab virtual board (port 0x378)" ] || fail "the panel's title is '$title'"
+fi
 icon=$(xprop -id "$window" _NET_WM_ICON)
 [[ $icon == "_NET_WM_ICON(CARDINAL) = "* ]] || fail "its window has no icon: $icon"
 while read -r x y; do

@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (x) x->close();
   QApplication::setApplicationName(QStringLiteral("korvasim-panel"));
-  QApplication::setApplicationDisplayName(QStringLiteral("Korvalab virtual board"));
+  // (No application display name: Qt would add it to the window's title, which
+  // names the board already.)
+  korva::forms::use_sans_font();
   korva::forms::use_board_icon("korvalab-panel");
 
   CommandLine line;

@@ -42,6 +42,15 @@ QFont form_font() {
 
 bool form_font_has_design_metrics() { return !installed_design_face().isEmpty(); }
 
+void use_sans_font() {
+  const QString face = installed_design_face();
+  if (face.isEmpty()) return;
+  QFont font = QApplication::font();
+  font.setFamily(face);
+  font.setStyleHint(QFont::SansSerif);
+  QApplication::setFont(font);
+}
+
 void use_board_icon(const char* desktop_entry) {
   QIcon icon;
   for (const int size : {16, 32, 48, 64}) icon.addFile(QStringLiteral(":/korvalab/korvalab-%1.png").arg(size));

@@ -21,6 +21,7 @@ int run_program(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(Form1::kProgram));
   forms::use_form_style();
+  forms::use_sans_font();  // the chart's labels and the boxes; the form names its own
   forms::use_board_icon((std::string("korvalab-") + Form1::kProgram).c_str());
   std::unique_ptr<Form1> form;
   forms::run_handler([&] { form = std::make_unique<Form1>(); });

@@ -24,6 +24,12 @@ bool form_font_has_design_metrics();
 // application is made and before the first form.
 void use_form_style();
 
+// Draws the program's text, where a window does not name its own font, in the
+// sans-serif face the forms use (Liberation Sans, which the package depends on,
+// or a face of the same widths), at the desktop's size: fontconfig's own
+// "sans-serif" may be any face installed, a monospaced one included.
+void use_sans_font();
+
 // Gives every window of the program the board's icon, and tells the desktop which
 // entry the program belongs to (`desktop_entry`, e.g. "korvalab-light_meter", the
 // entry's file name without .desktop). Called once, after the application is made.
