@@ -61,24 +61,25 @@ class CaptureTest : public ::testing::Test {
   std::unique_ptr<Board> board_;
 };
 
-// The frequencies a signal may have from the times its samples cross `level`
-// rising: each crossing lies between the two samples around it, which a busy
-// machine may take further apart, so the first and the last crossing bound the
-// periods between them from below and from above.
-struct Frequencies {
-  double lowest = 0.0, highest = 0.0;
-};
-
-Frequencies frequencies(const Captured& c, std::size_t width, std::size_t column, double level) {
-  std::vector<std::size_t> rising;  // the sample after each crossing
+// The frequency of a signal from the times its samples cross `level` rising:
+// one over the middle one of the periods between crossings. A sample's time
+// within a held read is where the read's bytes stood had the bus gone at an
+// even pace; a busy machine that stops the process within a read moves the
+// crossings near that, and the middle period stays.
+double frequency(const Captured& c, std::size_t width, std::size_t column, double level) {
+  std::vector<double> crossings;
   for (std::size_t i = 1; i < c.t.size(); ++i) {
     const double a = c.counts[(i - 1) * width + column], b = c.counts[i * width + column];
-    if (a < level && b >= level) rising.push_back(i);
+    if (a < level && b >= level) {
+      // Between the two samples, where the straight line between them crosses.
+      crossings.push_back(c.t[i - 1] + (c.t[i] - c.t[i - 1]) * (level - a) / (b - a));
+    }
   }
-  if (rising.size() < 2) return {};
-  const auto periods = static_cast<double>(rising.size() - 1);
-  return {periods / (c.t[rising.back()] - c.t[rising.front() - 1]),
-          periods / (c.t[rising.back() - 1] - c.t[rising.front()])};
+  if (crossings.size() < 2) return 0.0;
+  std::vector<double> periods;
+  for (std::size_t i = 1; i < crossings.size(); ++i) periods.push_back(crossings[i] - crossings[i - 1]);
+  std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2), periods.end());
+  return 1.0 / periods[periods.size() / 2];
 }
 
 TEST_F(CaptureTest, ASineComesBackAtItsFrequencyFromTheSampleTimes) {
@@ -95,16 +96,14 @@ TEST_F(CaptureTest, ASineComesBackAtItsFrequencyFromTheSampleTimes) {
     Settings s;
     s.inputs = c.inputs;
     s.rate = c.rate;
-    s.duration_s = 0.55;
+    s.duration_s = 1.05;
     const Captured got = take(s);
     const auto column = static_cast<std::size_t>(std::find(c.inputs.begin(), c.inputs.end(), kV) - c.inputs.begin());
     ASSERT_GT(got.t.size(), 100u) << c.what;
-    const Frequencies f = frequencies(got, c.inputs.size(), column, 128.0);
-    EXPECT_LE(f.lowest - 0.2, 10.0) << c.what << ": " << f.lowest << " to " << f.highest << " Hz";
-    EXPECT_GE(f.highest + 0.2, 10.0) << c.what << ": " << f.lowest << " to " << f.highest << " Hz";
+    EXPECT_NEAR(frequency(got, c.inputs.size(), column, 128.0), 10.0, 0.2) << c.what;
     EXPECT_TRUE(std::is_sorted(got.t.begin(), got.t.end())) << c.what;
     EXPECT_EQ(got.t.front(), 0.0) << c.what;
-    EXPECT_LT(got.t.back(), 0.55) << c.what;
+    EXPECT_LT(got.t.back(), 1.05) << c.what;
   }
 }
 

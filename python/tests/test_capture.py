@@ -15,22 +15,21 @@ from conftest import korvasim
 
 def test_a_held_capture_gives_numpy_arrays_and_a_sine_its_frequency(board):
     korvasim("wave", "v", "sine", "--period", "0.1", "--amplitude", "100")
-    c = board.capture("v", rate="max", duration=0.5)
+    c = board.capture("v", rate="max", duration=1.05)
     assert isinstance(c, korvalab.Capture)
     assert list(c.keys()) == ["t", "v"]
     assert c["t"].dtype == np.float64 and c["v"].dtype == np.int32
     assert len(c["t"]) == len(c["v"]) == len(c) > 1000
-    assert c["t"][0] == 0.0 and np.all(np.diff(c["t"]) >= 0) and c["t"][-1] < 0.5
+    assert c["t"][0] == 0.0 and np.all(np.diff(c["t"]) >= 0) and c["t"][-1] < 1.05
     assert c.missed == 0
     assert c.rate > 10000
-    # The rising crossings of the middle, 0.1 s apart. Each lies between the two
-    # samples around it, which a busy machine may take further apart.
+    # The rising crossings of the middle, 0.1 s apart. A sample's time within a
+    # held read is where the read's bytes stood had the bus gone at an even pace;
+    # a busy machine that stops the process within a read moves the crossings
+    # near that, so the period is the middle one of the ten or so.
     rising = np.flatnonzero((c["v"][:-1] < 128) & (c["v"][1:] >= 128))
-    periods = len(rising) - 1
-    assert periods >= 3
-    shortest = (c["t"][rising[-1]] - c["t"][rising[0] + 1]) / periods
-    longest = (c["t"][rising[-1] + 1] - c["t"][rising[0]]) / periods
-    assert shortest * 0.98 <= 0.1 <= longest * 1.02, (shortest, longest)
+    assert len(rising) >= 9
+    assert np.median(np.diff(c["t"][rising])) == pytest.approx(0.1, rel=0.02)
     np.testing.assert_allclose(c.volts("v"), c["v"] * 5 / 256)
 
 

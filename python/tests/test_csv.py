@@ -277,6 +277,8 @@ def test_sigterm_ends_a_recording_as_ctrl_c_does(board):
     assert child.returncode == 0, err
     assert out == "stopped\n"
     lines = (folder / "r.csv").read_text().splitlines()
-    assert lines[0] == "time,t_s,light" and len(lines) > 21
+    # The twenty rows taken before "recording" are kept, and any taken until
+    # the signal landed (on a busy machine maybe none).
+    assert lines[0] == "time,t_s,light" and len(lines) >= 21
     assert all(line.count(",") == 2 for line in lines[1:])
     assert os.listdir(folder) == ["r.csv"]  # and no temporary file
