@@ -192,7 +192,7 @@ int run_capture(const kcap::Settings& settings, bool volts) {
     write_now(rows);
   });
   if (summary.missed > 0) {
-    std::fprintf(stderr, "korvactl: %llu grid points missed (the capture could not keep up at %g samples a second)\n",
+    std::fprintf(stderr, "korvactl: grid points missed: %llu (the capture could not keep up at %g samples a second)\n",
                  static_cast<unsigned long long>(summary.missed), settings.rate);
   }
   if (summary.no_answer) {

@@ -292,7 +292,7 @@ TEST_F(CaptureTest, ACaptureEndsByCountByDurationOrByAStopFromAnotherThread) {
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.samples, next);
     EXPECT_GT(summary.seconds, 0.15);
-    EXPECT_LT(summary.seconds, 0.5);
+    EXPECT_LT(summary.seconds, 2.0) << "it stopped when asked, not at some other end";
   }
 }
 

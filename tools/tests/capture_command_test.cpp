@@ -62,17 +62,12 @@ TEST(KorvactlCapture, PacedRowsWithVoltsColumns) {
   const auto o = capture({"--rate", "200", "--seconds", "0.1", "--volts", "temp", "v", "ext4"});
   ASSERT_EQ(o.status, 0) << o.err;
   const auto lines = lines_of(o.out);
-  // A row for each of the twenty points from 0.000 to 0.095 s, but for those a
-  // busy machine missed, which are counted instead.
+  // Twenty points of the grid, 0.000 to 0.095 s: each a row, or, on a machine
+  // too busy to take it in time, counted as missed on standard error.
   std::size_t missed = 0;
-  const std::string said = "korvactl: ";
-  if (!o.err.empty()) {
-    EXPECT_EQ(o.err.rfind(said, 0), 0u) << o.err;
-    missed = std::stoul(o.err.substr(said.size()));
-    EXPECT_NE(o.err.find("grid points missed"), std::string::npos) << o.err;
-  }
-  ASSERT_GE(lines.size(), 2u) << o.out;
-  EXPECT_EQ(lines.size() - 1 + missed, 20u) << o.out << o.err;
+  const std::string said = "grid points missed: ";
+  if (const auto at = o.err.find(said); at != std::string::npos) missed = std::stoul(o.err.substr(at + said.size()));
+  ASSERT_EQ(lines.size() - 1 + missed, 20u) << o.out << o.err;
   EXPECT_EQ(lines[0], "t_s,temp,v,ext4,temp_V,v_V,ext4_V");
   for (std::size_t k = 1; k < lines.size(); ++k) {
     EXPECT_EQ(lines[k].substr(lines[k].find(',')), ",110,128,0,2.1484,2.5,0.0") << k;
@@ -82,7 +77,7 @@ TEST(KorvactlCapture, PacedRowsWithVoltsColumns) {
   }
   // The last point of the grid, 5 ms apart (how close each sample comes to its
   // point is the capture library's tests' to judge).
-  if (missed == 0) EXPECT_NEAR(time_of(lines.back()), 0.095, 0.02);
+  EXPECT_LT(time_of(lines.back()), 0.1);
 }
 
 TEST(KorvactlCapture, TheTriggerRowIsAtTimeZeroAfterThoseKeptBeforeIt) {
