@@ -13,6 +13,7 @@ build=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
   libacl1-dev  # a saved file keeps its ACL
+  libxlsxwriter-dev  # the recorder's spreadsheet export
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
 )
 package=(
@@ -26,7 +27,7 @@ tests=(
   locales  # localedef and the de_DE sources: tests build a locale with a decimal comma
   python3-pytest python3-matplotlib  # the Python module's tests, the examples' plots
   mypy  # the module's type stub checked on the examples
-  libreoffice-calc-nogui python3-openpyxl  # the CSV tables as a spreadsheet imports them
+  libreoffice-calc-nogui python3-openpyxl  # the CSV tables as a spreadsheet imports them; the recorder's .xlsx read back
 )
 packages=("${build[@]}")
 for arg in "$@"; do

@@ -1,0 +1,35 @@
+// Export of runs for other programs: CSV as korvactl writes it, and a spreadsheet
+// whose cells are numbers, so that a spreadsheet set to a decimal comma reads every
+// value as the number it is. Both give the file's bytes; the window saves them.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "korva/recorder/quantity.h"
+#include "korva/recorder/run.h"
+
+namespace korva::recorder {
+
+using Quantities = std::array<Quantity, kInputNames.size()>;
+
+// The column names of a run: "t_s", each input's name (its counts), then for each
+// input shown in another unit its value in that unit: NAME_V for volts (as
+// korvactl's --volts), NAME_Ohm, or NAME_ and the calibration's unit in letters
+// and digits only ("temp_C" for °C).
+std::vector<std::string> column_names(const Run& run, const Quantities& quantities);
+
+// The run as CSV: the header line of column_names(), then one line per sample, t_s
+// in seconds with six decimals, the counts, then the values in their units (volts
+// with one to four decimals, as korvactl; others in the shortest text that reads
+// back as the same number), a point as the decimal separator whatever the locale,
+// lines ending in LF.
+std::string csv_text(const Run& run, const Quantities& quantities);
+
+// The runs as an .xlsx workbook, one sheet per run named after it (the characters
+// a sheet name cannot hold replaced, made unique), the header row as text and every
+// value a numeric cell. Throws std::runtime_error with the reason on failure.
+std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities);
+
+}  // namespace korva::recorder

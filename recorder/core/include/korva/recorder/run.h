@@ -1,0 +1,57 @@
+// One recording of the recorder: a name, the inputs it took, and its samples.
+//
+// A sample is its time in seconds from the run's first sample and one count per
+// input taken. The counts are kept as bytes, side by side per sample, and the time
+// once per sample: 8 bytes of time and 1 byte per input, so an hour of eight inputs
+// at one sample a second is about 60 KB, and ten minutes of eight inputs at 1,000
+// samples a second about 9.6 MB.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korva::recorder {
+
+class Run {
+ public:
+  // A run of `inputs` (indexes 0 to 7 into kInputNames, each at most once, in the
+  // order the columns are shown). Throws std::invalid_argument otherwise.
+  Run(std::string name, std::vector<int> inputs);
+
+  const std::string& name() const { return name_; }
+  void rename(std::string name) { name_ = std::move(name); }
+  bool hidden() const { return hidden_; }
+  void set_hidden(bool hidden) { hidden_ = hidden; }
+
+  const std::vector<int>& inputs() const { return inputs_; }
+  // The column of input `input` in this run, or -1 when the run did not take it.
+  int column_of(int input) const;
+
+  // Adds one sample: its time and one count per input, in the order of inputs().
+  // Times must not go backwards (std::invalid_argument).
+  void append(double t, std::span<const std::uint8_t> counts);
+  void reserve(std::size_t samples);
+
+  std::size_t size() const { return times_.size(); }
+  bool empty() const { return times_.empty(); }
+  double time(std::size_t sample) const { return times_[sample]; }
+  std::uint8_t count(std::size_t sample, int column) const {
+    return counts_[sample * inputs_.size() + static_cast<std::size_t>(column)];
+  }
+  const std::vector<double>& times() const { return times_; }
+
+  // The samples whose time lies in [from, to]: the first and one past the last.
+  std::pair<std::size_t, std::size_t> range(double from, double to) const;
+
+ private:
+  std::string name_;
+  std::vector<int> inputs_;
+  bool hidden_ = false;
+  std::vector<double> times_;
+  std::vector<std::uint8_t> counts_;
+};
+
+}  // namespace korva::recorder

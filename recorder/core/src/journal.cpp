@@ -1,0 +1,208 @@
+#include "korva/recorder/journal.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace korva::recorder {
+
+namespace {
+
+const char kHeader[] = "korvalab-recorder-journal 1";
+constexpr auto kSyncEvery = std::chrono::milliseconds(500);
+
+[[noreturn]] void fail(const std::string& what, int error) {
+  throw std::runtime_error(what + ": " + std::strerror(error));
+}
+
+// Makes `folder` and the folders above it that are missing, for this user only,
+// and checks that the last one is a real folder of this user's that no one else
+// may write in.
+void make_own_folder(const std::filesystem::path& folder) {
+  std::error_code ignored;
+  std::filesystem::create_directories(folder.parent_path(), ignored);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot make " + folder.string(), errno);
+  struct stat st{};
+  if (::lstat(folder.c_str(), &st) != 0) fail("cannot use " + folder.string(), errno);
+  if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+    throw std::runtime_error("the journal folder " + folder.string() +
+                             " is not a folder of yours that only you may write in");
+  }
+}
+
+std::string sample_line(double t, std::span<const std::uint8_t> counts) {
+  char text[40];
+  std::string line(text, std::to_chars(text, text + sizeof text, t).ptr);
+  for (const std::uint8_t c : counts) line += "," + std::to_string(c);
+  return line + "\n";
+}
+
+}  // namespace
+
+std::filesystem::path journal_folder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  std::filesystem::path base;
+  if (state != nullptr && state[0] == '/') {
+    base = state;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home != nullptr ? home : "/") / ".local" / "state";
+  }
+  return base / "korvalab" / "recorder";
+}
+
+Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run) {
+  make_own_folder(folder);
+  for (int attempt = 0;; ++attempt) {
+    path_ = folder / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(::time(nullptr)) + "-" +
+                      std::to_string(attempt) + ".journal");
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd_ >= 0) break;
+    if (errno != EEXIST || attempt == 100) fail("cannot make the journal " + path_.string(), errno);
+  }
+  ::flock(fd_, LOCK_EX | LOCK_NB);
+  QJsonArray inputs;
+  for (const int input : run.inputs()) {
+    inputs.append(QString::fromUtf8(kInputNames[static_cast<std::size_t>(input)].data(),
+                                    static_cast<qsizetype>(kInputNames[static_cast<std::size_t>(input)].size())));
+  }
+  const QJsonObject about{{"name", QString::fromStdString(run.name())},
+                          {"inputs", inputs},
+                          {"setup", QJsonDocument::fromJson(QByteArray::fromStdString(setup_json(setup))).object()}};
+  waiting_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  std::vector<std::uint8_t> row(run.inputs().size());
+  for (std::size_t s = 0; s < run.size(); ++s) {
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
+    waiting_ += sample_line(run.time(s), row);
+  }
+  flush();
+}
+
+Journal::~Journal() {
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (const std::exception&) {
+    // A journal that cannot be written any more keeps what reached it.
+  }
+  ::close(fd_);
+}
+
+void Journal::append(double t, std::span<const std::uint8_t> counts) {
+  waiting_ += sample_line(t, counts);
+  if (std::chrono::steady_clock::now() - last_sync_ >= kSyncEvery || waiting_.size() >= 1 << 16) flush();
+}
+
+void Journal::write_waiting() {
+  std::size_t done = 0;
+  while (done < waiting_.size()) {
+    const ssize_t n = ::write(fd_, waiting_.data() + done, waiting_.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      waiting_.erase(0, done);
+      fail("cannot write the journal " + path_.string(), errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  waiting_.clear();
+}
+
+void Journal::flush() {
+  if (fd_ < 0) return;
+  write_waiting();
+  if (::fdatasync(fd_) != 0) fail("cannot write the journal " + path_.string(), errno);
+  last_sync_ = std::chrono::steady_clock::now();
+}
+
+void Journal::finish() {
+  if (fd_ < 0) return;
+  ::unlink(path_.c_str());
+  ::close(fd_);
+  fd_ = -1;
+  waiting_.clear();
+}
+
+std::vector<Recovered> abandoned_journals(const std::filesystem::path& folder) {
+  std::vector<Recovered> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() != ".journal") continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat st{};
+    // A journal being written is locked by its recorder; only this user's own
+    // regular files are read back.
+    const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                        ::flock(fd, LOCK_SH | LOCK_NB) == 0;
+    std::string text;
+    if (usable) {
+      char buffer[1 << 16];
+      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    if (!usable) continue;
+    try {
+      std::istringstream lines(text);
+      std::string header, about_line;
+      if (!std::getline(lines, header) || header != kHeader || !std::getline(lines, about_line)) continue;
+      const QJsonObject about = QJsonDocument::fromJson(QByteArray::fromStdString(about_line)).object();
+      std::vector<int> inputs;
+      for (const QJsonValue& name : about["inputs"].toArray()) {
+        const auto index = input_index(name.toString().toStdString());
+        if (!index) throw std::runtime_error("unknown input");
+        inputs.push_back(*index);
+      }
+      Recovered recovered{entry.path(),
+                          parse_setup_json(QJsonDocument(about["setup"].toObject()).toJson().toStdString()),
+                          Run(about["name"].toString().toStdString(), inputs)};
+      // Only whole lines: the text after the last line break is a line the crash cut.
+      const std::size_t whole = text.rfind('\n');
+      std::istringstream samples(text.substr(0, whole + 1));
+      std::getline(samples, header);
+      std::getline(samples, about_line);
+      std::vector<std::uint8_t> row(inputs.size());
+      for (std::string line; std::getline(samples, line);) {
+        const char* p = line.data();
+        const char* end = p + line.size();
+        double t = 0;
+        auto r = std::from_chars(p, end, t);
+        if (r.ec != std::errc()) break;
+        p = r.ptr;
+        bool ok = true;
+        for (auto& count : row) {
+          unsigned value = 0;
+          if (p == end || *p != ',') ok = false;
+          if (ok) r = std::from_chars(p + 1, end, value);
+          if (!ok || r.ec != std::errc() || value > 255) {
+            ok = false;
+            break;
+          }
+          count = static_cast<std::uint8_t>(value);
+          p = r.ptr;
+        }
+        if (!ok || p != end) break;
+        recovered.run.append(t, row);
+      }
+      found.push_back(std::move(recovered));
+    } catch (const std::exception&) {
+      // Not a journal this recorder can read: left alone.
+    }
+  }
+  return found;
+}
+
+void discard_journal(const std::filesystem::path& file) { ::unlink(file.c_str()); }
+
+}  // namespace korva::recorder

@@ -1,0 +1,52 @@
+#include "korva/recorder/quantity.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace korva::recorder {
+
+std::optional<int> input_index(std::string_view name) {
+  const auto found = std::find(kInputNames.begin(), kInputNames.end(), name);
+  if (found == kInputNames.end()) return std::nullopt;
+  return static_cast<int>(found - kInputNames.begin());
+}
+
+double ohms(int count) {
+  const double x = volts(count);
+  return (x * 1000.0) / (5.0 - x);
+}
+
+std::string Calibration::problem() const {
+  for (const double number : {count_a, value_a, count_b, value_b}) {
+    if (!std::isfinite(number)) return "Every count and value of a calibration must be a number.";
+  }
+  if (count_a == count_b) return "The two points of a calibration need two different counts.";
+  if (unit.empty()) return "A calibration needs a unit.";
+  return {};
+}
+
+double Calibration::value(double count) const {
+  return value_a + (count - count_a) * (value_b - value_a) / (count_b - count_a);
+}
+
+double Quantity::value(int count) const {
+  switch (unit) {
+    case Unit::Counts: return count;
+    case Unit::Volts: return volts(count);
+    case Unit::Ohms: return ohms(count);
+    case Unit::Calibrated: return calibration.value(count);
+  }
+  return count;
+}
+
+std::string Quantity::symbol() const {
+  switch (unit) {
+    case Unit::Counts: return "counts";
+    case Unit::Volts: return "V";
+    case Unit::Ohms: return "Ohm";
+    case Unit::Calibrated: return calibration.unit;
+  }
+  return {};
+}
+
+}  // namespace korva::recorder
