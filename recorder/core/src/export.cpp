@@ -48,7 +48,7 @@ std::string value_text(const Run& run, std::size_t sample, int column, const Qua
 }
 
 const Quantity& quantity_of(const Run& run, int column, const Quantities& quantities) {
-  return quantities[static_cast<std::size_t>(run.inputs()[static_cast<std::size_t>(column)])];
+  return quantities[static_cast<std::size_t>(run.signal_ids()[static_cast<std::size_t>(column)])];
 }
 
 // A folder only this user may enter, removed with everything in it at the end of scope.
@@ -93,10 +93,10 @@ std::string sheet_name(const std::string& run_name, std::set<std::string>& taken
 
 std::vector<std::string> column_names(const Run& run, const Quantities& quantities) {
   std::vector<std::string> names{"t_s"};
-  for (const int input : run.inputs()) names.emplace_back(kInputNames[static_cast<std::size_t>(input)]);
-  for (const int input : run.inputs()) {
+  for (const int input : run.signal_ids()) names.emplace_back(kSignalNames[static_cast<std::size_t>(input)]);
+  for (const int input : run.signal_ids()) {
     const std::string suffix = unit_suffix(quantities[static_cast<std::size_t>(input)]);
-    if (!suffix.empty()) names.push_back(std::string(kInputNames[static_cast<std::size_t>(input)]) + suffix);
+    if (!suffix.empty()) names.push_back(std::string(kSignalNames[static_cast<std::size_t>(input)]) + suffix);
   }
   return names;
 }
@@ -106,7 +106,7 @@ std::string csv_text(const Run& run, const Quantities& quantities) {
   const std::vector<std::string> names = column_names(run, quantities);
   for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
   out += '\n';
-  const int columns = static_cast<int>(run.inputs().size());
+  const int columns = static_cast<int>(run.signal_ids().size());
   char time[48];
   for (std::size_t s = 0; s < run.size(); ++s) {
     out.append(time, std::to_chars(time, time + sizeof time, run.time(s), std::chars_format::fixed, 6).ptr);
@@ -136,7 +136,7 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
     for (std::size_t i = 0; i < names.size(); ++i) {
       worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(i), names[i].c_str(), nullptr);
     }
-    const int columns = static_cast<int>(run->inputs().size());
+    const int columns = static_cast<int>(run->signal_ids().size());
     for (std::size_t s = 0; s < run->size(); ++s) {
       const auto row = static_cast<lxw_row_t>(s + 1);
       lxw_col_t col = 0;

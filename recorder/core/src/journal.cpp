@@ -74,15 +74,15 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
   }
   ::flock(fd_, LOCK_EX | LOCK_NB);
   QJsonArray inputs;
-  for (const int input : run.inputs()) {
-    inputs.append(QString::fromUtf8(kInputNames[static_cast<std::size_t>(input)].data(),
-                                    static_cast<qsizetype>(kInputNames[static_cast<std::size_t>(input)].size())));
+  for (const int input : run.signal_ids()) {
+    inputs.append(QString::fromUtf8(kSignalNames[static_cast<std::size_t>(input)].data(),
+                                    static_cast<qsizetype>(kSignalNames[static_cast<std::size_t>(input)].size())));
   }
   const QJsonObject about{{"name", QString::fromStdString(run.name())},
                           {"inputs", inputs},
                           {"setup", QJsonDocument::fromJson(QByteArray::fromStdString(setup_json(setup))).object()}};
   waiting_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
-  std::vector<std::uint8_t> row(run.inputs().size());
+  std::vector<std::uint8_t> row(run.signal_ids().size());
   for (std::size_t s = 0; s < run.size(); ++s) {
     for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
     waiting_ += sample_line(run.time(s), row);
@@ -160,7 +160,7 @@ std::vector<Recovered> abandoned_journals(const std::filesystem::path& folder) {
       const QJsonObject about = QJsonDocument::fromJson(QByteArray::fromStdString(about_line)).object();
       std::vector<int> inputs;
       for (const QJsonValue& name : about["inputs"].toArray()) {
-        const auto index = input_index(name.toString().toStdString());
+        const auto index = signal_index(name.toString().toStdString());
         if (!index) throw std::runtime_error("unknown input");
         inputs.push_back(*index);
       }

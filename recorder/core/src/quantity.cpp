@@ -5,10 +5,10 @@
 
 namespace korva::recorder {
 
-std::optional<int> input_index(std::string_view name) {
-  const auto found = std::find(kInputNames.begin(), kInputNames.end(), name);
-  if (found == kInputNames.end()) return std::nullopt;
-  return static_cast<int>(found - kInputNames.begin());
+std::optional<int> signal_index(std::string_view name) {
+  const auto found = std::find(kSignalNames.begin(), kSignalNames.end(), name);
+  if (found == kSignalNames.end()) return std::nullopt;
+  return static_cast<int>(found - kSignalNames.begin());
 }
 
 double ohms(int count) {

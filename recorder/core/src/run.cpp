@@ -8,24 +8,24 @@
 
 namespace korva::recorder {
 
-Run::Run(std::string name, std::vector<int> inputs) : name_(std::move(name)), inputs_(std::move(inputs)) {
-  if (inputs_.empty()) throw std::invalid_argument("a run takes at least one input");
-  std::vector<bool> seen(kInputNames.size());
-  for (const int input : inputs_) {
-    if (input < 0 || input >= static_cast<int>(kInputNames.size()) || seen[static_cast<std::size_t>(input)]) {
-      throw std::invalid_argument("a run takes each of the eight inputs at most once");
+Run::Run(std::string name, std::vector<int> signal_ids) : name_(std::move(name)), signals_(std::move(signal_ids)) {
+  if (signals_.empty()) throw std::invalid_argument("a run takes at least one signal");
+  std::vector<bool> seen(kSignalNames.size());
+  for (const int signal : signals_) {
+    if (signal < 0 || signal >= static_cast<int>(kSignalNames.size()) || seen[static_cast<std::size_t>(signal)]) {
+      throw std::invalid_argument("a run takes each signal at most once");
     }
-    seen[static_cast<std::size_t>(input)] = true;
+    seen[static_cast<std::size_t>(signal)] = true;
   }
 }
 
-int Run::column_of(int input) const {
-  const auto found = std::find(inputs_.begin(), inputs_.end(), input);
-  return found == inputs_.end() ? -1 : static_cast<int>(found - inputs_.begin());
+int Run::column_of(int signal) const {
+  const auto found = std::find(signals_.begin(), signals_.end(), signal);
+  return found == signals_.end() ? -1 : static_cast<int>(found - signals_.begin());
 }
 
 void Run::append(double t, std::span<const std::uint8_t> counts) {
-  if (counts.size() != inputs_.size()) throw std::invalid_argument("one count per input of the run");
+  if (counts.size() != signals_.size()) throw std::invalid_argument("one count per signal of the run");
   if (!std::isfinite(t) || (!times_.empty() && t < times_.back())) {
     throw std::invalid_argument("a sample's time goes forward");
   }
@@ -35,7 +35,7 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
 
 void Run::reserve(std::size_t samples) {
   times_.reserve(samples);
-  counts_.reserve(samples * inputs_.size());
+  counts_.reserve(samples * signals_.size());
 }
 
 std::pair<std::size_t, std::size_t> Run::range(double from, double to) const {

@@ -23,8 +23,8 @@ constexpr UnitName kUnitNames[] = {
 [[noreturn]] void refuse(const std::string& why) { throw std::runtime_error("not a recorder session: " + why); }
 
 QString input_name(int input) {
-  return QString::fromUtf8(kInputNames[static_cast<std::size_t>(input)].data(),
-                           static_cast<qsizetype>(kInputNames[static_cast<std::size_t>(input)].size()));
+  return QString::fromUtf8(kSignalNames[static_cast<std::size_t>(input)].data(),
+                           static_cast<qsizetype>(kSignalNames[static_cast<std::size_t>(input)].size()));
 }
 
 QJsonArray input_names(const std::vector<int>& inputs) {
@@ -37,7 +37,7 @@ std::vector<int> input_indexes(const QJsonValue& value) {
   if (!value.isArray()) refuse("the inputs are not a list");
   std::vector<int> inputs;
   for (const QJsonValue& name : value.toArray()) {
-    const auto index = input_index(name.toString().toStdString());
+    const auto index = signal_index(name.toString().toStdString());
     if (!index) refuse("no input is named \"" + name.toString().toStdString() + "\"");
     inputs.push_back(*index);
   }
@@ -46,7 +46,7 @@ std::vector<int> input_indexes(const QJsonValue& value) {
 
 QJsonObject setup_object(const Setup& setup) {
   QJsonObject units;
-  for (std::size_t i = 0; i < kInputNames.size(); ++i) {
+  for (std::size_t i = 0; i < kSignalNames.size(); ++i) {
     const Quantity& q = setup.quantities[i];
     if (q.unit == Unit::Counts) continue;
     QJsonObject unit;
@@ -80,7 +80,7 @@ Setup setup_of(const QJsonObject& object) {
   setup.mode = object["mode"].toString("time").toStdString();
   const QJsonObject units = object["units"].toObject();
   for (auto it = units.begin(); it != units.end(); ++it) {
-    const auto index = input_index(it.key().toStdString());
+    const auto index = signal_index(it.key().toStdString());
     if (!index) refuse("no input is named \"" + it.key().toStdString() + "\"");
     const QJsonObject unit = it.value().toObject();
     Quantity& q = setup.quantities[static_cast<std::size_t>(*index)];
@@ -108,14 +108,14 @@ QJsonObject run_object(const Run& run) {
   QJsonArray times;
   for (const double t : run.times()) times.append(t);
   QJsonObject counts;
-  for (std::size_t c = 0; c < run.inputs().size(); ++c) {
+  for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
     QJsonArray column;
     for (std::size_t s = 0; s < run.size(); ++s) column.append(run.count(s, static_cast<int>(c)));
-    counts[input_name(run.inputs()[c])] = column;
+    counts[input_name(run.signal_ids()[c])] = column;
   }
   return QJsonObject{{"name", QString::fromStdString(run.name())},
                      {"hidden", run.hidden()},
-                     {"inputs", input_names(run.inputs())},
+                     {"inputs", input_names(run.signal_ids())},
                      {"t", times},
                      {"counts", counts}};
 }

@@ -69,7 +69,7 @@ TEST(Journal, ARunComesBackAfterTheRecorderIsKilled) {
   ASSERT_EQ(found.size(), 1u);
   const recorder::Run& run = found[0].run;
   EXPECT_EQ(run.name(), "Run 3");
-  EXPECT_EQ(run.inputs(), (std::vector<int>{3, 1}));
+  EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   EXPECT_EQ(found[0].setup.rate, 200);
   EXPECT_EQ(found[0].setup.quantities[3].unit, Unit::Volts);
   std::size_t due = 0;  // the samples taken half a second or more before the last one

@@ -51,10 +51,10 @@ TEST(Quantity, ACalibrationThatCannotBeUsedSaysWhy) {
 }
 
 TEST(Quantity, InputsAreFoundByTheirShortNames) {
-  EXPECT_EQ(input_index("temp"), 0);
-  EXPECT_EQ(input_index("r"), kResistanceInput);
-  EXPECT_EQ(input_index("ext4"), 7);
-  EXPECT_EQ(input_index("Light"), std::nullopt);
+  EXPECT_EQ(signal_index("temp"), 0);
+  EXPECT_EQ(signal_index("r"), kResistanceInput);
+  EXPECT_EQ(signal_index("ext4"), 7);
+  EXPECT_EQ(signal_index("Light"), std::nullopt);
 }
 
 }  // namespace

@@ -30,8 +30,8 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   EXPECT_EQ(opened.setup.inputs, saved.setup.inputs);
   EXPECT_EQ(opened.setup.rate, 250);
   EXPECT_EQ(opened.setup.mode, "xy");
-  for (std::size_t i = 0; i < kInputNames.size(); ++i) {
-    SCOPED_TRACE(kInputNames[i]);
+  for (std::size_t i = 0; i < kSignalNames.size(); ++i) {
+    SCOPED_TRACE(kSignalNames[i]);
     EXPECT_EQ(opened.setup.quantities[i].unit, saved.setup.quantities[i].unit);
     EXPECT_EQ(opened.setup.quantities[i].symbol(), saved.setup.quantities[i].symbol());
     EXPECT_EQ(opened.setup.quantities[i].value(77), saved.setup.quantities[i].value(77));
@@ -40,7 +40,7 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   const recorder::Run& run = opened.runs[0];
   EXPECT_EQ(run.name(), "Entladung 1");
   EXPECT_TRUE(run.hidden());
-  EXPECT_EQ(run.inputs(), (std::vector<int>{3, 1}));
+  EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_EQ(run.size(), 2u);
   EXPECT_EQ(run.time(1), 0.004);
   EXPECT_EQ(run.count(1, 0), 150);

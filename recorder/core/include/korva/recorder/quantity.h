@@ -14,13 +14,15 @@
 
 namespace korva::recorder {
 
-// The eight inputs by their short names, in channel order (channel 1 is "temp").
-inline constexpr std::array<std::string_view, 8> kInputNames = {
-    "temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4"};
-inline constexpr int kResistanceInput = 2;  // index of "r"
+// What the recorder records, by short name: the eight inputs in channel order
+// (channel 1 is "temp"), then the two outputs, whose values a sweep sets.
+inline constexpr std::array<std::string_view, 10> kSignalNames = {
+    "temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4", "out1", "out2"};
+inline constexpr int kInputCount = 8;        // signals 0 to 7 are the inputs
+inline constexpr int kResistanceInput = 2;  // "r"
 
-// The index of an input named `name` (0 to 7), or nothing.
-std::optional<int> input_index(std::string_view name);
+// The index of the signal named `name` (0 to 9), or nothing.
+std::optional<int> signal_index(std::string_view name);
 
 inline constexpr double kCountsPerVolt = 51.2;
 inline double volts(int count) { return count / kCountsPerVolt; }

@@ -1,8 +1,9 @@
-// One recording of the recorder: a name, the inputs it took, and its samples.
+// One recording of the recorder: a name, the signals it took, and its samples.
 //
 // A sample is its time in seconds from the run's first sample and one count per
-// input taken. The counts are kept as bytes, side by side per sample, and the time
-// once per sample: 8 bytes of time and 1 byte per input, so an hour of eight inputs
+// signal taken: an input's reading, or for a sweep the value an output was set to.
+// The counts are kept as bytes, side by side per sample, and the time once per
+// sample: 8 bytes of time and 1 byte per signal, so an hour of eight inputs
 // at one sample a second is about 60 KB, and ten minutes of eight inputs at 1,000
 // samples a second about 9.6 MB.
 #pragma once
@@ -17,20 +18,20 @@ namespace korva::recorder {
 
 class Run {
  public:
-  // A run of `inputs` (indexes 0 to 7 into kInputNames, each at most once, in the
-  // order the columns are shown). Throws std::invalid_argument otherwise.
-  Run(std::string name, std::vector<int> inputs);
+  // A run of `signal_ids` (indexes into kSignalNames, each at most once, in the order
+  // the columns are shown). Throws std::invalid_argument otherwise.
+  Run(std::string name, std::vector<int> signal_ids);
 
   const std::string& name() const { return name_; }
   void rename(std::string name) { name_ = std::move(name); }
   bool hidden() const { return hidden_; }
   void set_hidden(bool hidden) { hidden_ = hidden; }
 
-  const std::vector<int>& inputs() const { return inputs_; }
-  // The column of input `input` in this run, or -1 when the run did not take it.
-  int column_of(int input) const;
+  const std::vector<int>& signal_ids() const { return signals_; }
+  // The column of signal `signal` in this run, or -1 when the run did not take it.
+  int column_of(int signal) const;
 
-  // Adds one sample: its time and one count per input, in the order of inputs().
+  // Adds one sample: its time and one count per signal, in the order of signal_ids().
   // Times must not go backwards (std::invalid_argument).
   void append(double t, std::span<const std::uint8_t> counts);
   void reserve(std::size_t samples);
@@ -39,7 +40,7 @@ class Run {
   bool empty() const { return times_.empty(); }
   double time(std::size_t sample) const { return times_[sample]; }
   std::uint8_t count(std::size_t sample, int column) const {
-    return counts_[sample * inputs_.size() + static_cast<std::size_t>(column)];
+    return counts_[sample * signals_.size() + static_cast<std::size_t>(column)];
   }
   const std::vector<double>& times() const { return times_; }
 
@@ -48,7 +49,7 @@ class Run {
 
  private:
   std::string name_;
-  std::vector<int> inputs_;
+  std::vector<int> signals_;
   bool hidden_ = false;
   std::vector<double> times_;
   std::vector<std::uint8_t> counts_;
