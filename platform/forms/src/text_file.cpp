@@ -395,7 +395,10 @@ Descriptor open_regular(const Place& place, bool create, struct stat& st) {
 
 void write_text_file(const QString& path, const QString& text) {
   QStringEncoder encode(QStringConverter::System);
-  const QByteArray bytes = encode(text + QStringLiteral("\r\n"));
+  write_file(path, encode(text + QStringLiteral("\r\n")));
+}
+
+void write_file(const QString& path, const QByteArray& bytes) {
   const std::string given = QFile::encodeName(path).toStdString();
   if (given.empty()) throw file_system_error(ENOENT);
 

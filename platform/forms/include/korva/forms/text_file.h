@@ -22,4 +22,8 @@ namespace korva::forms {
 // (file_errors.h): a read-only file is Permission denied and is not replaced.
 void write_text_file(const QString& path, const QString& text);
 
+// Writes `bytes` as they are, the same way: what write_text_file() does with its
+// text once it is encoded (a spreadsheet, a picture, a session file).
+void write_file(const QString& path, const QByteArray& bytes);
+
 }  // namespace korva::forms
