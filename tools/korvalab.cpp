@@ -46,11 +46,12 @@ constexpr Program kPrograms[] = {
 };
 
 constexpr const char* kUsage =
-    "Usage: korvalab [--virtual | --hardware] [--no-panel] [--trace FILE.vcd] [--menu] PROGRAM\n"
+    "Usage: korvalab [--virtual | --hardware] [--no-panel] [--trace FILE.vcd] [--menu] PROGRAM [OPTION...]\n"
     "  or:  korvalab --list | --board | --help | --version\n"
     "\n"
     "Opens the lab program PROGRAM on the lab's board, with the board control and the\n"
-    "bus driver of this installation, whatever a user has registered.\n"
+    "bus driver of this installation, whatever a user has registered. Options after\n"
+    "PROGRAM are its own (recorder --help lists the recorder's).\n"
     "\n"
     "  --virtual       on the virtual board, with the board's panel beside the\n"
     "                  program (closed with it)\n"
@@ -169,8 +170,32 @@ constexpr kt::OptionSpec kOptions[] = {
     {"menu", '\0', false},
 };
 
+// The programs that take a command line of their own: what follows their name
+// is theirs (the recorder's --inputs, --seconds, ...), not the launcher's.
+constexpr std::string_view kProgramsWithOptions[] = {"recorder"};
+
+// Where the launcher's own words end: just after the program's name, when the
+// program takes options of its own; otherwise at the end.
+int launcher_words_end(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") return argc;
+    if (word == "--trace") {
+      ++i;
+      continue;
+    }
+    if (word.empty() || word.front() == '-') continue;
+    for (const std::string_view program : kProgramsWithOptions)
+      if (word == program) return i + 1;
+    return argc;
+  }
+  return argc;
+}
+
 int launch(int argc, char** argv) {
-  const kt::CommandLine line = kt::parse_command_line(argc, argv, kOptions);
+  const int own_end = launcher_words_end(argc, argv);
+  const std::vector<std::string> program_options(argv + own_end, argv + argc);
+  const kt::CommandLine line = kt::parse_command_line(own_end, argv, kOptions);
   if (line.has("help")) {
     std::fputs(kUsage, stdout);
     return 0;
@@ -244,6 +269,7 @@ int launch(int argc, char** argv) {
     }
   }
   command.push_back(program.string());
+  command.insert(command.end(), program_options.begin(), program_options.end());
   run(command);
 }
 
