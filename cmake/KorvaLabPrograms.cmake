@@ -15,7 +15,12 @@ set(KORVA_LAB_PROGRAMS
   "temp_logger|Korvalab Temperature Logger|Log the temperature and save the log to DataLog.txt in your home folder"
   "temp_logger_files|Korvalab Temperature Logger (Files)|Log the temperature and save the log to a file you choose"
   "analog_slider|Korvalab Analog Out Slider|Drive the first analog output from a slider"
-  "analog_switch|Korvalab Analog Out Switch|Switch the first analog output between 0 and 5 V")
+  "analog_switch|Korvalab Analog Out Switch|Switch the first analog output between 0 and 5 V"
+  "recorder|Korvalab Recorder|Record, graph and analyse the board's inputs: time and XY graphs, a triggered capture, fits, export")
+# The programs whose folder is not labs/<program>: the recorder, an experiment
+# window of its own design beside the thirteen, lives in recorder/ (its build
+# puts the program where the launcher finds the others, labs/<program>/).
+set(KORVA_PROGRAMS_OF_THEIR_OWN recorder)
 set(KORVA_LAB_PROGRAM_NAMES)
 foreach(item IN LISTS KORVA_LAB_PROGRAMS)
   string(REPLACE "|" ";" fields "${item}")

@@ -14,6 +14,7 @@ build=(
   qt6-base-dev qt6-charts-dev libgl1-mesa-dev
   libacl1-dev  # a saved file keeps its ACL
   libxlsxwriter-dev  # the recorder's spreadsheet export
+  qt6-svg-dev qt6-tools-dev qt6-l10n-tools  # the recorder's SVG export and its translations
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
 )
 package=(

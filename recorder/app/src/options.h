@@ -1,0 +1,19 @@
+// The recorder's command line, for scripted use and for tests:
+//   recorder [--inputs NAME,...] [--rate HZ|max] [--seconds S] [--export FILE] [--quit] [SESSION]
+#pragma once
+
+#include <QStringList>
+#include <variant>
+
+#include "window.h"
+
+namespace korva::recorder {
+
+// What the command line asks, or the message that says why it cannot be done
+// (the program then ends with status 64).
+struct Refusal {
+  QString message;
+};
+std::variant<Request, Refusal> read_command_line(const QStringList& arguments);
+
+}  // namespace korva::recorder

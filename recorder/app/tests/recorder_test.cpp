@@ -1,0 +1,362 @@
+// The recorder's window with its real widgets, on the virtual board.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QTranslator>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sstream>
+
+#include "korva/sim/board.h"
+#include "korva/testing/environment.h"
+#include "options.h"
+#include "window.h"
+
+namespace korva::recorder {
+namespace {
+
+using sim::Board;
+using SimInput = sim::Input;
+namespace fs = std::filesystem;
+
+// The output of a command, and its exit status.
+std::pair<int, std::string> run_command(const std::string& command) {
+  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return {-1, {}};
+  std::string out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+class RecorderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const fs::path& own = korva::testing::isolate();
+    // The user's calibrations and the journals, in this test's own world.
+    ::setenv("XDG_CONFIG_HOME", (own / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (own / "state").c_str(), 1);
+    board_ = std::make_unique<Board>(Board::attach(888));
+    window_ = std::make_unique<RecorderWindow>();
+    window_->show();
+  }
+
+  Board& board() { return *board_; }
+  RecorderWindow& window() { return *window_; }
+  template <class W>
+  W* find(const char* name) {
+    W* widget = window_->findChild<W*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+  void tick_only(std::initializer_list<const char*> names) {
+    for (QCheckBox* box : window_->findChildren<QCheckBox*>(QRegularExpression("^tick_"))) box->setChecked(false);
+    for (const char* name : names) find<QCheckBox>((std::string("tick_") + name).c_str())->setChecked(true);
+  }
+  // Clicks Record and waits for the recording to end.
+  void record(int timeout_ms = 20000) {
+    QSignalSpy finished(window_.get(), &RecorderWindow::recording_finished);
+    QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(timeout_ms)) << "the recording did not end";
+    ASSERT_EQ(finished.front().front().toString(), QString()) << "the recording ended with an error";
+  }
+  void combo(const char* name, int index) { find<QComboBox>(name)->setCurrentIndex(index); }
+
+  std::unique_ptr<Board> board_;
+  std::unique_ptr<RecorderWindow> window_;
+};
+
+TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
+  board().set_input(SimInput::V, 100);
+  board().set_input(SimInput::Light, 200);
+  tick_only({"v", "light"});
+  find<QDoubleSpinBox>("rate")->setValue(200);
+  find<QDoubleSpinBox>("seconds")->setValue(0.5);
+  record();
+  ASSERT_EQ(window().runs().size(), 1u);
+  const recorder::Run& run = window().runs()[0];
+  EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
+  ASSERT_GE(run.size(), 20u);
+  EXPECT_GE(run.time(run.size() - 1), 0.495);
+  EXPECT_LT(run.time(run.size() - 1), 0.6);
+  for (std::size_t s = 0; s < run.size(); ++s) {
+    SCOPED_TRACE(s);
+    ASSERT_EQ(int{run.count(s, 0)}, 100);
+    ASSERT_EQ(int{run.count(s, 1)}, 200);
+  }
+}
+
+TEST_F(RecorderTest, LiveValuesShowEachInputInItsUnit) {
+  board().set_input(SimInput::Light, 200);
+  board().set_input(SimInput::R, 128);
+  window().poll_inputs();
+  EXPECT_EQ(find<QLabel>("live_light")->text(), "200");
+  window().set_unit(1, Quantity::of(Unit::Volts));
+  window().set_unit(2, Quantity::of(Unit::Ohms));
+  window().poll_inputs();
+  EXPECT_EQ(find<QLabel>("live_light")->text(), "3.906 V");
+  EXPECT_EQ(find<QLabel>("live_r")->text(), "1000 Ohm");
+  // Kept for the next start: a new window shows the same units.
+  RecorderWindow again;
+  EXPECT_EQ(again.setup().quantities[2].unit, Unit::Ohms);
+}
+
+// An RC low-pass from out1 to the voltage input, out1 stepped at the start, the
+// capture triggered as the capacitor charges: the fit finds the time constant.
+TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
+  const double tau = 0.05;
+  board().set_input(SimInput::V, 0);  // the capacitor starts empty
+  board().wire(SimInput::V, {.chip = 0, .rc_s = tau});
+  window().set_mode(RecorderWindow::Mode::Trigger);
+  tick_only({"v"});
+  find<QCheckBox>("step")->setChecked(true);
+  find<QSpinBox>("step_value")->setValue(255);
+  find<QSpinBox>("trigger_level")->setValue(20);
+  find<QSpinBox>("trigger_pre")->setValue(10);
+  find<QSpinBox>("trigger_count")->setValue(600);
+  find<QDoubleSpinBox>("trigger_rate")->setValue(2000);
+  record();
+  ASSERT_EQ(window().runs().size(), 1u);
+  const recorder::Run& run = window().runs()[0];
+  ASSERT_GT(run.size(), 500u);
+  EXPECT_LT(run.time(0), 0) << "the samples before the trigger";
+  const auto trigger = run.range(0, 1).first;
+  EXPECT_GE(int{run.count(trigger, 0)}, 20);
+  EXPECT_LT(int{run.count(trigger - 1, 0)}, 20);
+  window().set_analysed_signal(3);
+  window().graph().select(0, run.time(run.size() - 1));
+  window().analyse_exponential();
+  ASSERT_TRUE(window().fitted_exponential()) << window().analysis_text().toStdString();
+  EXPECT_NEAR(window().fitted_exponential()->tau, tau, 0.05 * tau);
+}
+
+TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  window().set_mode(RecorderWindow::Mode::Xy);
+  tick_only({"v"});
+  find<QSpinBox>("sweep_step")->setValue(15);
+  find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
+  record();
+  ASSERT_EQ(window().runs().size(), 1u);
+  const recorder::Run& run = window().runs()[0];
+  EXPECT_EQ(run.signal_ids(), (std::vector<int>{8, 3}));
+  ASSERT_EQ(run.size(), 18u);  // 0, 15, ..., 255
+  for (std::size_t s = 0; s < run.size(); ++s) {
+    SCOPED_TRACE(s);
+    EXPECT_EQ(int{run.count(s, 0)}, static_cast<int>(15 * s));
+    EXPECT_NEAR(run.count(s, 1), run.count(s, 0), 1);
+  }
+  window().set_analysed_signal(3);
+  window().analyse_line();
+  ASSERT_TRUE(window().fitted_line());
+  EXPECT_NEAR(window().fitted_line()->slope, 1.0, 0.01);
+}
+
+TEST_F(RecorderTest, EveryExportReadsBack) {
+  board().set_input(SimInput::V, 128);
+  board().set_input(SimInput::Light, 51);
+  tick_only({"v", "light"});
+  window().set_unit(3, Quantity::of(Unit::Volts));
+  find<QDoubleSpinBox>("rate")->setValue(50);
+  find<QDoubleSpinBox>("seconds")->setValue(0.2);
+  record();
+  const fs::path folder = korva::testing::make_temp_folder("export");
+  for (const char* name : {"run.csv", "runs.xlsx", "graph.png", "graph.svg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_NO_THROW(window().export_to(QString::fromStdString((folder / name).string())));
+  }
+  const std::string script = (folder / "read.py").string();
+  std::ofstream(script) << "import csv, openpyxl, sys\n"
+                           "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
+                           "print(rows[0], len(rows) - 1, rows[1][1:])\n"
+                           "sheet = openpyxl.load_workbook(sys.argv[2]).active\n"
+                           "cells = [c.value for c in next(sheet.iter_rows(min_row=2, max_row=2))]\n"
+                           "print([isinstance(v, (int, float)) for v in cells], cells[1:])\n";
+  const auto [status, out] = run_command(std::string(KORVA_PYTHON) + " " + script + " " + (folder / "run.csv").string() +
+                                         " " + (folder / "runs.xlsx").string());
+  ASSERT_EQ(status, 0) << out;
+  const std::size_t rows = window().runs()[0].size();
+  EXPECT_EQ(out, "['t_s', 'v', 'light', 'v_V'] " + std::to_string(rows) +
+                     " ['128', '51', '2.5']\n"
+                     "[True, True, True, True] [128, 51, 2.5]\n");
+  const QImage png(QString::fromStdString((folder / "graph.png").string()));
+  EXPECT_EQ(png.size(), window().graph().size() * window().graph().devicePixelRatio());
+  const QSvgRenderer svg(QString::fromStdString((folder / "graph.svg").string()));
+  ASSERT_TRUE(svg.isValid());
+  EXPECT_EQ(svg.viewBox().size(), window().graph().size());
+  EXPECT_THROW(window().export_to(QString::fromStdString((folder / "run.txt").string())), std::runtime_error);
+}
+
+TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
+  board().set_input(SimInput::Temp, 77);
+  tick_only({"temp"});
+  window().set_unit(0, Quantity::calibrated({.name = "Temperature", .unit = "\u00b0C", .count_a = 40,
+                                             .value_a = 20, .count_b = 90, .value_b = 60}));
+  find<QDoubleSpinBox>("seconds")->setValue(0.3);
+  record();
+  const QString path = QString::fromStdString((korva::testing::make_temp_folder("s") / "lab.korvarec").string());
+  window().save_session(path);
+  EXPECT_TRUE(window().windowTitle().contains("lab.korvarec"));
+  EXPECT_TRUE(abandoned_journals(journal_folder()).empty()) << "a saved run needs no journal";
+  RecorderWindow opened;
+  opened.open_session(path);
+  ASSERT_EQ(opened.runs().size(), 1u);
+  EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
+  EXPECT_EQ(int{opened.runs()[0].count(0, 0)}, 77);
+  EXPECT_EQ(opened.setup().quantities[0].symbol(), "\u00b0C");
+}
+
+// The recorder as a program: killed in the middle of a run, its next start
+// offers the run back.
+TEST_F(RecorderTest, TheJournalGivesTheRunBackAfterTheProgramIsKilled) {
+  board().set_input(SimInput::V, 42);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::setenv("LD_LIBRARY_PATH", KORVA_VIRTUAL_IO_DIR, 1);
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::execl(KORVA_RECORDER, "recorder", "--inputs", "v", "--rate", "100", "--seconds", "600", "--quit",
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Until the journal holds a second of samples, at most 30 s.
+  std::size_t lines = 0;
+  for (int i = 0; i < 300 && lines < 102; ++i) {
+    QTest::qWait(100);
+    lines = 0;
+    std::error_code e;
+    for (const auto& entry : fs::directory_iterator(journal_folder(), e)) {
+      std::ifstream in(entry.path());
+      for (std::string line; std::getline(in, line);) ++lines;
+    }
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the recorder ended on its own, status " << WEXITSTATUS(status);
+  ASSERT_GE(lines, 102u) << "no journal of a second's samples";
+
+  RecorderWindow next;
+  QTimer::singleShot(0, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr) box->button(QMessageBox::Yes)->click();
+  });
+  next.take_back_abandoned_runs();
+  ASSERT_EQ(next.runs().size(), 1u);
+  EXPECT_GE(next.runs()[0].size(), 100u);
+  EXPECT_EQ(int{next.runs()[0].count(0, 0)}, 42);
+}
+
+TEST_F(RecorderTest, TheCommandLineRecordsExportsAndQuits) {
+  const fs::path csv = korva::testing::make_temp_folder("cli") / "run.csv";
+  const auto [status, out] =
+      run_command(std::string(KORVA_LAUNCHER) + " --virtual --no-panel recorder --inputs v,light --rate 100 "
+                  "--seconds 2 --export " + csv.string() + " --quit");
+  ASSERT_EQ(status, 0) << out;
+  std::ifstream in(csv);
+  std::string header;
+  std::getline(in, header);
+  EXPECT_EQ(header, "t_s,v,light");
+  std::size_t rows = 0;
+  for (std::string line; std::getline(in, line);) ++rows;
+  EXPECT_GE(rows, 150u);
+  EXPECT_LE(rows, 202u);
+}
+
+TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
+  struct Row {
+    QStringList args;
+    const char* says;
+  };
+  const Row rows[] = {
+      {{"--inputs", "v,volts"}, "no input is named \"volts\""},
+      {{"--inputs", "out1"}, "no input is named \"out1\""},
+      {{"--rate", "0"}, "--rate"},
+      {{"--rate", "fast"}, "--rate"},
+      {{"--seconds", "-1"}, "--seconds"},
+      {{"--quit"}, "--quit needs --seconds"},
+      {{"a.korvarec", "b.korvarec"}, "one session file"},
+      {{"--colour"}, "colour"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.args.join(' ').toStdString());
+    const auto result = read_command_line(QStringList{"recorder"} + row.args);
+    const auto* refusal = std::get_if<Refusal>(&result);
+    ASSERT_NE(refusal, nullptr);
+    EXPECT_TRUE(refusal->message.contains(row.says)) << refusal->message.toStdString();
+  }
+  const auto ok = read_command_line({"recorder", "--inputs", "light,v", "--rate", "max", "--seconds", "2",
+                                     "--export", "x.xlsx", "--quit", "lab.korvarec"});
+  const auto* request = std::get_if<Request>(&ok);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->inputs, (std::vector<int>{1, 3}));
+  EXPECT_EQ(request->rate, 0.0);
+  EXPECT_EQ(request->export_file, "x.xlsx");
+  EXPECT_EQ(request->session_file, "lab.korvarec");
+}
+
+// Each translation loads and the window speaks it.
+TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
+  korva::testing::isolate();
+  struct Row {
+    const char* language;
+    const char* file_menu;
+    const char* record;
+  };
+  const Row rows[] = {{"de", "&Datei", "&Aufnehmen"}, {"fr", "&Fichier", "&Enregistrer"},
+                      {"es", "&Archivo", "&Grabar"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.language);
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QLocale(row.language), "recorder", "_", ":/i18n"));
+    QApplication::installTranslator(&translator);
+    {
+      RecorderWindow window;
+      EXPECT_EQ(window.menuBar()->actions().at(0)->text(), QString::fromUtf8(row.file_menu));
+      EXPECT_EQ(window.findChild<QPushButton*>("record")->text(), QString::fromUtf8(row.record));
+    }
+    QApplication::removeTranslator(&translator);
+  }
+}
+
+TEST_F(RecorderTest, TheProjectorModeAndTheHelpPages) {
+  window().set_projector(true);
+  EXPECT_GE(window().graph().chart()->axes().front()->labelsFont().pointSizeF(), 20);
+  EXPECT_GE(window().font().pointSizeF(), 16);
+  window().set_projector(false);
+  EXPECT_LT(window().graph().chart()->axes().front()->labelsFont().pointSizeF(), 12);
+  QApplication::sendEvent(&window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+  QMenu* help = window().menuBar()->actions().back()->menu();
+  for (QAction* page : help->actions()) {
+    if (page->text().isEmpty()) continue;
+    SCOPED_TRACE(page->text().toStdString());
+    page->trigger();
+    QTest::qWait(50);
+    const auto browsers = window().findChildren<QTextBrowser*>("help");
+    ASSERT_FALSE(browsers.isEmpty());
+    EXPECT_GT(browsers.back()->toPlainText().size(), 200);
+  }
+}
+
+}  // namespace
+}  // namespace korva::recorder

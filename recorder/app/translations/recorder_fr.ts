@@ -1,0 +1,631 @@
+<?xml version='1.0' encoding='utf-8'?>
+<TS version="2.1" language="fr">
+<context>
+    <name>korva::recorder::RecorderWindow</name>
+    <message>
+        <location filename="../src/window.cpp" line="57" />
+        <source>temperature</source>
+        <translation>température</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="58" />
+        <source>light</source>
+        <translation>lumière</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="59" />
+        <source>resistance</source>
+        <translation>résistance</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="60" />
+        <source>voltage</source>
+        <translation>tension</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="61" />
+        <source>external 1</source>
+        <translation>externe 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="62" />
+        <source>external 2</source>
+        <translation>externe 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="63" />
+        <source>external 3</source>
+        <translation>externe 3</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="64" />
+        <source>external 4</source>
+        <translation>externe 4</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="65" />
+        <source>output 1</source>
+        <translation>sortie 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="66" />
+        <source>output 2</source>
+        <translation>sortie 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="108" />
+        <location filename="../src/window.cpp" line="803" />
+        <source>&amp;Record</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="143" />
+        <source>x = %1, y = %2</source>
+        <translation>x = %1, y = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="144" />
+        <source>t = %1 s, value = %2</source>
+        <translation>t = %1 s, valeur = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="148" />
+        <source>Selected %1 to %2</source>
+        <translation>Sélection : %1 à %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="149" />
+        <source>No range selected: the analysis takes the whole run</source>
+        <translation>Aucune plage choisie : l’analyse porte sur toute la série</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="164" />
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="165" />
+        <source>&amp;Open session...</source>
+        <translation>&amp;Ouvrir une session…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="167" />
+        <source>Open session</source>
+        <translation>Ouvrir une session</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="167" />
+        <location filename="../src/window.cpp" line="172" />
+        <location filename="../src/window.cpp" line="1114" />
+        <source>Recorder sessions (*.korvarec)</source>
+        <translation>Sessions de l’enregistreur (*.korvarec)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="170" />
+        <source>&amp;Save session...</source>
+        <translation>Enregistrer la &amp;session…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="171" />
+        <location filename="../src/window.cpp" line="1113" />
+        <source>Save session</source>
+        <translation>Enregistrer la session</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="175" />
+        <source>&amp;Export</source>
+        <translation>&amp;Exporter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="179" />
+        <source>Table (CSV)...</source>
+        <translation>Tableau (CSV)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="180" />
+        <source>Spreadsheet (.xlsx)...</source>
+        <translation>Classeur (.xlsx)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="181" />
+        <source>Graph as a picture (PNG)...</source>
+        <translation>Graphique en image (PNG)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="182" />
+        <source>Graph as a drawing (SVG)...</source>
+        <translation>Graphique en dessin (SVG)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="186" />
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="190" />
+        <source>Exported to %1</source>
+        <translation>Exporté vers %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="196" />
+        <source>Copy &amp;graph</source>
+        <translation>Copier le &amp;graphique</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="197" />
+        <source>Copy &amp;table</source>
+        <translation>Copier le &amp;tableau</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="205" />
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="207" />
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="208" />
+        <source>&amp;Projector mode</source>
+        <translation>Mode &amp;projecteur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="213" />
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="214" />
+        <source>The &amp;time graph</source>
+        <translation>Le graphique en fonction du &amp;temps</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="215" />
+        <source>The &amp;XY graph and sweeps</source>
+        <translation>Le graphique &amp;XY et les balayages</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="216" />
+        <source>The t&amp;riggered capture</source>
+        <translation>La capture &amp;déclenchée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="222" />
+        <source>Inputs</source>
+        <translation>Entrées</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="233" />
+        <location filename="../src/window.cpp" line="848" />
+        <source>counts</source>
+        <translation>points</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="234" />
+        <source>volts</source>
+        <translation>volts</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="235" />
+        <source>ohms</source>
+        <translation>ohms</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="236" />
+        <location filename="../src/window.cpp" line="490" />
+        <source>calibrated...</source>
+        <translation>étalonné…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="260" />
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="264" />
+        <source>Time graph</source>
+        <translation>Graphique en fonction du temps</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="264" />
+        <source>XY graph and sweep</source>
+        <translation>Graphique XY et balayage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="264" />
+        <source>Triggered capture</source>
+        <translation>Capture déclenchée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="274" />
+        <location filename="../src/window.cpp" line="333" />
+        <source> /s</source>
+        <translation> /s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="275" />
+        <source>Samples a second: 0.0003 is about one an hour</source>
+        <translation>Mesures par seconde : 0,0003 fait environ une par heure</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="276" />
+        <source>At the bus's pace (one chip's inputs)</source>
+        <translation>Au rythme du bus (entrées d’une seule puce)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="279" />
+        <location filename="../src/window.cpp" line="282" />
+        <location filename="../src/window.cpp" line="308" />
+        <location filename="../src/window.cpp" line="336" />
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="280" />
+        <source>until Stop</source>
+        <translation>jusqu’à Arrêter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="283" />
+        <source>all</source>
+        <translation>tout</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="284" />
+        <location filename="../src/window.cpp" line="343" />
+        <source>Rate</source>
+        <translation>Cadence</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="286" />
+        <source>Length</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="287" />
+        <source>Show the last</source>
+        <translation>Montrer les dernières</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="309" />
+        <source>Across (x)</source>
+        <translation>En abscisse (x)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="310" />
+        <source>Up (y)</source>
+        <translation>En ordonnée (y)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="311" />
+        <source>Sweep</source>
+        <translation>Balayage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="312" />
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="313" />
+        <source>To</source>
+        <translation>À</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="314" />
+        <source>Step</source>
+        <translation>Pas</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="315" />
+        <source>Settle</source>
+        <translation>Stabilisation</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="326" />
+        <source>rising</source>
+        <translation>montant</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="326" />
+        <source>falling</source>
+        <translation>descendant</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="334" />
+        <source>the bus's pace</source>
+        <translation>rythme du bus</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="337" />
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="338" />
+        <source>Input</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="339" />
+        <source>Level</source>
+        <translation>Seuil</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="340" />
+        <source>Edge</source>
+        <translation>Front</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="341" />
+        <source>Before the trigger</source>
+        <translation>Avant le déclenchement</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="342" />
+        <source>Samples</source>
+        <translation>Mesures</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="344" />
+        <source>Give up after</source>
+        <translation>Abandonner après</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="363" />
+        <source>Outputs</source>
+        <translation>Sorties</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="388" />
+        <source>At the start, step</source>
+        <translation>Au départ, faire passer</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="397" />
+        <source>to</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="404" />
+        <source>Runs</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="410" />
+        <source>&amp;Delete run</source>
+        <translation>&amp;Supprimer la série</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="435" />
+        <source>Analysis of the selected run (drag on the graph to choose a range)</source>
+        <translation>Analyse de la série choisie (glisser sur le graphique pour choisir une plage)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="441" />
+        <source>Of</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="443" />
+        <source>Statistics</source>
+        <translation>Statistiques</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="444" />
+        <source>Fit a line</source>
+        <translation>Ajuster une droite</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="445" />
+        <source>Fit an exponential</source>
+        <translation>Ajuster une exponentielle</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="460" />
+        <location filename="../src/window.cpp" line="608" />
+        <location filename="../src/window.cpp" line="1086" />
+        <location filename="../src/window.cpp" line="1109" />
+        <source>Korvalab Recorder</source>
+        <translation>Korvalab Recorder</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="547" />
+        <source>Calibrate %1</source>
+        <translation>Étalonner %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="558" />
+        <source>What is measured</source>
+        <translation>Ce qui est mesuré</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="559" />
+        <source>Unit</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="560" />
+        <source>First point: count</source>
+        <translation>Premier point : valeur lue</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="561" />
+        <source>First point: value</source>
+        <translation>Premier point : valeur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="562" />
+        <source>Second point: count</source>
+        <translation>Second point : valeur lue</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="563" />
+        <source>Second point: value</source>
+        <translation>Second point : valeur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="574" />
+        <source>Every count and value of a calibration must be a number.</source>
+        <translation>Chaque valeur d’un étalonnage doit être un nombre.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="575" />
+        <source>The two points of a calibration need two different counts.</source>
+        <translation>Les deux points d’un étalonnage doivent avoir deux valeurs lues différentes.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="576" />
+        <source>A calibration needs a unit.</source>
+        <translation>Un étalonnage a besoin d’une unité.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="635" />
+        <source>Tick at least one input to record.</source>
+        <translation>Cochez au moins une entrée à enregistrer.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="647" />
+        <source>Run %1</source>
+        <translation>Série %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="652" />
+        <source>This run has no journal: %1</source>
+        <translation>Cette série n’a pas de journal : %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="658" />
+        <source>&amp;Stop</source>
+        <translation>&amp;Arrêter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="675" />
+        <source>Tick at least one input to read at each step of the sweep.</source>
+        <translation>Cochez au moins une entrée à lire à chaque pas du balayage.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="688" />
+        <source>Sweep %1</source>
+        <translation>Balayage %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="701" />
+        <source>A converter did not answer: its readings are no data.</source>
+        <translation>Un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="727" />
+        <source>The journal stopped: %1</source>
+        <translation>Le journal s’est arrêté : %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="797" />
+        <source>%1: %2 samples</source>
+        <translation>%1 : %2 mesures</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="798" />
+        <source>, %1 missed</source>
+        <translation>, %1 manquées</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="799" />
+        <source>; a converter did not answer: its readings are no data</source>
+        <translation> ; un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="891" />
+        <source>time (s)</source>
+        <translation>temps (s)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="954" />
+        <source>No samples of that signal in the range.</source>
+        <translation>Aucune mesure de ce signal dans la plage.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="957" />
+        <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
+        <translation>%1 : n = %2, min %3, max %4, moyenne %5, écart type %6</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="970" />
+        <source>A line needs two or more points at different places.</source>
+        <translation>Une droite a besoin de deux points ou plus à des endroits différents.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="975" />
+        <source>line fit</source>
+        <translation>droite ajustée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="976" />
+        <source>%1: slope %2, intercept %3, R² = %4</source>
+        <translation>%1 : pente %2, ordonnée à l’origine %3, R² = %4</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="988" />
+        <source>No exponential fits these samples.</source>
+        <translation>Aucune exponentielle ne correspond à ces mesures.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="998" />
+        <source>exponential fit</source>
+        <translation>exponentielle ajustée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="999" />
+        <source>%1: time constant %2 s, towards %3, R² = %4</source>
+        <translation>%1 : constante de temps %2 s, vers %3, R² = %4</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1010" />
+        <location filename="../src/window.cpp" line="1015" />
+        <source>There is no run to export.</source>
+        <translation>Il n’y a pas de série à exporter.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1033" />
+        <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
+        <translation>%1 : l’enregistreur exporte des fichiers .csv, .xlsx, .png et .svg</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1054" />
+        <source>Saved %1</source>
+        <translation>%1 enregistré</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1060" />
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1070" />
+        <source>%1 cannot be opened: %2</source>
+        <translation>%1 ne peut pas être ouvert : %2</translation>
+    </message>
+    <message numerus="yes">
+        <location filename="../src/window.cpp" line="1087" />
+        <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
+        <translation><numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n série soit enregistrée. La reprendre ?</numerusform><numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n séries soient enregistrées. Les reprendre ?</numerusform></translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1109" />
+        <source>Save the runs before closing?</source>
+        <translation>Enregistrer les séries avant de fermer ?</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1144" />
+        <source>Korvalab Recorder help</source>
+        <translation>Aide de Korvalab Recorder</translation>
+    </message>
+    <message>
+        <location filename="../src/options.cpp" line="11" />
+        <source>Records, graphs and analyses the inputs of the Korvalab board.</source>
+        <translation>Enregistre, trace et analyse les entrées de la carte Korvalab.</translation>
+    </message>
+</context>
+</TS>
