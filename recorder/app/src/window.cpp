@@ -459,6 +459,8 @@ QWidget* RecorderWindow::build_analysis() {
   results_ = new QLabel;
   results_->setObjectName("results");
   results_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  results_->setWordWrap(true);
+  results_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long result never widens the window
   row->addWidget(results_, 1);
   connect(stats, &QPushButton::clicked, this, &RecorderWindow::analyse_statistics);
   connect(line, &QPushButton::clicked, this, &RecorderWindow::analyse_line);
@@ -876,12 +878,14 @@ void RecorderWindow::redraw() {
     }
     double from = run.time(0), to = run.time(run.size() - 1);
     if (window_->value() > 0 && &run == &runs_.back() && recording()) from = std::max(from, to - window_->value());
+    std::vector<Quantity> quantities;
+    for (const int signal : run.signal_ids()) quantities.push_back(quantity_of(signal));
+    auto envelopes = time_envelopes(run, quantities, from, to, columns);
     for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
       const int signal = run.signal_ids()[c];
       if (signal >= kInputCount) continue;
       Graph::Trace trace{run_name + ": " + signal_name(signal) + " (" + unit_of(signal) + ")",
-                         kColors[static_cast<std::size_t>(signal)],
-                         time_envelope(run, static_cast<int>(c), quantity_of(signal), from, to, columns)};
+                         kColors[static_cast<std::size_t>(signal)], std::move(envelopes[c])};
       if (!units.contains(unit_of(signal))) units << unit_of(signal);
       widen(trace.points);
       traces.push_back(std::move(trace));

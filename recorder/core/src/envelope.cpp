@@ -16,35 +16,86 @@ std::array<double, 256> value_table(const Quantity& quantity) {
 
 }  // namespace
 
-std::vector<Point> time_envelope(const Run& run, int column, const Quantity& quantity, double from, double to,
-                                 std::size_t columns) {
-  std::vector<Point> points;
+std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector<Quantity>& quantities, double from,
+                                               double to, std::size_t columns) {
+  const std::size_t width = run.signal_ids().size();
+  std::vector<std::vector<Point>> points(width);
   const auto [first, last] = run.range(from, to);
   if (first >= last || columns == 0) return points;
-  const std::array<double, 256> value = value_table(quantity);
+  std::vector<std::array<double, 256>> value;
+  for (const Quantity& q : quantities) value.push_back(value_table(q));
+  const std::vector<double>& times = run.times();
   if (last - first <= 2 * columns) {
-    points.reserve(last - first);
-    for (std::size_t s = first; s < last; ++s) points.push_back({run.time(s), value[run.count(s, column)]});
+    for (std::size_t c = 0; c < width; ++c) {
+      points[c].reserve(last - first);
+      for (std::size_t s = first; s < last; ++s) points[c].push_back({times[s], value[c][run.count(s, static_cast<int>(c))]});
+    }
     return points;
   }
-  points.reserve(2 * columns + 2);
-  const double width = (to - from) / static_cast<double>(columns);
+  for (auto& p : points) p.reserve(2 * columns + 2);
+  const double bucket_width = (to - from) / static_cast<double>(columns);
+  std::vector<std::size_t> lo(width), hi(width);
+  std::vector<std::uint8_t> lo_count(width), hi_count(width);
   std::size_t s = first;
-  while (s < last) {
-    const auto bucket = static_cast<std::size_t>((run.time(s) - from) / width);
-    const double end = from + static_cast<double>(bucket + 1) * width;
-    std::size_t lo = s, hi = s;
-    std::uint8_t lo_count = run.count(s, column), hi_count = lo_count;
-    for (++s; s < last && run.time(s) < end; ++s) {
-      const std::uint8_t c = run.count(s, column);
-      if (c < lo_count) lo_count = c, lo = s;
-      if (c > hi_count) hi_count = c, hi = s;
+  for (std::size_t bucket = 0; s < last; ++bucket) {
+    // The samples of this pixel column: up to the first at or past its right edge.
+    const double edge = from + static_cast<double>(bucket + 1) * bucket_width;
+    const auto end = bucket + 1 >= columns
+                         ? last
+                         : static_cast<std::size_t>(
+                               std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(s),
+                                                times.begin() + static_cast<std::ptrdiff_t>(last), edge) -
+                               times.begin());
+    if (end == s) continue;
+    for (std::size_t c = 0; c < width; ++c) {
+      lo[c] = hi[c] = s;
+      lo_count[c] = hi_count[c] = run.count(s, static_cast<int>(c));
     }
-    const std::size_t a = std::min(lo, hi), b = std::max(lo, hi);
-    points.push_back({run.time(a), value[run.count(a, column)]});
-    if (b != a) points.push_back({run.time(b), value[run.count(b, column)]});
+    // Whole blocks by their lowest and highest count, the samples at the ends one
+    // by one; an extreme found in a block is then looked up in it, so that every
+    // point is a sample at its own time.
+    const auto take = [&](std::size_t c, std::uint8_t low, std::uint8_t high, std::size_t at) {
+      if (low < lo_count[c]) lo_count[c] = low, lo[c] = at;
+      if (high > hi_count[c]) hi_count[c] = high, hi[c] = at;
+    };
+    for (std::size_t k = s + 1; k < end;) {
+      if (k % Run::kBlock == 0 && k + Run::kBlock <= end) {
+        const std::size_t block = k / Run::kBlock;
+        for (std::size_t c = 0; c < width; ++c) {
+          take(c, run.block_min(block, static_cast<int>(c)), run.block_max(block, static_cast<int>(c)), k);
+        }
+        k += Run::kBlock;
+      } else {
+        for (std::size_t c = 0; c < width; ++c) {
+          const std::uint8_t v = run.count(k, static_cast<int>(c));
+          take(c, v, v, k);
+        }
+        ++k;
+      }
+    }
+    const auto in_block = [&](std::size_t at, int c, std::uint8_t count) {
+      if (at % Run::kBlock != 0 || at == s) return at;
+      while (run.count(at, c) != count) ++at;
+      return at;
+    };
+    for (std::size_t c = 0; c < width; ++c) {
+      lo[c] = in_block(lo[c], static_cast<int>(c), lo_count[c]);
+      hi[c] = in_block(hi[c], static_cast<int>(c), hi_count[c]);
+    }
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::size_t a = std::min(lo[c], hi[c]), b = std::max(lo[c], hi[c]);
+      points[c].push_back({times[a], value[c][run.count(a, static_cast<int>(c))]});
+      if (b != a) points[c].push_back({times[b], value[c][run.count(b, static_cast<int>(c))]});
+    }
+    s = end;
   }
   return points;
+}
+
+std::vector<Point> time_envelope(const Run& run, int column, const Quantity& quantity, double from, double to,
+                                 std::size_t columns) {
+  std::vector<Quantity> quantities(run.signal_ids().size(), quantity);
+  return time_envelopes(run, quantities, from, to, columns)[static_cast<std::size_t>(column)];
 }
 
 std::vector<Point> xy_points(const Run& run, int x_column, const Quantity& x_quantity, int y_column,

@@ -29,6 +29,16 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
   if (!std::isfinite(t) || (!times_.empty() && t < times_.back())) {
     throw std::invalid_argument("a sample's time goes forward");
   }
+  if (times_.size() % kBlock == 0) {
+    block_min_.insert(block_min_.end(), counts.begin(), counts.end());
+    block_max_.insert(block_max_.end(), counts.begin(), counts.end());
+  } else {
+    const std::size_t at = block_min_.size() - counts.size();
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      block_min_[at + c] = std::min(block_min_[at + c], counts[c]);
+      block_max_[at + c] = std::max(block_max_[at + c], counts[c]);
+    }
+  }
   times_.push_back(t);
   counts_.insert(counts_.end(), counts.begin(), counts.end());
 }
@@ -36,6 +46,8 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
 void Run::reserve(std::size_t samples) {
   times_.reserve(samples);
   counts_.reserve(samples * signals_.size());
+  block_min_.reserve((samples / kBlock + 1) * signals_.size());
+  block_max_.reserve((samples / kBlock + 1) * signals_.size());
 }
 
 std::pair<std::size_t, std::size_t> Run::range(double from, double to) const {

@@ -25,6 +25,11 @@ struct Point {
 std::vector<Point> time_envelope(const Run& run, int column, const Quantity& quantity, double from, double to,
                                  std::size_t columns);
 
+// The same for every column of the run at once, in one pass over its samples (the
+// counts of a sample lie side by side): `quantities` has one entry per column.
+std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector<Quantity>& quantities, double from,
+                                               double to, std::size_t columns);
+
 // Column `y_column` against column `x_column` (an XY graph), every sample, or
 // an even pick of at most `most` of them.
 std::vector<Point> xy_points(const Run& run, int x_column, const Quantity& x_quantity, int y_column,

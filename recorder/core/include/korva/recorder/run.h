@@ -3,7 +3,8 @@
 // A sample is its time in seconds from the run's first sample and one count per
 // signal taken: an input's reading, or for a sweep the value an output was set to.
 // The counts are kept as bytes, side by side per sample, and the time once per
-// sample: 8 bytes of time and 1 byte per signal, so an hour of eight inputs
+// sample: 8 bytes of time and 1 byte per signal (and 2 bytes per signal for each
+// block of 64 samples, for drawing), so an hour of eight inputs
 // at one sample a second is about 60 KB, and ten minutes of eight inputs at 1,000
 // samples a second about 9.6 MB.
 #pragma once
@@ -47,12 +48,23 @@ class Run {
   // The samples whose time lies in [from, to]: the first and one past the last.
   std::pair<std::size_t, std::size_t> range(double from, double to) const;
 
+  // The lowest and highest count of a column in each block of kBlock samples, kept
+  // as the samples come: a graph of a long run reads these instead of every sample.
+  static constexpr std::size_t kBlock = 64;
+  std::uint8_t block_min(std::size_t block, int column) const {
+    return block_min_[block * signals_.size() + static_cast<std::size_t>(column)];
+  }
+  std::uint8_t block_max(std::size_t block, int column) const {
+    return block_max_[block * signals_.size() + static_cast<std::size_t>(column)];
+  }
+
  private:
   std::string name_;
   std::vector<int> signals_;
   bool hidden_ = false;
   std::vector<double> times_;
   std::vector<std::uint8_t> counts_;
+  std::vector<std::uint8_t> block_min_, block_max_;
 };
 
 }  // namespace korva::recorder

@@ -1,0 +1,7 @@
+# The recorder (Qt parts only): its window from nothing to shown, one frame of the
+# live graph of eight inputs ten minutes into a run at 1,000 samples a second, and
+# what a run and a session weigh.
+if(KORVA_BUILD_GUI)
+  add_executable(bench_recorder ${CMAKE_CURRENT_LIST_DIR}/recorder_bench.cpp)
+  target_link_libraries(bench_recorder PRIVATE benchmark::benchmark korva_recorder_window Qt6::Test korva_warnings)
+endif()
