@@ -322,19 +322,28 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
     const char* language;
     const char* file_menu;
     const char* record;
+    const char* help_title;
   };
-  const Row rows[] = {{"de", "&Datei", "&Aufnehmen"}, {"fr", "&Fichier", "&Enregistrer"},
-                      {"es", "&Archivo", "&Grabar"}};
+  const Row rows[] = {{"de", "&Datei", "&Aufnehmen", "Das Zeitdiagramm"},
+                      {"fr", "&Fichier", "&Enregistrer", "Le graphique en fonction du temps"},
+                      {"es", "&Archivo", "&Grabar", "El gráfico en el tiempo"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
     QTranslator translator;
     ASSERT_TRUE(translator.load(QLocale(row.language), "recorder", "_", ":/i18n"));
     QApplication::installTranslator(&translator);
+    QLocale::setDefault(QLocale(row.language));
     {
       RecorderWindow window;
       EXPECT_EQ(window.menuBar()->actions().at(0)->text(), QString::fromUtf8(row.file_menu));
       EXPECT_EQ(window.findChild<QPushButton*>("record")->text(), QString::fromUtf8(row.record));
+      window.menuBar()->actions().back()->menu()->actions().front()->trigger();  // the time graph's help
+      const auto browsers = window.findChildren<QTextBrowser*>("help");
+      ASSERT_EQ(browsers.size(), 1);
+      EXPECT_TRUE(browsers.front()->toPlainText().startsWith(QString::fromUtf8(row.help_title)))
+          << browsers.front()->toPlainText().left(80).toStdString();
     }
+    QLocale::setDefault(QLocale::c());
     QApplication::removeTranslator(&translator);
   }
 }
