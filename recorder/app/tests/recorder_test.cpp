@@ -131,7 +131,9 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   tick_only({"v"});
   find<QCheckBox>("step")->setChecked(true);
   find<QSpinBox>("step_value")->setValue(255);
-  find<QSpinBox>("trigger_level")->setValue(20);
+  // The trigger is armed once the samples before it are there (5 ms): the
+  // capacitor passes 60 counts 13 ms after the step.
+  find<QSpinBox>("trigger_level")->setValue(60);
   find<QSpinBox>("trigger_pre")->setValue(10);
   find<QSpinBox>("trigger_count")->setValue(600);
   find<QDoubleSpinBox>("trigger_rate")->setValue(2000);
@@ -141,8 +143,8 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   ASSERT_GT(run.size(), 500u);
   EXPECT_LT(run.time(0), 0) << "the samples before the trigger";
   const auto trigger = run.range(0, 1).first;
-  EXPECT_GE(int{run.count(trigger, 0)}, 20);
-  EXPECT_LT(int{run.count(trigger - 1, 0)}, 20);
+  EXPECT_GE(int{run.count(trigger, 0)}, 60);
+  EXPECT_LT(int{run.count(trigger - 1, 0)}, 60);
   window().set_analysed_signal(3);
   window().graph().select(0, run.time(run.size() - 1));
   window().analyse_exponential();
