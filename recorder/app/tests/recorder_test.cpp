@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QImage>
@@ -207,6 +209,49 @@ TEST_F(RecorderTest, EveryExportReadsBack) {
   ASSERT_TRUE(svg.isValid());
   EXPECT_EQ(svg.viewBox().size(), window().graph().size());
   EXPECT_THROW(window().export_to(QString::fromStdString((folder / "run.txt").string())), std::runtime_error);
+
+  // The table and the graph on the clipboard, as the File menu's two copies put them.
+  QMenu* file = window().menuBar()->actions().front()->menu();
+  for (QAction* action : file->actions()) {
+    if (action->text() == "Copy &graph") action->trigger();
+  }
+  EXPECT_FALSE(QApplication::clipboard()->image().isNull());
+  QApplication::clipboard()->clear();
+  for (QAction* action : file->actions()) {
+    if (action->text() == "Copy &table") action->trigger();
+  }
+  EXPECT_TRUE(QApplication::clipboard()->text().startsWith("t_s\tv\tlight\tv_V\n0.000000\t128\t51\t2.5\n"))
+      << QApplication::clipboard()->text().left(80).toStdString();
+}
+
+// A drag across the graph selects the range the analysis takes.
+TEST_F(RecorderTest, ADragAcrossTheGraphSelectsTheRangeAnalysed) {
+  board().set_waveform(SimInput::V, {sim::WaveKind::Ramp, 1.0, 100.0});
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(100);
+  find<QDoubleSpinBox>("seconds")->setValue(1);
+  record();
+  QTest::qWait(100);  // a frame draws the run
+  Graph& graph = window().graph();
+  const QRectF area = graph.chart()->plotArea();
+  const QPoint from(static_cast<int>(area.left() + area.width() * 0.25), static_cast<int>(area.center().y()));
+  const QPoint to(static_cast<int>(area.left() + area.width() * 0.5), static_cast<int>(area.center().y()));
+  QTest::mousePress(graph.viewport(), Qt::LeftButton, {}, from);
+  QMouseEvent move(QEvent::MouseMove, QPointF(to), graph.viewport()->mapToGlobal(QPointF(to)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(graph.viewport(), &move);
+  QTest::mouseRelease(graph.viewport(), Qt::LeftButton, {}, to);
+  const auto range = graph.selection();
+  ASSERT_TRUE(range);
+  const double length = window().runs()[0].time(window().runs()[0].size() - 1);
+  EXPECT_NEAR(range->first, 0.25 * length, 0.05);
+  EXPECT_NEAR(range->second, 0.5 * length, 0.05);
+  window().set_analysed_signal(3);
+  window().analyse_statistics();
+  const auto [first, last] = window().runs()[0].range(range->first, range->second);
+  EXPECT_GT(last - first, 10u);
+  EXPECT_TRUE(window().analysis_text().contains(QString(": n = %1,").arg(last - first)))
+      << window().analysis_text().toStdString();
 }
 
 TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
