@@ -14,7 +14,8 @@
 // are written there; with bit 3 of S set, the line log is read from as many
 // entries back as the two bytes' low ten bits give. An S from 0x10 to 0x1F
 // writes into the board's header instead (its state word, magic, layout, size,
-// port and the lock, from offset 0): the next operation then works or reports
+// port, its lock and its bus lock, from offset 0): the next operation and the
+// taking of the bus then work or report
 // the board damaged (an exception, never a signal or an assertion), and a
 // damaged board is made anew by a reset, as the panel's reset button does.
 #include <sys/mman.h>
@@ -80,6 +81,8 @@ class ScribbledRun : public korva::fuzz::BoardRun {
     settled_ = false;
     try {
       (void)b_.lines();
+      b_.take_bus();  // as each operation of a program does
+      b_.give_bus();
     } catch (const std::exception& e) {
       check(std::string(e.what()).find("virtual board") != std::string::npos,
             "a damaged header gives an error that is not about the board");

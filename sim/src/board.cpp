@@ -52,62 +52,14 @@ void init_mutex(pthread_mutex_t* m) {
 
 // The kind word of a mutex made as init_mutex() makes the board's.
 int board_mutex_kind() {
-  static const int kind = [] {
-    pthread_mutex_t m;
-    init_mutex(&m);
-    const int k = m.__data.__kind;
-    pthread_mutex_destroy(&m);
-    return k;
-  }();
+  static const int kind = buslock::mutex_kind_made_by(init_mutex);
   return kind;
 }
 
-// The highest thread id the system hands out.
-unsigned thread_id_limit() {
-  static const unsigned limit = [] {
-    unsigned value = 0;
-    std::ifstream("/proc/sys/kernel/pid_max") >> value;
-    return value > 0 ? value : 4194304u;  // the kernel's ceiling
-  }();
-  return limit;
-}
-
 // What is wrong with the board's lock as the memory holds it; nothing when it is
-// a lock as the board makes it. glibc takes a mutex's header on trust: a kind we
-// never made (priority inheritance, elision, not robust) or a lock word no
-// thread could have written ends the program in an assertion or an invalid
-// instruction, so the header is checked before each use.
+// a lock as the board makes it.
 std::optional<std::string> lock_damage(const pthread_mutex_t& m) {
-  const int kind = __atomic_load_n(&m.__data.__kind, __ATOMIC_RELAXED);
-  if (kind != board_mutex_kind()) {
-    return "its lock is of kind " + std::to_string(kind) + ", not the " + std::to_string(board_mutex_kind()) +
-           " of a board's lock";
-  }
-  // A robust lock word: the holder's thread id, and the kernel's two flags.
-  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_RELAXED));
-  const unsigned tid = word & FUTEX_TID_MASK;
-  if (tid > thread_id_limit() || (tid == 0 && word != 0 && (word & FUTEX_OWNER_DIED) == 0)) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", word);
-    return std::string("its lock word ") + text + " names no thread the system could have";
-  }
-  // A program holds the board's lock only for the length of one operation, and
-  // never takes it twice.
-  if (tid != 0 && tid == static_cast<unsigned>(gettid()))
-    return "its lock word names this program's own thread " + std::to_string(tid) + ", which does not hold it";
-  return std::nullopt;
-}
-
-// A held lock whose word names a thread that does not exist. A holder that died
-// has had its word marked by the kernel before its thread id is gone, so a word
-// that names no thread, and stays so, is damage.
-std::optional<std::string> vanished_holder(const pthread_mutex_t& m) {
-  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
-  const unsigned tid = word & FUTEX_TID_MASK;
-  if (tid == 0 || (word & FUTEX_OWNER_DIED) != 0 || access(("/proc/" + std::to_string(tid)).c_str(), F_OK) == 0 ||
-      static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE)) != word)
-    return std::nullopt;
-  return "its lock word names thread " + std::to_string(tid) + ", which does not exist";
+  return buslock::robust_mutex_damage(m, board_mutex_kind());
 }
 
 void initialise(BoardState* s, std::uint16_t port) {
@@ -363,19 +315,6 @@ class Damaged : public Mendable {
                 "the old one's memory was damaged (" + what + ")");
 }
 
-// Whether process `pid` has the board `path` mapped (the one under that name now,
-// or one korvasim reset has removed the name of).
-bool has_board_open(const std::string& pid, const std::string& path) {
-  std::ifstream maps("/proc/" + pid + "/maps");
-  if (!maps) return true;  // not to be told: no one is blamed for damage on a guess
-  const std::string removed = path + " (deleted)";
-  for (std::string line; std::getline(maps, line);) {
-    for (const std::string& name : {path, removed})
-      if (line.size() >= name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0) return true;
-  }
-  return false;
-}
-
 // What the system tells of the process whose thread `tid` is: its pid, name and
 // whether it is stopped ("4242 (light_meter, stopped)"), or nothing when it no
 // longer runs or does not have the board `path` open (a lock word that names
@@ -389,7 +328,8 @@ std::optional<std::string> process_text(pid_t tid, const std::string& path, bool
     if (line.rfind("State:\t", 0) == 0 && line.size() > 7) state = line[7];
     if (line.rfind("Tgid:\t", 0) == 0) pid = line.substr(6);
   }
-  if (state == '?' || state == 'Z' || state == 'X' || !has_board_open(pid, path)) return std::nullopt;
+  if (state == '?' || state == 'Z' || state == 'X' || !buslock::maps_memory(tid, path))
+    return std::nullopt;
   *stopped = state == 'T';
   const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
   return pid + " (" + name + ", " + how + ")";
@@ -448,7 +388,7 @@ class Locked {
     if (const auto damage = lock_damage(*m_)) damaged(b, *damage);
     int r = pthread_mutex_trylock(m_);
     if (r == EBUSY) {
-      if (const auto damage = vanished_holder(*m_)) damaged(b, *damage);
+      if (const auto damage = lock_damage(*m_)) damaged(b, *damage);
       timespec start{};
       clock_gettime(CLOCK_MONOTONIC, &start);
       // A holder has the lock for well under a microsecond: one that still has
@@ -664,7 +604,10 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
 }
 
 void Board::take_bus() {
-  const int r = buslock::take_bus_mutex(&impl_->s->bus);
+  Mapped& b = impl_->enter();
+  std::string damage;
+  const int r = buslock::take_bus_mutex(&b.s->bus, shm_path(b.name), &damage);
+  if (!damage.empty()) damaged(b, "the bus lock: " + damage);
   if (r == ETIMEDOUT) bus_held(*impl_);
   if (r != 0) {
     throw UnusableLock("cannot take the bus of the virtual board " + impl_->name + "; run 'korvasim --port " +
@@ -818,7 +761,8 @@ constexpr int kLockNotRecoverable = 0x7FFFFFFE;
 std::optional<std::string> old_board_trouble(const Mapped& old) {
   const BoardState* s = old.s;
   if (!compatible(s)) return "the old one was never finished or is of another version";
-  for (const auto& damage : {lock_damage(s->mutex), vanished_holder(s->mutex)})
+  static const int bus_kind = buslock::mutex_kind_made_by(buslock::init_bus_mutex);
+  for (const auto& damage : {lock_damage(s->mutex), buslock::robust_mutex_damage(s->bus, bus_kind)})
     if (damage) return "the old one's memory was damaged (" + *damage + ")";
   if (const auto damage = stranger_holder(s->mutex, shm_path(old.name)))
     return "the old one's memory was damaged (" + *damage + ")";

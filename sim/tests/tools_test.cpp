@@ -415,6 +415,59 @@ TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
   }
 }
 
+// The same for the bus lock that each operation of a program takes (process-
+// shared, robust and priority-inheriting): a word naming a thread that does not
+// exist sent glibc into an assertion, and a kind it was not made with is as
+// much damage.
+TEST_F(ToolsTest, ADamagedBusLockIsReportedAndResetMakesTheBoardAnew) {
+  unsigned pid_max = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+  unsigned unused = pid_max - 1;
+  while (fs::exists("/proc/" + std::to_string(unused))) --unused;
+  const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
+  struct Case {
+    const char* what;
+    int kind;  // -1: the kind the board made
+    unsigned word;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"a thread that does not exist", -1, unused, no_thread},
+      {"not priority-inheriting", 144, 0, "its lock is of kind 144, not the "},
+      {"a word above any thread id", -1, 0x3FFFFFF0, "its lock word 0x3FFFFFF0 names no thread"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Board::attach(kBase);
+    BoardState* s = map_board(kBase);
+    ASSERT_NE(s, nullptr);
+    if (c.kind >= 0) s->bus.__data.__kind = c.kind;
+    s->bus.__data.__lock = static_cast<int>(c.word);
+    munmap(s, sizeof(BoardState));
+    alarm(60);
+    const std::string said = korva::testing::in_child_process([] {
+      Board b = Board::attach(kBase);
+      try {
+        b.take_bus();
+        b.give_bus();
+        return std::string("taken");
+      } catch (const std::exception& e) {
+        return std::string(e.what());
+      }
+    });
+    EXPECT_EQ(said.rfind("cannot use the virtual board " + board_name(kBase) +
+                             ": its memory is damaged (the bus lock: " + c.says,
+                         0),
+              0u)
+        << said;
+    EXPECT_NE(said.find("run 'korvasim --port 888 reset' to make it anew"), std::string::npos) << said;
+    const Result renewed = korvasim({"reset"});
+    EXPECT_EQ(renewed.status, 0) << renewed.err;
+    EXPECT_NE(renewed.err.find("the old one's memory was damaged (" + c.says), std::string::npos) << renewed.err;
+    alarm(0);
+  }
+}
+
 // The board's memory cut short while a program has it (truncate on /dev/shm):
 // the next access fails with an error that says so, never SIGBUS, and the board
 // can be made anew.

@@ -38,7 +38,8 @@ std::string folder_problem(const fs::path& file) {
       const char* who = (st.st_mode & S_IWOTH) != 0 ? "any user" : "its group";
       return std::string("its folder ") + dir.string() + " may be written by " + who +
              (holding ? ", who could put another file in its place or beside it"
-                      : ", who could replace the folders below it");
+                      : ", who could replace the folders below it") +
+             " (chmod go-w " + dir.string() + ")";
     }
     if (dir == dir.root_path()) return {};
   }

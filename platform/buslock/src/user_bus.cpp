@@ -50,6 +50,7 @@ struct UserBus::Shared {
 
 UserBus::UserBus(int fd, std::string name) : name_(std::move(name)) {
   const std::string shm = shared_name(fd);
+  memory_ = "/dev/shm" + shm;
   const std::string where = "the bus memory /dev/shm" + shm + " of " + name_;
   const int mem = ::shm_open(shm.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (mem < 0) fail("cannot open " + where, errno);
@@ -88,7 +89,13 @@ UserBus::~UserBus() {
 }
 
 void UserBus::take() {
-  const int r = take_bus_mutex(&shared_->mutex);
+  std::string damage;
+  const int r = take_bus_mutex(&shared_->mutex, memory_, &damage);
+  if (!damage.empty()) {
+    fail("the bus memory of " + name_ + " is damaged (" + damage +
+             "); remove it (rm " + memory_ + "), then start the program again",
+         EINVAL);
+  }
   if (r == ETIMEDOUT) {
     const pid_t tid = robust_mutex_holder(&shared_->mutex);
     throw BusHeld(name_ + " is in use: " + held_text(tid > 0 ? describe_process(tid) : std::nullopt));

@@ -8,14 +8,39 @@
 #include <pthread.h>
 #include <sys/types.h>
 
+#include <optional>
+#include <string>
+
 namespace korva::buslock {
 
 void init_bus_mutex(pthread_mutex_t* m);
 
-// Takes `m`, waiting at most the hold limit; a holder that died leaves it to
-// the caller, consistent again. 0 when taken, ETIMEDOUT after the hold limit,
-// or the mutex's error.
-int take_bus_mutex(pthread_mutex_t* m);
+// The kind word of a mutex that `init` makes (init_bus_mutex, or a board's own).
+int mutex_kind_made_by(void (*init)(pthread_mutex_t*));
+
+// What is wrong with the header of the robust mutex `m` as shared memory holds
+// it, `kind` being the kind it was made with; nothing when it is sound. glibc
+// takes a mutex's header on trust: a kind we never made (priority inheritance
+// or lock elision where there was none, not robust) or a lock word naming a
+// thread that does not exist ends the program in an assertion or an invalid
+// instruction, so every use asks first. Also damage: a lock word no thread
+// could have written, and one naming the caller's own thread, which takes a
+// bus or a board once at a time and so cannot hold it.
+std::optional<std::string> robust_mutex_damage(const pthread_mutex_t& m, int kind);
+
+// Whether process (or thread) `pid` has the shared memory `path` mapped: the one
+// under that name now, or one whose name has been removed since. True when its
+// mappings cannot be read: no one is taken for a stranger on a guess.
+bool maps_memory(pid_t pid, const std::string& path);
+
+// Takes `m`, which lies in the shared memory `memory` (its path under /dev/shm),
+// waiting at most the hold limit; a holder that died leaves it to the caller,
+// consistent again. 0 when taken, ETIMEDOUT after the hold limit, or the
+// mutex's error; ENOTRECOVERABLE with `damage` (when given) saying what is wrong
+// when its header is damaged (robust_mutex_damage) or its word names a thread
+// that does not have `memory` mapped (which the kernel's priority inheritance
+// cannot take as a holder: glibc would end the program).
+int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* damage = nullptr);
 
 // The thread that holds `m`, from its futex word (where the kernel looks for it
 // when the holder dies); 0 when none.

@@ -49,6 +49,7 @@ class UserBus {
   struct Shared;
   Shared* shared_ = nullptr;
   std::string name_;
+  std::string memory_;  // the shared memory's path, /dev/shm/...
 };
 
 // The bus of a device whose kernel driver keeps no claim across calls (an I2C
