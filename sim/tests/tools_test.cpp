@@ -361,16 +361,21 @@ TEST_F(ToolsTest, AHeldLockNamesItsHolderAndResetMakesTheBoardAnewBesideIt) {
   }
 }
 
+// A thread id the system could hand out that no thread has now.
+unsigned unused_thread_id() {
+  unsigned pid_max = 0;
+  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
+  unsigned unused = pid_max - 1;
+  while (fs::exists("/proc/" + std::to_string(unused))) --unused;
+  return unused;
+}
+
 // Eight bytes of damage to the lock's header (its kind, its word) of one's own
 // board: every program says the board is damaged, none dies of a signal, and
 // korvasim reset makes it anew without touching the old lock. A program that
 // was attached all along goes over to the new board.
 TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
-  // A thread id the system could hand out that no thread has now.
-  unsigned pid_max = 0;
-  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
-  unsigned unused = pid_max - 1;
-  while (fs::exists("/proc/" + std::to_string(unused))) --unused;
+  const unsigned unused = unused_thread_id();
   const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
   struct Case {
     const char* what;
@@ -420,10 +425,7 @@ TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
 // exist sent glibc into an assertion, and a kind it was not made with is as
 // much damage.
 TEST_F(ToolsTest, ADamagedBusLockIsReportedAndResetMakesTheBoardAnew) {
-  unsigned pid_max = 0;
-  std::ifstream("/proc/sys/kernel/pid_max") >> pid_max;
-  unsigned unused = pid_max - 1;
-  while (fs::exists("/proc/" + std::to_string(unused))) --unused;
+  const unsigned unused = unused_thread_id();
   const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
   struct Case {
     const char* what;
