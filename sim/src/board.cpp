@@ -296,6 +296,7 @@ void take_file_lock(const Segment& seg, const std::string& name, std::uint16_t p
 struct Mapped {
   std::uint16_t port = 0;
   std::string name;
+  std::string memory;  // its path, /dev/shm + name, made once: an operation allocates nothing
   BoardState* s = nullptr;
   int guard = -1;  // its slot among the guarded ranges
 };
@@ -532,6 +533,7 @@ bool remove_board(std::uint16_t port) {
 Board::Board(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
   impl_->port = port;
   impl_->name = board_name(port);
+  impl_->memory = shm_path(impl_->name);
   const std::string& name = impl_->name;
   Segment seg;
   open_segment(seg, name, port);
@@ -606,7 +608,7 @@ std::uint8_t Board::port_in(std::uint16_t address, BusLines* after) {
 void Board::take_bus() {
   Mapped& b = impl_->enter();
   std::string damage;
-  const int r = buslock::take_bus_mutex(&b.s->bus, shm_path(b.name), &damage);
+  const int r = buslock::take_bus_mutex(&b.s->bus, b.memory, &damage);
   if (!damage.empty()) damaged(b, "the bus lock: " + damage);
   if (r == ETIMEDOUT) bus_held(*impl_);
   if (r != 0) {
@@ -833,7 +835,8 @@ std::optional<std::string> reset_board(std::uint16_t port) {
     // send the programs still on it over to the new one.
     void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, old.fd, 0);
     if (map != MAP_FAILED) {
-      const Mapped mapped{port, name, static_cast<BoardState*>(map), guard_board(map, sizeof(BoardState))};
+      const Mapped mapped{port, name, shm_path(name), static_cast<BoardState*>(map),
+                          guard_board(map, sizeof(BoardState))};
       why = old_board_trouble(mapped);
       if (!guard_cut(mapped.guard)) mark_moved(mapped.s);
       const bool cut = guard_cut(mapped.guard);
