@@ -312,7 +312,8 @@ class Damaged : public Mendable {
   // The port and name are the ones this program attached by, not what the
   // (damaged) memory holds.
   throw Damaged("cannot use the virtual board " + b.name + ": its memory is damaged (" + what + "); run " +
-                    "'korvasim --port " + std::to_string(b.port) + " reset' to make it anew, then start its programs again",
+                    "'korvasim --port " + std::to_string(b.port) +
+                    " reset' to make it anew, then start its programs again",
                 "the old one's memory was damaged (" + what + ")");
 }
 

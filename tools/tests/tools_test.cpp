@@ -225,10 +225,12 @@ TEST(Korvactl, RefusesADriverOrPortServiceItsGroupCouldReplace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     // Found first on LD_LIBRARY_PATH, as a launcher puts them.
-    const auto folder = korva::testing::make_temp_folder(std::string("lib-") + (c.driver_folder ? c.driver_folder : "io"));
+    const auto overwrite = fs::copy_options::overwrite_existing;
+    const auto folder =
+        korva::testing::make_temp_folder(std::string("lib-") + (c.driver_folder ? c.driver_folder : "io"));
     fs::copy_file(c.driver_folder ? KORVA_DRIVER : KORVA_VIRTUAL_IO,
-                  folder / (c.driver_folder ? "libKorva_i2c.so" : "libio.so"), fs::copy_options::overwrite_existing);
-    if (!c.driver_folder) fs::copy_file(KORVA_DRIVER, control / "libKorva_i2c.so", fs::copy_options::overwrite_existing);
+                  folder / (c.driver_folder ? "libKorva_i2c.so" : "libio.so"), overwrite);
+    if (!c.driver_folder) fs::copy_file(KORVA_DRIVER, control / "libKorva_i2c.so", overwrite);
     ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
     const std::string path = folder.string() + ":" + fs::path(KORVA_VIRTUAL_IO).parent_path().string();
     setenv("LD_LIBRARY_PATH", path.c_str(), 1);
