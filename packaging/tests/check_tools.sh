@@ -38,6 +38,10 @@ grep -qF "board control $control: " < <("$prefix/bin/korvactl" --version) ||
 out=$("$prefix/bin/korvactl" read light 2>&1) || fail "korvactl read with no board setting: $out"
 [ "$out" = "light 77" ] || fail "korvactl read with no board setting is not on the virtual board: $out"
 
+out=$("$prefix/bin/korvasim" run -- light_meter 2>&1)
+grep -qF "light_meter is a lab program: korvalab --virtual light_meter opens it on the virtual board" <<<"$out" ||
+  fail "korvasim run of a lab program by name does not name korvalab --virtual: $out"
+
 mkdir -p "$XDG_CONFIG_HOME/korvalab" && echo hardware >"$XDG_CONFIG_HOME/korvalab/board"
 out=$("$prefix/bin/korvactl" read light 2>&1)
 status=$?

@@ -602,6 +602,16 @@ TEST_F(ToolsTest, RunReportsWhatItCannotDo) {
   const Result missing = korvasim({"run", "--", "/no/such/program"});
   EXPECT_EQ(missing.status, 127);
   EXPECT_NE(missing.err.find("cannot run /no/such/program"), std::string::npos) << missing.err;
+#ifdef KORVA_WITH_PANEL
+  // A lab program by its bare name is not on the command path; the tree's launcher opens it.
+  const Result lab = korvasim({"run", "--", "light_meter"});
+  EXPECT_EQ(lab.status, 127);
+  EXPECT_NE(lab.err.find("cannot run light_meter: No such file or directory; light_meter is a lab program: " +
+                         (fs::path(KORVASIM_EXE).parent_path() / "../tools/korvalab").lexically_normal().string() +
+                         " --virtual light_meter opens it on the virtual board"),
+            std::string::npos)
+      << lab.err;
+#endif
   const Result trace = korvasim({"run", "--trace", "/no/such/folder/t.vcd", "--", "true"});
   EXPECT_EQ(trace.status, 64);
   EXPECT_NE(trace.err.find("cannot write the trace /no/such/folder/t.vcd"), std::string::npos) << trace.err;

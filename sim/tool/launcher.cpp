@@ -102,6 +102,20 @@ void put_python_module_first(const fs::path& exe_dir) {
   }
 }
 
+// A program named without a folder that the command path does not find but that
+// is a lab program of korvasim's own tree (lab programs are not on the command
+// path): what opens it on the virtual board, korvalab --virtual NAME.
+std::string lab_program_hint(const fs::path& exe_dir, const std::string& name, int error) {
+  if (error != ENOENT || name.find('/') != std::string::npos) return {};
+  std::error_code ec;
+  if (fs::is_regular_file(exe_dir / KORVASIM_LABS_FROM_BIN / name, ec))
+    return "; " + name + " is a lab program: korvalab --virtual " + name + " opens it on the virtual board";
+  if (fs::is_regular_file(exe_dir / "../labs" / name / name, ec))
+    return "; " + name + " is a lab program: " + (exe_dir / "../tools/korvalab").lexically_normal().string() +
+           " --virtual " + name + " opens it on the virtual board";
+  return {};
+}
+
 // With a trace or a panel, korvasim stays to see the program end, so that it can
 // say when no program touched the port and close the panel the program came with.
 // It passes on what the program's exit says (its status, or the signal that ended
@@ -136,7 +150,8 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
   posix_spawnattr_destroy(&attr);
   if (failures[1] >= 0) close(failures[1]);
   if (spawned != 0) {
-    std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(spawned));
+    std::fprintf(stderr, "korvasim: cannot run %s: %s%s\n", args[0], std::strerror(spawned),
+                 lab_program_hint(exe_dir, args[0], spawned).c_str());
     return 127;
   }
   int status = 0;
@@ -250,7 +265,9 @@ int cmd_run(const Options& o) {
   if (!trace.empty() || o.panel)
     return run_and_wait(args, trace, exe_dir, o.panel ? std::optional(o.port) : std::nullopt);
   execvp(args[0], args.data());
-  std::fprintf(stderr, "korvasim: cannot run %s: %s\n", args[0], std::strerror(errno));
+  const int error = errno;
+  std::fprintf(stderr, "korvasim: cannot run %s: %s%s\n", args[0], std::strerror(error),
+               lab_program_hint(exe_dir, args[0], error).c_str());
   return 127;
 }
 
