@@ -12,6 +12,7 @@
 
 #include "korva/forms/look.h"
 #include "korva/tools/output.h"
+#include "lab_board.h"
 #include "panel_window.h"
 #include "korva/sim/names.h"
 
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   korva::panel::PanelWindow window(korva::sim::Board::attach(*port));
+  window.set_lab_board_note(QString::fromStdString(korva::panel::lab_board_note()));
   window.show();
   return app.exec();
 }

@@ -75,9 +75,15 @@ PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
   right->addWidget(make_converters());
   right->addWidget(make_bus());
   right->addStretch(1);
-  auto* top = new QHBoxLayout(this);
-  top->addLayout(left, 3);
-  top->addLayout(right, 2);
+  lab_board_ = new QLabel;
+  lab_board_->setWordWrap(true);
+  lab_board_->hide();
+  auto* columns = new QHBoxLayout;
+  columns->addLayout(left, 3);
+  columns->addLayout(right, 2);
+  auto* top = new QVBoxLayout(this);
+  top->addWidget(lab_board_);
+  top->addLayout(columns);
 
   poll_timer_ = new QTimer(this);
   poll_timer_->setInterval(kPollMs);
@@ -93,6 +99,11 @@ PanelWindow::PanelWindow(korva::sim::Board board, QWidget* parent)
 }
 
 PanelWindow::~PanelWindow() = default;
+
+void PanelWindow::set_lab_board_note(const QString& note) {
+  lab_board_->setText(note);
+  lab_board_->setVisible(!note.isEmpty());
+}
 
 QWidget* PanelWindow::make_inputs() {
   auto* box = new QGroupBox(tr("Inputs"));

@@ -65,6 +65,10 @@ class PanelWindow : public QWidget {
   // Shown while the board cannot be used (held by a stopped program, damaged),
   // with the board's error: what holds it and what to do.
   QLabel* board_status() const { return board_status_; }
+  // A note above the board, hidden while empty: which board the lab programs open
+  // on when it is not this one (lab_board_note).
+  void set_lab_board_note(const QString& note);
+  QLabel* lab_board_label() const { return lab_board_; }
   QPushButton* record_button() const { return record_; }
   QPushButton* reset_button() const { return reset_; }
 
@@ -99,6 +103,7 @@ class PanelWindow : public QWidget {
   std::array<QCheckBox*, 2> present_{};
   QCheckBox* sda_hold_ = nullptr;
   QLabel* transactions_ = nullptr;
+  QLabel* lab_board_ = nullptr;
   QLabel* lines_ = nullptr;
   QLabel* trace_status_ = nullptr;
   QLabel* board_status_ = nullptr;

@@ -54,6 +54,7 @@ class CaseVariable {
 };
 
 TEST(KorvactlBoard, TheSettingAnOptionOrTheLauncherChoosesTheBoard) {
+  if (fs::exists("/etc/korvalab/board")) GTEST_SKIP() << "this machine's /etc/korvalab/board chooses the board";
   const fs::path root = korva::testing::isolate();
   // The hardware finds no parallel port here, on any machine.
   fs::create_directories(root / "no-ports");
@@ -105,6 +106,7 @@ TEST(KorvactlBoard, TheSettingAnOptionOrTheLauncherChoosesTheBoard) {
 // control that finds no driver, registered, leaves the tree's korvactl reading
 // the board; a korvactl outside any tree uses it, and cannot be told a board.
 TEST(KorvactlBoard, TheTreesControlComesBeforeTheUsersRegistration) {
+  if (fs::exists("/etc/korvalab/board")) GTEST_SKIP() << "this machine's /etc/korvalab/board chooses the board";
   const fs::path root = korva::testing::isolate();
   const fs::path folder = korva::testing::make_temp_folder("no-driver");
   fs::copy_file(KORVA_SOLO_CONTROL, folder / "libKorvalab.so");

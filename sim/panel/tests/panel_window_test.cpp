@@ -16,6 +16,8 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 
 #include <cstdio>
 #include <sstream>
@@ -25,6 +27,7 @@
 
 #include "korva/testing/board_memory.h"
 #include "korva/testing/environment.h"
+#include "lab_board.h"
 #include "trace_recorder.h"
 
 
@@ -99,6 +102,41 @@ struct SliderCase {
   int count;
   const char* volts;
 };
+
+// The panel says when the lab programs open on another board than this one, and
+// what is wrong with a setting that keeps them from starting.
+TEST_F(PanelTest, ANoteSaysWhenTheLabProgramsOpenOnAnotherBoard) {
+  if (std::filesystem::exists("/etc/korvalab/board")) GTEST_SKIP() << "this machine's /etc/korvalab/board chooses";
+  const std::filesystem::path setting = korva::testing::isolate() / "machine-config/korvalab/board";
+  std::filesystem::create_directories(setting.parent_path());
+  struct Case {
+    const char* setting;   // the lab's, or none
+    const char* launcher;  // KORVALAB_BOARD, or none
+    std::string note;      // the start of the note, "" for none
+  } cases[] = {
+      {nullptr, nullptr, ""},
+      {"virtual", nullptr, ""},
+      {"hardware", nullptr, "The lab programs open on hardware (set in " + setting.string() + "), not on this"},
+      {"i2c /dev/i2c-1", nullptr, "The lab programs open on i2c /dev/i2c-1 (set in "},
+      {"hardware", "virtual", ""},  // started by korvasim run --panel with its program
+      {"Hardware", nullptr, "The lab programs cannot start: " + setting.string() + ": 'Hardware' is not a board"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    std::filesystem::remove(setting, ec);
+    if (c.setting) std::ofstream(setting) << c.setting << "\n";
+    if (c.launcher)
+      setenv("KORVALAB_BOARD", c.launcher, 1);
+    else
+      unsetenv("KORVALAB_BOARD");
+    const std::string note = korva::panel::lab_board_note();
+    EXPECT_EQ(note.substr(0, c.note.size()), c.note) << (c.setting ? c.setting : "-") << ": " << note;
+    EXPECT_EQ(note.empty(), c.note.empty()) << note;
+    window_->set_lab_board_note(QString::fromStdString(note));
+    EXPECT_EQ(window_->lab_board_label()->isVisibleTo(window_.get()), !note.empty());
+  }
+  unsetenv("KORVALAB_BOARD");
+}
 
 TEST_F(PanelTest, SliderKeysSetTheInputAndShowCountAndVolts) {
   const SliderCase cases[] = {
