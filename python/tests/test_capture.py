@@ -98,8 +98,8 @@ def test_a_converter_that_does_not_answer_is_flagged(board):
 def test_ctrl_c_ends_a_capture_that_waits_for_its_trigger(board):
     korvasim("set", "v", "10")
     timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    start = time.monotonic()  # before the timer's 0.3 s begin
     timer.start()
-    start = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
         board.capture("v", rate=1000, trigger=("v", 200, "rising"))
     timer.join()
