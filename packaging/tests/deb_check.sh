@@ -14,6 +14,8 @@
 #    with its files, environment, exit status and related commands;
 #  - lintian reports no errors (where lintian is installed; not for a sanitizer
 #    build, KORVA_LINTIAN=0).
+# A build without the Python module (a sanitizer build, KORVA_DEB_PYTHON=0) makes
+# korvalab alone, and that is checked.
 set -uo pipefail
 build=$1 out=$2 source=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,22 +25,26 @@ rm -rf "$out"
 mkdir -p "$out"
 (cd "$build" && cpack -G DEB -B "$out" >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log" >&2; exit 1; }
 deb=$(ls "$out"/korvalab_*.deb)
-python_deb=$(ls "$out"/python3-korvalab_*.deb)
+python=${KORVA_DEB_PYTHON:-1}
+python_deb=
+[ "$python" = 1 ] && python_deb=$(ls "$out"/python3-korvalab_*.deb)
 dpkg-deb -c "$deb" >"$out/contents.txt"
-dpkg-deb -c "$python_deb" >"$out/python-contents.txt"
+[ "$python" = 1 ] && dpkg-deb -c "$python_deb" >"$out/python-contents.txt"
 dpkg-deb -I "$deb" >"$out/info.txt"
 grep -q '^ Package: korvalab$' "$out/info.txt" || { echo "deb_check: not the korvalab package" >&2; exit 1; }
 grep -q 'dist-packages/korvalab/' "$out/contents.txt" && bad "korvalab holds the Python module"
-grep -q 'dist-packages/korvalab/__init__.py$' "$out/python-contents.txt" || bad "python3-korvalab holds no module"
-grep -vE '/$|dist-packages/korvalab/|/usr/share/doc/python3-korvalab/' "$out/python-contents.txt" |
-  grep -q . && bad "python3-korvalab holds more than the module: $(grep -v '/$' "$out/python-contents.txt")"
 version=$(dpkg-deb -f "$deb" Version)
-python_depends=$(dpkg-deb -f "$python_deb" Depends)
-for needed in "korvalab (= $version)" "python3 (>= " "python3 (<< " python3-numpy; do
-  grep -qF "$needed" <<<"$python_depends" || bad "python3-korvalab's Depends does not name $needed: $python_depends"
-done
-[ "$(dpkg-deb -f "$python_deb" Recommends)" = python3-matplotlib ] || bad "python3-korvalab does not recommend matplotlib"
-[ "$(dpkg-deb -f "$python_deb" Section)" = python ] || bad "python3-korvalab is not in section python"
+if [ "$python" = 1 ]; then
+  grep -q 'dist-packages/korvalab/__init__.py$' "$out/python-contents.txt" || bad "python3-korvalab holds no module"
+  grep -vE '/$|dist-packages/korvalab/|/usr/share/doc/python3-korvalab/' "$out/python-contents.txt" |
+    grep -q . && bad "python3-korvalab holds more than the module: $(grep -v '/$' "$out/python-contents.txt")"
+  python_depends=$(dpkg-deb -f "$python_deb" Depends)
+  for needed in "korvalab (= $version)" "python3 (>= " "python3 (<< " python3-numpy; do
+    grep -qF "$needed" <<<"$python_depends" || bad "python3-korvalab's Depends does not name $needed: $python_depends"
+  done
+  [ "$(dpkg-deb -f "$python_deb" Recommends)" = python3-matplotlib ] || bad "python3-korvalab does not recommend matplotlib"
+  [ "$(dpkg-deb -f "$python_deb" Section)" = python ] || bad "python3-korvalab is not in section python"
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6charts6 libacl1 qt6-qpa-plugins fonts-liberation2; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || bad "Depends does not name $needed: $depends"
@@ -46,7 +52,7 @@ done
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [ "$maintainer" = "Korvalab developers <korvalab@example.org>" ] || bad "Maintainer is $maintainer"
 dpkg-deb -x "$deb" "$out/root"
-dpkg-deb -x "$python_deb" "$out/root"
+[ "$python" = 1 ] && dpkg-deb -x "$python_deb" "$out/root"
 root=$out/root/usr
 "$here/check_tree.sh" "$root" /usr "$build" "$source" "$4" "$5" "$6" || failures=$((failures + 1))
 
@@ -73,11 +79,13 @@ done
 for example in plot_light log_temperature step_output; do
   [ -f "$doc/examples/$example.py" ] || bad "no example $example.py in $doc/examples"
 done
-grep -q '/usr/lib/python3/dist-packages/korvalab/_core\.cpython-' "$out/python-contents.txt" ||
-  bad "python3-korvalab holds no compiled module"
+if [ "$python" = 1 ]; then
+  grep -q '/usr/lib/python3/dist-packages/korvalab/_core\.cpython-' "$out/python-contents.txt" ||
+    bad "python3-korvalab holds no compiled module"
+fi
 
 if [ "${KORVA_LINTIAN:-1}" = 1 ] && command -v lintian >/dev/null; then
-  lintian --allow-root "$deb" "$python_deb" >"$out/lintian.txt" 2>&1
+  lintian --allow-root "$deb" ${python_deb:+"$python_deb"} >"$out/lintian.txt" 2>&1
   grep '^E:' "$out/lintian.txt" >&2 && bad "lintian reports errors (all it says: $out/lintian.txt)"
 else
   echo "deb_check: lintian not run (not installed, or a sanitizer build)" >"$out/lintian.txt"
@@ -87,4 +95,4 @@ if [ "$failures" -gt 0 ]; then
   echo "deb_check: $failures problem(s) in $(basename "$deb")" >&2
   exit 1
 fi
-echo "deb_check: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed, $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt); $(basename "$python_deb"), $(dpkg-deb -f "$python_deb" Installed-Size) KiB; lintian: $(grep -c '^[WI]:' "$out/lintian.txt") warnings or notes"
+echo "deb_check: $(basename "$deb"), $(dpkg-deb -f "$deb" Installed-Size) KiB installed, $(wc -l <"$out/contents.txt") entries (listed in $out/contents.txt)${python_deb:+; $(basename "$python_deb"), $(dpkg-deb -f "$python_deb" Installed-Size) KiB}; lintian: $(grep -c '^[WI]:' "$out/lintian.txt") warnings or notes"
