@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <numbers>
 #include <numeric>
 #include <thread>
 #include <vector>
@@ -375,19 +376,33 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   EXPECT_NEAR(static_cast<double>(samples + missed), 150.0, 2.0) << "every grid point in 1.5 s, taken or missed";
   // The stop shows as one long gap, and after it the samples are still on the
   // grid the capture began with, not on one started anew when the process went
-  // on: a sample lies a little after its point, and on a machine busy with other
-  // work (or under a sanitizer) many lie later, but not all of them.
-  std::size_t long_gaps = 0, after = 0, on_grid_after = 0;
-  for (std::size_t k = 1; k < t.size(); ++k) {
-    if (t[k] - t[k - 1] > stopped_s / 2) ++long_gaps;
-    if (long_gaps == 0) continue;
-    ++after;
+  // on. A sample's time lies after its point by the wake-up and half the read,
+  // which a busy machine (or a sanitizer) makes longer; before and after the
+  // stop the usual such lateness is the same, a part of a step apart at most.
+  std::size_t long_gaps = 0;
+  std::vector<double> before_stop, after_stop;  // each sample's lateness, in steps of the grid (-0.5 to 0.5)
+  for (std::size_t k = 0; k < t.size(); ++k) {
+    if (k > 0 && t[k] - t[k - 1] > stopped_s / 2) ++long_gaps;
     // Times count from the first sample, which may itself lie a little late.
     const double points = t[k] * rate;
-    if (std::abs(points - std::round(points)) < 0.25) ++on_grid_after;
+    (long_gaps == 0 ? before_stop : after_stop).push_back(points - std::round(points));
   }
   EXPECT_EQ(long_gaps, 1u);
-  EXPECT_GE(on_grid_after * 10, after) << on_grid_after << " of the " << after << " samples after the stop on the grid";
+  ASSERT_GE(before_stop.size(), 10u);
+  ASSERT_GE(after_stop.size(), 10u);
+  // The usual lateness as the direction of the mean of the points on a circle
+  // one step round, so that a little early (0.98) and a little late (0.02) agree.
+  const auto usual = [](const std::vector<double>& v) {
+    double x = 0.0, y = 0.0;
+    for (const double step : v) {
+      x += std::cos(2.0 * std::numbers::pi * step);
+      y += std::sin(2.0 * std::numbers::pi * step);
+    }
+    return std::atan2(y, x) / (2.0 * std::numbers::pi);
+  };
+  const double apart = std::abs(usual(after_stop) - usual(before_stop));
+  EXPECT_LT(std::min(apart, 1.0 - apart), 0.25) << "the usual lateness, before the stop " << usual(before_stop)
+                                                << " and after it " << usual(after_stop) << " steps";
 }
 
 // A long held capture beside another program's scans of the same chip: each
