@@ -150,8 +150,7 @@ static int board_ioctl(Registers& r, unsigned long request, unsigned char* byte)
   korva::sim::Board& board = board_of(r.board_port);
   const auto port = static_cast<std::uint16_t>(r.board_port);
   switch (request) {
-    case PPEXCL:
-    case PPGETMODES: return 0;
+    case PPEXCL: return 0;
     case PPCLAIM:
       if (r.claimed) {
         errno = EINVAL;
@@ -219,13 +218,12 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
         r.claimed = false;
         return 0;
       }
-      if (request != PPEXCL && request != PPGETMODES && !r.claimed) {
+      if (request != PPEXCL && !r.claimed) {
         errno = EINVAL;  // ppdev: claim the port first
         return -1;
       }
       switch (request) {
-        case PPEXCL:
-        case PPGETMODES: return 0;
+        case PPEXCL: return 0;
         case PPRSTATUS: *byte = 0x78; return 0;  // nothing pulls SDA: bit 7 clear
         case PPRDATA: *byte = r.data; return 0;
         case PPWDATA: r.data = *byte; return 0;
