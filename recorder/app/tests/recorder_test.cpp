@@ -401,7 +401,13 @@ TEST_F(RecorderTest, TheProjectorModeAndTheHelpPages) {
   EXPECT_GE(window().font().pointSizeF(), 16);
   window().set_projector(false);
   EXPECT_LT(window().graph().chart()->axes().front()->labelsFont().pointSizeF(), 12);
-  QApplication::sendEvent(&window(), new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+  // One key switches it: F8.
+  window().activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+  QTest::keyClick(&window(), Qt::Key_F8);
+  EXPECT_TRUE(window().projector());
+  QTest::keyClick(&window(), Qt::Key_F8);
+  EXPECT_FALSE(window().projector());
   QMenu* help = window().menuBar()->actions().back()->menu();
   for (QAction* page : help->actions()) {
     if (page->text().isEmpty()) continue;
