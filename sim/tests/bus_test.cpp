@@ -137,7 +137,10 @@ TEST_F(BoardBus, AKilledHolderGivesTheBusUpAtOnce) {
 // program waits for at most the holder and the one already waiting before it.
 // The others' holds are counted from just before this program asks; on a busy
 // machine it may now and then lose the processor in between, and the others go
-// on meanwhile, so the count is judged over nearly all rounds, not the worst.
+// on meanwhile (a sanitizer build on a loaded machine did so in more than 2 of
+// 100 rounds), so the count is judged over nine rounds in ten, not the worst. A
+// lock that lets a program take the bus again ahead of those waiting gives tens
+// to hundreds there.
 TEST_F(BoardBus, ProgramsAtFullSpeedTakeTurns) {
   holder_at_full_speed(1, std::chrono::microseconds(20));
   holder_at_full_speed(2, std::chrono::microseconds(20));
@@ -151,7 +154,7 @@ TEST_F(BoardBus, ProgramsAtFullSpeedTakeTurns) {
     others.push_back(shared_->holds[1].load() + shared_->holds[2].load() - before);
   }
   std::sort(others.begin(), others.end());
-  EXPECT_LE(others[kRounds * 98 / 100], 3) << "the others' holds while this program waited for the bus, in 98 "
+  EXPECT_LE(others[kRounds * 90 / 100], 3) << "the others' holds while this program waited for the bus, in 90 "
                                               "rounds of 100 (the most: " << others.back() << ")";
   EXPECT_EQ(shared_->most_holding.load(), 1) << "two programs held the bus at once";
 }
