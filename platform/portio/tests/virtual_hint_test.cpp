@@ -30,14 +30,19 @@ TEST(VirtualBoardHint, NamesACommandThatWorksForTheProgram) {
   const fs::path lonely = root / "elsewhere/labs/light_meter";  // no launcher beside it
   for (const fs::path& f : {installed, launcher, built, build_launcher, lonely}) touch(f);
   const fs::path from_labs = "../../../../bin/korvalab";
-  const std::string with_path = "/bin:" + (root / "usr/bin").string();
+  // A folder of the command path that holds no korvalab: the machine's own /bin
+  // would, where the package is installed.
+  const fs::path other_bin = root / "bin";
+  fs::create_directories(other_bin);
+  const std::string with_path = other_bin.string() + ":" + (root / "usr/bin").string();
   struct Case {
     fs::path exe;
     std::string path;  // PATH
     std::string hint;
   } cases[] = {
       {installed, with_path, "or open it on the virtual board: korvalab --virtual light_meter"},
-      {installed, "/bin", "or open it on the virtual board: " + launcher.string() + " --virtual light_meter"},
+      {installed, other_bin.string(),
+       "or open it on the virtual board: " + launcher.string() + " --virtual light_meter"},
       {built, with_path, "or open it on the virtual board: " + build_launcher.string() + " --virtual light_meter"},
       {lonely, with_path, "or run the program on the virtual board: korvasim run -- " + lonely.string()},
       {root / "usr/bin/korvactl", with_path, "or use the virtual board: korvactl --virtual COMMAND"},
