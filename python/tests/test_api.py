@@ -5,6 +5,7 @@ import importlib.machinery
 import inspect
 import os
 import shutil
+import site
 import subprocess
 import sys
 import sysconfig
@@ -80,6 +81,12 @@ def test_mypy_strict_passes_on_the_examples_and_knows_the_types(private, install
                          f'{script}:4: note: Revealed type is "builtins.dict[builtins.str, builtins.int]"',
                          f'{script}:5: note: Revealed type is "builtins.float"'], done.stdout
     assert lines[3].startswith(f"{script}:6: error: Incompatible types in assignment"), done.stdout
+    # Without the marker mypy looks further along the path, where a machine with
+    # python3-korvalab installed has a typed copy of its own that then answers.
+    typed = [folder for folder in site.getsitepackages() if (Path(folder) / "korvalab" / "py.typed").exists()]
+    if typed:
+        pytest.skip(f"this machine's installed korvalab in {typed[0]} has types of its own: "
+                    "what the marker alone does cannot be seen here")
     (Path(installed["PYTHONUSERBASE"]).glob("**/korvalab/py.typed").__next__()).unlink()
     done = run_mypy(script, env=installed)
     assert "missing library stubs or py.typed marker" in done.stdout  # the marker is what made it work
