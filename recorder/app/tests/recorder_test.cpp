@@ -99,7 +99,9 @@ TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
   const recorder::Run& run = window().runs()[0];
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_GE(run.size(), 20u);
-  EXPECT_GE(run.time(run.size() - 1), 0.495);
+  // The last point of the grid, 0.495 s after the first; times count from the
+  // first sample, which may lie up to a step (5 ms) late.
+  EXPECT_GE(run.time(run.size() - 1), 0.49);
   EXPECT_LT(run.time(run.size() - 1), 0.6);
   for (std::size_t s = 0; s < run.size(); ++s) {
     SCOPED_TRACE(s);
@@ -133,9 +135,10 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   tick_only({"v"});
   find<QCheckBox>("step")->setChecked(true);
   find<QSpinBox>("step_value")->setValue(255);
-  // The trigger is armed once the samples before it are there (5 ms): the
-  // capacitor passes 60 counts 13 ms after the step.
-  find<QSpinBox>("trigger_level")->setValue(60);
+  // The trigger is armed once the samples before it are there (5 ms, longer on
+  // a busy machine or under a sanitizer, where the capture misses points): the
+  // capacitor passes 200 counts 77 ms after the step, well after that.
+  find<QSpinBox>("trigger_level")->setValue(200);
   find<QSpinBox>("trigger_pre")->setValue(10);
   find<QSpinBox>("trigger_count")->setValue(600);
   find<QDoubleSpinBox>("trigger_rate")->setValue(2000);
@@ -145,8 +148,8 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   ASSERT_GT(run.size(), 500u);
   EXPECT_LT(run.time(0), 0) << "the samples before the trigger";
   const auto trigger = run.range(0, 1).first;
-  EXPECT_GE(int{run.count(trigger, 0)}, 60);
-  EXPECT_LT(int{run.count(trigger - 1, 0)}, 60);
+  EXPECT_GE(int{run.count(trigger, 0)}, 200);
+  EXPECT_LT(int{run.count(trigger - 1, 0)}, 200);
   window().set_analysed_signal(3);
   window().graph().select(0, run.time(run.size() - 1));
   window().analyse_exponential();
