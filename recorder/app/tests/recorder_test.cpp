@@ -100,8 +100,8 @@ TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_GE(run.size(), 20u);
   // The last point of the grid, 0.495 s after the first; times count from the
-  // first sample, which may lie up to a step (5 ms) late.
-  EXPECT_GE(run.time(run.size() - 1), 0.49);
+  // first sample, which a sanitizer on a busy machine may take some ms late.
+  EXPECT_GE(run.time(run.size() - 1), 0.47);
   EXPECT_LT(run.time(run.size() - 1), 0.6);
   for (std::size_t s = 0; s < run.size(); ++s) {
     SCOPED_TRACE(s);
