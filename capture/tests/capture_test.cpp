@@ -408,7 +408,10 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
 // A long held capture beside another program's scans of the same chip: each
 // block is one operation (no scan's control byte lands inside one, which would
 // turn the held read onto another input), and the bus is given up between
-// blocks, so the scans go on while the capture runs.
+// blocks, so the scans go on while the capture runs: the first of them end
+// before the capture does, whatever the machine's load (a bus held for the
+// whole capture would let none through before its end). The two processes share
+// the monotonic clock.
 TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
   const std::uint8_t counts[] = {11, 22, 33, 44};
   for (int i = 0; i < 4; ++i) board().set_input(static_cast<SimInput>(i), counts[i]);
@@ -418,13 +421,15 @@ TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
   int out[2] = {-1, -1};
   const pid_t child = capture_in_child(s, out[0], [](const Captured& got, int fd) {
     const auto wrong = std::count_if(got.counts.begin(), got.counts.end(), [](std::uint8_t c) { return c != 44; });
-    const std::uint64_t report[2] = {got.t.size(), static_cast<std::uint64_t>(wrong)};
+    const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
+    const std::int64_t report[3] = {static_cast<std::int64_t>(got.t.size()), static_cast<std::int64_t>(wrong),
+                                    static_cast<std::int64_t>(ended)};
     return write(fd, report, sizeof report) == sizeof report;
   });
   ASSERT_GT(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   int wrong = 0;
-  const auto start = std::chrono::steady_clock::now();
+  std::int64_t tenth_scan_done = 0;
   for (int n = 0; n < 300; ++n) {
     korva_bus_begin();
     KORVA_Write(888, 0, 0x44);
@@ -434,18 +439,18 @@ TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
     got[3] = AD_Last(888, 0);
     korva_bus_end();
     wrong += std::equal(got, got + 4, counts) ? 0 : 1;
+    if (n == 9) tenth_scan_done = std::chrono::steady_clock::now().time_since_epoch().count();
   }
-  const double scanning = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::uint64_t report[2] = {0, 0};
+  std::int64_t report[3] = {0, 0, 0};
   ASSERT_EQ(read(out[0], report, sizeof report), static_cast<ssize_t>(sizeof report));
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(wrong, 0) << "scans read wrong beside the capture";
-  EXPECT_GT(report[0], 10000u);
-  EXPECT_EQ(report[1], 0u) << "of " << report[0] << " samples, wrong ones";
-  EXPECT_LT(scanning, 1.2) << "the scans waited for the capture to end";
+  EXPECT_GT(report[0], 10000);
+  EXPECT_EQ(report[1], 0) << "of " << report[0] << " samples, wrong ones";
+  EXPECT_LT(tenth_scan_done, report[2]) << "the scans waited for the capture to end";
 }
 
 TEST_F(CaptureTest, SettingsThatCannotBeCapturedAreTheControlsRunTimeErrors) {

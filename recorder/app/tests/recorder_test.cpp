@@ -100,9 +100,11 @@ TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_GE(run.size(), 20u);
   // The last point of the grid, 0.495 s after the first; times count from the
-  // first sample, which a sanitizer on a busy machine may take some ms late.
+  // first sample, which a sanitizer on a busy machine may take some ms late, and
+  // a late sample keeps its own time. The run's length is its grid's: at most
+  // the 100 points of 0.5 s and the last, however late they came.
   EXPECT_GE(run.time(run.size() - 1), 0.47);
-  EXPECT_LT(run.time(run.size() - 1), 0.6);
+  EXPECT_LE(run.size(), 101u);
   for (std::size_t s = 0; s < run.size(); ++s) {
     SCOPED_TRACE(s);
     ASSERT_EQ(int{run.count(s, 0)}, 100);
