@@ -28,8 +28,31 @@ export LSAN_OPTIONS="suppressions=$PWD/.ci/lsan.supp:print_suppressions=0"
 status=0
 ctest --test-dir "$build" -j"$jobs" --output-on-failure || status=$?
 
-found=("$reports"/*)
-if [ -e "${found[0]}" ]; then
+# The report files the sanitizers wrote (a crashed tracer's are moved aside).
+findings() { find "$reports" -maxdepth 1 -type f | sort; }
+# LeakSanitizer's own tracer, which stops the threads to look for leaks at exit,
+# now and then crashes on a loaded machine ("Tracer caught signal 11", about once
+# in 40 rounds of the smoke runs): that says nothing about our code. When every
+# finding is such a crash, the tests that failed run once more, on their own.
+lsan_crash_only() {
+  local f
+  for f in "$@"; do
+    grep -q "Tracer caught signal" "$f" || return 1
+    ! grep -qE "ERROR: (AddressSanitizer|LeakSanitizer: detected)|runtime error:" "$f" || return 1
+  done
+}
+mapfile -t found < <(findings)
+if [ ${#found[@]} -gt 0 ] && lsan_crash_only "${found[@]}"; then
+  echo "ci-sanitize: LeakSanitizer's tracer crashed in ${#found[@]} program(s); the failed tests run again:" >&2
+  cat "${found[@]}" >&2
+  mkdir "$reports/crashed"
+  mv "${found[@]}" "$reports/crashed/"
+  status=0
+  ctest --test-dir "$build" --rerun-failed --output-on-failure || status=$?
+  mapfile -t found < <(findings)
+fi
+
+if [ ${#found[@]} -gt 0 ]; then
   echo "ci-sanitize: the sanitizers reported ${#found[@]} finding(s):" >&2
   for f in "${found[@]}"; do
     echo "---- $(basename "$f")" >&2
