@@ -11,6 +11,8 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -138,6 +140,43 @@ int guard_board(void* map, std::size_t size) {
 }
 
 bool guard_cut(int slot) { return slot >= 0 && g_guarded[slot].cut.load(std::memory_order_acquire); }
+
+// Reads `size` bytes at `address` of this process, or fails where nothing is
+// mapped there (instead of faulting).
+bool read_own(const void* address, void* into, std::size_t size) {
+  iovec local{into, size};
+  iovec remote{const_cast<void*>(address), size};
+  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
+// Whether the calling thread's list of the robust locks it holds, which glibc
+// and the kernel keep through the locks themselves, reaches into the `size`
+// bytes at `start`. A board's memory must stay mapped while it does: the next
+// lock the thread takes writes through the list. A program holds such a lock
+// when korvasim reset moved it to the new board in the middle of an operation
+// (its bus taken on the old one), or when a damaged lock could not be given back.
+// Where the list cannot be read, it is taken to reach there.
+bool held_locks_reach(const void* start, std::size_t size) {
+  robust_list_head* head = nullptr;
+  std::size_t length = 0;
+  if (syscall(SYS_get_robust_list, 0, &head, &length) != 0 || head == nullptr) return true;
+  const auto lo = reinterpret_cast<std::uintptr_t>(start);
+  const auto inside = [&](const void* p) {
+    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{1};  // bit 0 marks a PI lock
+    return a >= lo && a < lo + size;
+  };
+  if (inside(head->list_op_pending)) return true;
+  const robust_list* entry = head->list.next;
+  for (int n = 0; n < 4096; ++n) {
+    entry = reinterpret_cast<const robust_list*>(reinterpret_cast<std::uintptr_t>(entry) & ~std::uintptr_t{1});
+    if (entry == &head->list) return false;
+    if (inside(entry)) return true;
+    robust_list next{};
+    if (!read_own(entry, &next, sizeof next)) return true;
+    entry = next.next;
+  }
+  return true;
+}
 
 void unguard_board(int slot) {
   if (slot < 0) return;
@@ -485,8 +524,8 @@ struct Board::Impl : Mapped {
     const bool cut = guard_cut(guard);
     unguard_board(guard);
     // A cut board's zeros stay mapped: the thread's robust-lock list may still
-    // point into them.
-    if (s && !cut) munmap(s, sizeof(BoardState));
+    // point into them. So does a board one of whose locks this thread holds.
+    if (s && !cut && !held_locks_reach(s, sizeof(BoardState))) munmap(s, sizeof(BoardState));
   }
 
   // Fails when the board's memory was cut short under this program.

@@ -141,6 +141,25 @@ TEST_F(BoardBus, AKilledHolderGivesTheBusUpAtOnce) {
 // 100 rounds), so the count is judged over nine rounds in ten, not the worst. A
 // lock that lets a program take the bus again ahead of those waiting gives tens
 // to hundreds there.
+// korvasim reset in the middle of a program's operation: the program goes on to
+// the new board at its next access while it still holds the old one's bus. The
+// old board's memory must stay mapped as long as the program's list of held
+// locks reaches into it, or the next lock it takes writes through that list into
+// nothing (a damaged board's lock that cannot be given back leaves it the same).
+TEST_F(BoardBus, AResetDuringAnOperationLeavesTheProgramSound) {
+  Board b = Board::attach(kBase);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    b.take_bus();
+    reset_board(kBase);
+    b.set_input(Input::Light, 100);  // the program's next access: on the new board
+    b.give_bus();
+    b.take_bus();  // a lock taken while the old one is still listed as held
+    b.give_bus();
+    EXPECT_EQ(b.input_setting(Input::Light), 100);
+  }
+}
+
 TEST_F(BoardBus, ProgramsAtFullSpeedTakeTurns) {
   holder_at_full_speed(1, std::chrono::microseconds(20));
   holder_at_full_speed(2, std::chrono::microseconds(20));
