@@ -187,10 +187,10 @@ def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, p
         raise ValueError(f"count must be 1 or more, not {count!r}")
     if duration is not None and not duration >= 0:
         raise ValueError(f"duration must be 0 or more seconds, not {duration!r}")
-    spec = _trigger(trigger, names, pre)
+    armed = _trigger(trigger, names, pre)
     result = _capture.capture(
         _port(self), [CHANNELS.index(n) for n in names], rate_value,
-        None if count is None else int(count), None if duration is None else float(duration), spec, _steps(step))
+        None if count is None else int(count), None if duration is None else float(duration), armed, _steps(step))
     return Capture(names, result)
 
 
