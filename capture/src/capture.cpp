@@ -225,9 +225,12 @@ std::optional<int> input_from_name(std::string_view name) {
   return std::nullopt;
 }
 
+std::string_view output_name(int output) { return output == 0 ? "out1" : output == 1 ? "out2" : "?"; }
+
 std::optional<int> output_from_name(std::string_view name) {
-  if (name == "out1") return 0;
-  if (name == "out2") return 1;
+  for (int output = 0; output < 2; ++output) {
+    if (output_name(output) == name) return output;
+  }
   return std::nullopt;
 }
 

@@ -42,13 +42,20 @@ constexpr std::uint16_t kPort = 888;
 constexpr int kOut1 = kInputCount, kOut2 = kInputCount + 1;
 
 // One colour per signal, told apart on a projector too.
-const std::array<QColor, kSignalNames.size()> kColors = {
+const std::array<QColor, kSignalCount> kColors = {
     QColor(214, 39, 40),  QColor(255, 127, 14), QColor(44, 160, 44),  QColor(31, 119, 180), QColor(148, 103, 189),
     QColor(140, 86, 75),  QColor(227, 119, 194), QColor(23, 190, 207), QColor(80, 80, 80),    QColor(188, 189, 34)};
 
-QString signal_name(int signal) {
-  const std::string_view name = kSignalNames[static_cast<std::size_t>(signal)];
+// A signal's name as a window text.
+QString signal_text(int signal) {
+  const std::string_view name = signal_name(signal);
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// How a signal is shown: an input in its unit, an output's value in counts.
+const Quantity& shown_as(const Setup& setup, int signal) {
+  static const Quantity counts = Quantity::of(Unit::Counts);
+  return signal < kInputCount ? setup.quantities[static_cast<std::size_t>(signal)] : counts;
 }
 
 // What each input is wired to on the board, for the inputs' list.
@@ -64,7 +71,7 @@ QString signal_title(int signal) {
       QT_TRANSLATE_NOOP("korva::recorder::RecorderWindow", "external 4"),
       QT_TRANSLATE_NOOP("korva::recorder::RecorderWindow", "output 1"),
       QT_TRANSLATE_NOOP("korva::recorder::RecorderWindow", "output 2")};
-  return signal_name(signal) + " (" +
+  return signal_text(signal) + " (" +
          QCoreApplication::translate("korva::recorder::RecorderWindow", kWhat[signal]) + ")";
 }
 
@@ -233,13 +240,13 @@ QWidget* RecorderWindow::build_inputs() {
   auto* grid = new QGridLayout(box);
   for (int i = 0; i < kInputCount; ++i) {
     ticks_[i] = new QCheckBox(signal_title(i));
-    ticks_[i]->setObjectName("tick_" + signal_name(i));
+    ticks_[i]->setObjectName("tick_" + signal_text(i));
     live_[i] = new QLabel("-");
-    live_[i]->setObjectName("live_" + signal_name(i));
+    live_[i]->setObjectName("live_" + signal_text(i));
     live_[i]->setMinimumWidth(90);
     live_[i]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     units_[i] = new QComboBox;
-    units_[i]->setObjectName("unit_" + signal_name(i));
+    units_[i]->setObjectName("unit_" + signal_text(i));
     units_[i]->addItem(tr("counts"), static_cast<int>(Unit::Counts));
     units_[i]->addItem(tr("volts"), static_cast<int>(Unit::Volts));
     if (i == kResistanceInput) units_[i]->addItem(tr("ohms"), static_cast<int>(Unit::Ohms));
@@ -303,8 +310,8 @@ QWidget* RecorderWindow::build_mode() {
   x_signal_->setObjectName("x_signal");
   y_signal_ = new QComboBox;
   y_signal_->setObjectName("y_signal");
-  fill_signals(x_signal_, static_cast<int>(kSignalNames.size()));
-  fill_signals(y_signal_, static_cast<int>(kSignalNames.size()));
+  fill_signals(x_signal_, kSignalCount);
+  fill_signals(y_signal_, kSignalCount);
   x_signal_->setCurrentIndex(kOut1);
   y_signal_->setCurrentIndex(3);
   sweep_output_ = new QComboBox;
@@ -398,7 +405,7 @@ QWidget* RecorderWindow::build_outputs() {
   step_ = new QCheckBox(tr("At the start, step"));
   step_->setObjectName("step");
   step_output_ = new QComboBox;
-  step_output_->addItems({signal_name(kOut1), signal_name(kOut2)});
+  step_output_->addItems({signal_text(kOut1), signal_text(kOut2)});
   step_value_ = spin<QSpinBox>(box, 0, 255, 255);
   step_value_->setObjectName("step_value");
   auto* step_row = new QHBoxLayout;
@@ -446,7 +453,7 @@ QWidget* RecorderWindow::build_analysis() {
   auto* row = new QHBoxLayout(box);
   analysed_ = new QComboBox;
   analysed_->setObjectName("analysed");
-  fill_signals(analysed_, static_cast<int>(kSignalNames.size()));
+  fill_signals(analysed_, kSignalCount);
   analysed_->setCurrentIndex(3);
   row->addWidget(new QLabel(tr("Of")));
   row->addWidget(analysed_);
@@ -511,7 +518,7 @@ void RecorderWindow::show_setup() {
 void RecorderWindow::load_units() {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, "korvalab", "recorder");
   for (int i = 0; i < kInputCount; ++i) {
-    settings.beginGroup("unit_" + signal_name(i));
+    settings.beginGroup("unit_" + signal_text(i));
     Quantity& q = setup_.quantities[static_cast<std::size_t>(i)];
     const QString unit = settings.value("unit", "counts").toString();
     q.unit = unit == "volts" ? Unit::Volts : unit == "ohms" && i == kResistanceInput ? Unit::Ohms
@@ -535,7 +542,7 @@ void RecorderWindow::store_units() {
   static const char* const kUnits[] = {"counts", "volts", "ohms", "calibrated"};
   for (int i = 0; i < kInputCount; ++i) {
     const Quantity& q = setup_.quantities[static_cast<std::size_t>(i)];
-    settings.beginGroup("unit_" + signal_name(i));
+    settings.beginGroup("unit_" + signal_text(i));
     settings.setValue("unit", kUnits[static_cast<int>(q.unit)]);
     settings.setValue("name", QString::fromStdString(q.calibration.name));
     settings.setValue("symbol", QString::fromStdString(q.calibration.unit));
@@ -728,18 +735,7 @@ void RecorderWindow::on_frame() {
     Run& run = runs_.back();
     const std::size_t before = run.size();
     if (acquisition_->take_into(run) > 0) {
-      if (Journal* journal = journals_.back().get()) {
-        try {
-          std::vector<std::uint8_t> row(run.signal_ids().size());
-          for (std::size_t s = before; s < run.size(); ++s) {
-            for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
-            journal->append(run.time(s), row);
-          }
-        } catch (const std::exception& e) {
-          statusBar()->showMessage(tr("The journal stopped: %1").arg(QString::fromUtf8(e.what())));
-          journals_.back().reset();
-        }
-      }
+      journal_samples_from(before, false);
       for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
         const int input = run.signal_ids()[c];
         if (input < kInputCount) {
@@ -753,6 +749,20 @@ void RecorderWindow::on_frame() {
   if (changed_) {
     changed_ = false;
     redraw();
+  }
+}
+
+// The last run's samples from `first` on go to its journal, on the disk at once
+// when `now`; a journal that cannot be written any more is given up, saying so.
+void RecorderWindow::journal_samples_from(std::size_t first, bool now) {
+  Journal* journal = journals_.back().get();
+  if (journal == nullptr) return;
+  try {
+    journal->append_from(runs_.back(), first);
+    if (now) journal->flush();
+  } catch (const std::exception& e) {
+    statusBar()->showMessage(tr("The journal stopped: %1").arg(QString::fromUtf8(e.what())));
+    journals_.back().reset();
   }
 }
 
@@ -795,17 +805,7 @@ void RecorderWindow::recording_ended(const QString& error) {
     Run& run = runs_.back();
     const std::size_t before = run.size();
     acquisition_->take_into(run);
-    if (Journal* journal = journals_.back().get()) {
-      std::vector<std::uint8_t> row(run.signal_ids().size());
-      try {
-        for (std::size_t s = before; s < run.size(); ++s) {
-          for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
-          journal->append(run.time(s), row);
-        }
-        journal->flush();
-      } catch (const std::exception&) {
-      }
-    }
+    journal_samples_from(before, true);
     QString summary = tr("%1: %2 samples").arg(QString::fromStdString(run.name())).arg(run.size());
     if (acquisition_->missed() > 0) summary += tr(", %1 missed").arg(acquisition_->missed());
     if (acquisition_->no_answer()) summary += tr("; a converter did not answer: its readings are no data");
@@ -856,12 +856,9 @@ void RecorderWindow::redraw() {
   };
   QStringList units;
   const auto unit_of = [&](int signal) {
-    return signal < kInputCount ? QString::fromStdString(setup_.quantities[static_cast<std::size_t>(signal)].symbol())
-                                : tr("counts");
+    return signal < kInputCount ? QString::fromStdString(shown_as(setup_, signal).symbol()) : tr("counts");
   };
-  const auto quantity_of = [&](int signal) {
-    return signal < kInputCount ? setup_.quantities[static_cast<std::size_t>(signal)] : Quantity::of(Unit::Counts);
-  };
+  const auto quantity_of = [&](int signal) { return shown_as(setup_, signal); };
   const std::size_t columns = graph_->columns();
   for (const Run& run : runs_) {
     if (run.hidden() || run.empty()) continue;
@@ -884,7 +881,7 @@ void RecorderWindow::redraw() {
     for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
       const int signal = run.signal_ids()[c];
       if (signal >= kInputCount) continue;
-      Graph::Trace trace{run_name + ": " + signal_name(signal) + " (" + unit_of(signal) + ")",
+      Graph::Trace trace{run_name + ": " + signal_text(signal) + " (" + unit_of(signal) + ")",
                          kColors[static_cast<std::size_t>(signal)], std::move(envelopes[c])};
       if (!units.contains(unit_of(signal))) units << unit_of(signal);
       widen(trace.points);
@@ -900,7 +897,7 @@ void RecorderWindow::redraw() {
   if (xy) {
     const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
     graph_->show_traces(traces, x_from, x_to, y_from - margin, y_to + margin,
-                        signal_name(x) + " (" + unit_of(x) + ")", signal_name(y) + " (" + unit_of(y) + ")");
+                        signal_text(x) + " (" + unit_of(x) + ")", signal_text(y) + " (" + unit_of(y) + ")");
   } else {
     graph_->show_traces(traces, x_from, x_to, y_from - margin, y_to + margin, tr("time (s)"), units.join(", "));
   }
@@ -936,9 +933,7 @@ static std::optional<Analysed> analysed_series(const Run* run, int signal, bool 
   if (run == nullptr) return std::nullopt;
   const int column = run->column_of(signal);
   if (column < 0) return std::nullopt;
-  const auto quantity = [&](int s) {
-    return s < kInputCount ? setup.quantities[static_cast<std::size_t>(s)] : Quantity::of(Unit::Counts);
-  };
+  const auto quantity = [&](int s) { return shown_as(setup, s); };
   Analysed a;
   if (xy) {
     const int x_column = run->column_of(x_signal);
@@ -954,7 +949,7 @@ static std::optional<Analysed> analysed_series(const Run* run, int signal, bool 
                                : std::pair<std::size_t, std::size_t>{0, run->size()};
     a.series = series(*run, column, quantity(signal), first, last);
   }
-  a.what = QString::fromStdString(run->name()) + ": " + signal_name(signal);
+  a.what = QString::fromStdString(run->name()) + ": " + signal_text(signal);
   return a;
 }
 

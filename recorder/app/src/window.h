@@ -106,6 +106,7 @@ class RecorderWindow : public QMainWindow {
   void calibrate(int input);
 
   void on_frame();
+  void journal_samples_from(std::size_t first, bool now);
   void write_output(int output);
   void recording_ended(const QString& error);
   void record_sweep();

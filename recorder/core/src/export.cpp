@@ -93,10 +93,10 @@ std::string sheet_name(const std::string& run_name, std::set<std::string>& taken
 
 std::vector<std::string> column_names(const Run& run, const Quantities& quantities) {
   std::vector<std::string> names{"t_s"};
-  for (const int input : run.signal_ids()) names.emplace_back(kSignalNames[static_cast<std::size_t>(input)]);
+  for (const int input : run.signal_ids()) names.emplace_back(signal_name(input));
   for (const int input : run.signal_ids()) {
     const std::string suffix = unit_suffix(quantities[static_cast<std::size_t>(input)]);
-    if (!suffix.empty()) names.push_back(std::string(kSignalNames[static_cast<std::size_t>(input)]) + suffix);
+    if (!suffix.empty()) names.push_back(std::string(signal_name(input)) + suffix);
   }
   return names;
 }

@@ -73,20 +73,11 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
     if (errno != EEXIST || attempt == 100) fail("cannot make the journal " + path_.string(), errno);
   }
   ::flock(fd_, LOCK_EX | LOCK_NB);
-  QJsonArray inputs;
-  for (const int input : run.signal_ids()) {
-    inputs.append(QString::fromUtf8(kSignalNames[static_cast<std::size_t>(input)].data(),
-                                    static_cast<qsizetype>(kSignalNames[static_cast<std::size_t>(input)].size())));
-  }
   const QJsonObject about{{"name", QString::fromStdString(run.name())},
-                          {"inputs", inputs},
-                          {"setup", QJsonDocument::fromJson(QByteArray::fromStdString(setup_json(setup))).object()}};
+                          {"inputs", signals_json(run.signal_ids())},
+                          {"setup", setup_json(setup)}};
   waiting_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
-  std::vector<std::uint8_t> row(run.signal_ids().size());
-  for (std::size_t s = 0; s < run.size(); ++s) {
-    for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
-    waiting_ += sample_line(run.time(s), row);
-  }
+  append_from(run, 0);
   flush();
 }
 
@@ -103,6 +94,14 @@ Journal::~Journal() {
 void Journal::append(double t, std::span<const std::uint8_t> counts) {
   waiting_ += sample_line(t, counts);
   if (std::chrono::steady_clock::now() - last_sync_ >= kSyncEvery || waiting_.size() >= 1 << 16) flush();
+}
+
+void Journal::append_from(const Run& run, std::size_t first) {
+  std::vector<std::uint8_t> row(run.signal_ids().size());
+  for (std::size_t s = first; s < run.size(); ++s) {
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
+    append(run.time(s), row);
+  }
 }
 
 void Journal::write_waiting() {
@@ -158,14 +157,8 @@ std::vector<Recovered> abandoned_journals(const std::filesystem::path& folder) {
       std::string header, about_line;
       if (!std::getline(lines, header) || header != kHeader || !std::getline(lines, about_line)) continue;
       const QJsonObject about = QJsonDocument::fromJson(QByteArray::fromStdString(about_line)).object();
-      std::vector<int> inputs;
-      for (const QJsonValue& name : about["inputs"].toArray()) {
-        const auto index = signal_index(name.toString().toStdString());
-        if (!index) throw std::runtime_error("unknown input");
-        inputs.push_back(*index);
-      }
-      Recovered recovered{entry.path(),
-                          parse_setup_json(QJsonDocument(about["setup"].toObject()).toJson().toStdString()),
+      const std::vector<int> inputs = signals_from_json(about["inputs"]);
+      Recovered recovered{entry.path(), setup_from_json(about["setup"].toObject()),
                           Run(about["name"].toString().toStdString(), inputs)};
       // Only whole lines: the text after the last line break is a line the crash cut.
       const std::size_t whole = text.rfind('\n');

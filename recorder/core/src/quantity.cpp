@@ -1,14 +1,17 @@
 #include "korva/recorder/quantity.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace korva::recorder {
 
+std::string_view signal_name(int signal) {
+  return signal < kInputCount ? capture::input_name(signal) : capture::output_name(signal - kInputCount);
+}
+
 std::optional<int> signal_index(std::string_view name) {
-  const auto found = std::find(kSignalNames.begin(), kSignalNames.end(), name);
-  if (found == kSignalNames.end()) return std::nullopt;
-  return static_cast<int>(found - kSignalNames.begin());
+  if (const auto input = capture::input_from_name(name)) return *input;
+  if (const auto output = capture::output_from_name(name)) return kInputCount + *output;
+  return std::nullopt;
 }
 
 double ohms(int count) {

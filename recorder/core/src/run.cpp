@@ -10,9 +10,9 @@ namespace korva::recorder {
 
 Run::Run(std::string name, std::vector<int> signal_ids) : name_(std::move(name)), signals_(std::move(signal_ids)) {
   if (signals_.empty()) throw std::invalid_argument("a run takes at least one signal");
-  std::vector<bool> seen(kSignalNames.size());
+  std::vector<bool> seen(kSignalCount);
   for (const int signal : signals_) {
-    if (signal < 0 || signal >= static_cast<int>(kSignalNames.size()) || seen[static_cast<std::size_t>(signal)]) {
+    if (signal < 0 || signal >= kSignalCount || seen[static_cast<std::size_t>(signal)]) {
       throw std::invalid_argument("a run takes each signal at most once");
     }
     seen[static_cast<std::size_t>(signal)] = true;

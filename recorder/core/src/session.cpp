@@ -23,17 +23,24 @@ constexpr UnitName kUnitNames[] = {
 [[noreturn]] void refuse(const std::string& why) { throw std::runtime_error("not a recorder session: " + why); }
 
 QString input_name(int input) {
-  return QString::fromUtf8(kSignalNames[static_cast<std::size_t>(input)].data(),
-                           static_cast<qsizetype>(kSignalNames[static_cast<std::size_t>(input)].size()));
+  const std::string_view name = signal_name(input);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-QJsonArray input_names(const std::vector<int>& inputs) {
+double finite_number(const QJsonValue& value, const char* what) {
+  if (!value.isDouble() || !std::isfinite(value.toDouble())) refuse(std::string(what) + " is not a number");
+  return value.toDouble();
+}
+
+}  // namespace
+
+QJsonArray signals_json(const std::vector<int>& signal_ids) {
   QJsonArray names;
-  for (const int input : inputs) names.append(input_name(input));
+  for (const int signal : signal_ids) names.append(input_name(signal));
   return names;
 }
 
-std::vector<int> input_indexes(const QJsonValue& value) {
+std::vector<int> signals_from_json(const QJsonValue& value) {
   if (!value.isArray()) refuse("the inputs are not a list");
   std::vector<int> inputs;
   for (const QJsonValue& name : value.toArray()) {
@@ -44,9 +51,9 @@ std::vector<int> input_indexes(const QJsonValue& value) {
   return inputs;
 }
 
-QJsonObject setup_object(const Setup& setup) {
+QJsonObject setup_json(const Setup& setup) {
   QJsonObject units;
-  for (std::size_t i = 0; i < kSignalNames.size(); ++i) {
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
     const Quantity& q = setup.quantities[i];
     if (q.unit == Unit::Counts) continue;
     QJsonObject unit;
@@ -61,20 +68,15 @@ QJsonObject setup_object(const Setup& setup) {
     }
     units[input_name(static_cast<int>(i))] = unit;
   }
-  return QJsonObject{{"inputs", input_names(setup.inputs)},
+  return QJsonObject{{"inputs", signals_json(setup.inputs)},
                      {"rate", setup.rate},
                      {"mode", QString::fromStdString(setup.mode)},
                      {"units", units}};
 }
 
-double finite_number(const QJsonValue& value, const char* what) {
-  if (!value.isDouble() || !std::isfinite(value.toDouble())) refuse(std::string(what) + " is not a number");
-  return value.toDouble();
-}
-
-Setup setup_of(const QJsonObject& object) {
+Setup setup_from_json(const QJsonObject& object) {
   Setup setup;
-  setup.inputs = input_indexes(object["inputs"]);
+  setup.inputs = signals_from_json(object["inputs"]);
   setup.rate = finite_number(object["rate"], "the rate");
   if (setup.rate < 0) refuse("the rate is negative");
   setup.mode = object["mode"].toString("time").toStdString();
@@ -104,6 +106,8 @@ Setup setup_of(const QJsonObject& object) {
   return setup;
 }
 
+namespace {
+
 QJsonObject run_object(const Run& run) {
   QJsonArray times;
   for (const double t : run.times()) times.append(t);
@@ -115,13 +119,13 @@ QJsonObject run_object(const Run& run) {
   }
   return QJsonObject{{"name", QString::fromStdString(run.name())},
                      {"hidden", run.hidden()},
-                     {"inputs", input_names(run.signal_ids())},
+                     {"inputs", signals_json(run.signal_ids())},
                      {"t", times},
                      {"counts", counts}};
 }
 
 Run run_of(const QJsonObject& object) {
-  const std::vector<int> inputs = input_indexes(object["inputs"]);
+  const std::vector<int> inputs = signals_from_json(object["inputs"]);
   if (inputs.empty()) refuse("a run has no inputs");
   Run run(object["name"].toString().toStdString(), inputs);
   run.set_hidden(object["hidden"].toBool());
@@ -162,7 +166,7 @@ std::string session_bytes(const Session& session) {
   for (const Run& run : session.runs) runs.append(run_object(run));
   const QJsonObject object{{"format", kFormat},
                            {"version", kSessionVersion},
-                           {"setup", setup_object(session.setup)},
+                           {"setup", setup_json(session.setup)},
                            {"runs", runs}};
   return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
 }
@@ -177,15 +181,9 @@ Session parse_session(const std::string& bytes) {
                              "); this one reads up to version " + std::to_string(kSessionVersion));
   }
   Session session;
-  session.setup = setup_of(object["setup"].toObject());
+  session.setup = setup_from_json(object["setup"].toObject());
   for (const QJsonValue& run : object["runs"].toArray()) session.runs.push_back(run_of(run.toObject()));
   return session;
 }
-
-std::string setup_json(const Setup& setup) {
-  return QJsonDocument(setup_object(setup)).toJson(QJsonDocument::Compact).toStdString();
-}
-
-Setup parse_setup_json(const std::string& text) { return setup_of(parse_object(text)); }
 
 }  // namespace korva::recorder

@@ -30,8 +30,8 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   EXPECT_EQ(opened.setup.inputs, saved.setup.inputs);
   EXPECT_EQ(opened.setup.rate, 250);
   EXPECT_EQ(opened.setup.mode, "xy");
-  for (std::size_t i = 0; i < kSignalNames.size(); ++i) {
-    SCOPED_TRACE(kSignalNames[i]);
+  for (std::size_t i = 0; i < kSignalCount; ++i) {
+    SCOPED_TRACE(signal_name(static_cast<int>(i)));
     EXPECT_EQ(opened.setup.quantities[i].unit, saved.setup.quantities[i].unit);
     EXPECT_EQ(opened.setup.quantities[i].symbol(), saved.setup.quantities[i].symbol());
     EXPECT_EQ(opened.setup.quantities[i].value(77), saved.setup.quantities[i].value(77));

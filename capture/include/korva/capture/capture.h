@@ -39,6 +39,7 @@ std::string_view input_name(int input);
 std::optional<int> input_from_name(std::string_view name);
 
 // The outputs: 0 is out1 (chip 0), 1 is out2 (chip 1).
+std::string_view output_name(int output);
 std::optional<int> output_from_name(std::string_view name);
 
 // The port addresses the board takes, as the board control: 888, 956 and 632.

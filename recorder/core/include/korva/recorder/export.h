@@ -12,7 +12,7 @@
 
 namespace korva::recorder {
 
-using Quantities = std::array<Quantity, kSignalNames.size()>;
+using Quantities = std::array<Quantity, kSignalCount>;
 
 // The column names of a run: "t_s", each input's name (its counts), then for each
 // input shown in another unit its value in that unit: NAME_V for volts (as

@@ -40,6 +40,8 @@ class Journal {
   // Adds one sample; it reaches the disk within a second when more samples follow,
   // or at the next flush().
   void append(double t, std::span<const std::uint8_t> counts);
+  // Adds the samples of `run` (the journal's run) from sample `first` on.
+  void append_from(const Run& run, std::size_t first);
   // Writes what is waiting and puts it on the disk.
   void flush();
   // The run ended and is kept elsewhere: the journal is removed.

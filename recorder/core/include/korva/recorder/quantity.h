@@ -7,20 +7,22 @@
 // ohms by the board's divider rule, as ohm_reader computes it.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "korva/capture/capture.h"
+
 namespace korva::recorder {
 
-// What the recorder records, by short name: the eight inputs in channel order
-// (channel 1 is "temp"), then the two outputs, whose values a sweep sets.
-inline constexpr std::array<std::string_view, 10> kSignalNames = {
-    "temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4", "out1", "out2"};
-inline constexpr int kInputCount = 8;        // signals 0 to 7 are the inputs
-inline constexpr int kResistanceInput = 2;  // "r"
+// What the recorder records: the eight inputs in channel order (signal 0 is
+// "temp"), then the two outputs, whose values a sweep sets; named as the capture
+// library names them.
+inline constexpr int kInputCount = capture::kInputCount;  // signals 0 to 7
+inline constexpr int kSignalCount = kInputCount + 2;      // then out1 and out2
+inline constexpr int kResistanceInput = 2;                // "r"
 
+std::string_view signal_name(int signal);
 // The index of the signal named `name` (0 to 9), or nothing.
 std::optional<int> signal_index(std::string_view name);
 

@@ -19,7 +19,7 @@ namespace korva::recorder {
 
 class Run {
  public:
-  // A run of `signal_ids` (indexes into kSignalNames, each at most once, in the order
+  // A run of `signal_ids` (0 to kSignalCount - 1, each at most once, in the order
   // the columns are shown). Throws std::invalid_argument otherwise.
   Run(std::string name, std::vector<int> signal_ids);
 

@@ -13,6 +13,8 @@
 // to its own and refuses a newer one, saying so.
 #pragma once
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,11 @@ std::string session_bytes(const Session& session);
 // a newer recorder, a run whose columns do not match.
 Session parse_session(const std::string& bytes);
 
-// The set-up alone as one line of JSON, and back: what the journal begins with.
-std::string setup_json(const Setup& setup);
-Setup parse_setup_json(const std::string& text);
+// The parts of a session file the journal writes too: the set-up, and a list of
+// signals by name. The readers throw as parse_session() does.
+QJsonObject setup_json(const Setup& setup);
+Setup setup_from_json(const QJsonObject& object);
+QJsonArray signals_json(const std::vector<int>& signal_ids);
+std::vector<int> signals_from_json(const QJsonValue& value);
 
 }  // namespace korva::recorder
