@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "korva/sim/board.h"
+#include "client_run.h"
 #include "korva/testing/environment.h"
 
 extern char** environ;
@@ -36,29 +37,8 @@ constexpr long kScanAccesses = 505;
 constexpr long kOutputAccesses = 228;
 
 pid_t spawn_client(const char* mode, const fs::path& out, int count = kRounds) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string err = out.string() + ".err";
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = SHARED_PORT_CLIENT, m = mode, rounds = std::to_string(count);
-  char* argv[] = {program.data(), m.data(), rounds.data(), nullptr};
-  pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return pid;
-}
-
-std::vector<std::vector<long>> lines_of(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::vector<long>> lines;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<long> values;
-    for (long v; words >> v;) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
+  const fs::path err = out.string() + ".err";
+  return faults::spawn_client(SHARED_PORT_CLIENT, mode, count, out, &err);
 }
 
 // The virtual board plugged into the fake port parport0 at 888, its inputs at

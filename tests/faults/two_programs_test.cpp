@@ -20,6 +20,7 @@
 #include "korva/automation/create.h"
 #include "korva/control/korva_members.h"
 #include "korva/sim/board.h"
+#include "client_run.h"
 #include "korva/testing/environment.h"
 
 extern char** environ;
@@ -43,27 +44,8 @@ struct Child {
 Child spawn_client(const char* mode, const fs::path& folder, int rounds = kRounds) {
   Child c;
   c.out = folder / (std::string(mode) + ".out");
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, c.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  const std::string rounds_text = std::to_string(rounds);
-  std::string program = TWO_PROGRAMS_CLIENT, m = mode;
-  char* argv[] = {program.data(), m.data(), const_cast<char*>(rounds_text.c_str()), nullptr};
-  EXPECT_EQ(posix_spawn(&c.pid, program.c_str(), &actions, nullptr, argv, environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
+  c.pid = faults::spawn_client(TWO_PROGRAMS_CLIENT, mode, rounds, c.out);
   return c;
-}
-
-std::vector<std::vector<int>> lines_of(const fs::path& file) {
-  std::ifstream in(file);
-  std::vector<std::vector<int>> lines;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream words(line);
-    std::vector<int> values;
-    for (int v; words >> v;) values.push_back(v);
-    lines.push_back(values);
-  }
-  return lines;
 }
 
 TEST(TwoPrograms, ScanningAndWritingAtOnceLeaveTheBoardSound) {
@@ -158,7 +140,7 @@ TEST(TwoPrograms, AStoppedHolderIsNamedAndAKilledOneLetsTheOtherGoOn) {
   Child holder = spawn_client("hold", folder, 0);
   // Its reading, printed inside the operation, says it holds the bus.
   for (int waited = 0; fs::file_size(holder.out) == 0 && waited < 10000; ++waited) usleep(1000);
-  ASSERT_EQ(lines_of(holder.out), (std::vector<std::vector<int>>{{22}}));
+  ASSERT_EQ(lines_of(holder.out), (std::vector<std::vector<long>>{{22}}));
   ASSERT_EQ(kill(holder.pid, SIGSTOP), 0);
 
   const std::string pid = std::to_string(holder.pid);
