@@ -22,7 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -361,19 +360,10 @@ class Damaged : public Mendable {
 // longer runs or does not have the board `path` open (a lock word that names
 // it is then damage, not a holder).
 std::optional<std::string> process_text(pid_t tid, const std::string& path, bool* stopped) {
-  std::ifstream status("/proc/" + std::to_string(tid) + "/status");
-  std::string line, name, pid = std::to_string(tid);
-  char state = '?';
-  while (std::getline(status, line)) {
-    if (line.rfind("Name:\t", 0) == 0) name = line.substr(6);
-    if (line.rfind("State:\t", 0) == 0 && line.size() > 7) state = line[7];
-    if (line.rfind("Tgid:\t", 0) == 0) pid = line.substr(6);
-  }
-  if (state == '?' || state == 'Z' || state == 'X' || !buslock::maps_memory(tid, path))
-    return std::nullopt;
-  *stopped = state == 'T';
-  const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
-  return pid + " (" + name + ", " + how + ")";
+  const std::optional<buslock::Holder> holder = buslock::describe_process(tid);
+  if (!holder || !buslock::maps_memory(tid, path)) return std::nullopt;
+  *stopped = holder->stopped && !holder->traced;
+  return holder->text;
 }
 
 // How long a program waits for the board's lock before it looks at the holder.

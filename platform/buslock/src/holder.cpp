@@ -17,7 +17,8 @@ std::optional<Holder> describe_process(pid_t pid) {
   }
   if (state == '?' || state == 'Z' || state == 'X') return std::nullopt;
   const char* how = state == 'T' ? "stopped" : state == 't' ? "stopped by a debugger" : "running";
-  return Holder{process, std::to_string(process) + " (" + name + ", " + how + ")", state == 'T' || state == 't'};
+  return Holder{process, std::to_string(process) + " (" + name + ", " + how + ")", state == 'T' || state == 't',
+                state == 't'};
 }
 
 std::string held_text(const std::optional<Holder>& holder) {

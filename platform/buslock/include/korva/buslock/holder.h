@@ -16,7 +16,8 @@ inline constexpr int kHoldLimitSeconds = 2;
 struct Holder {
   pid_t pid = 0;
   std::string text;  // "4242 (light_meter, stopped)"
-  bool stopped = false;
+  bool stopped = false;  // by a signal or a debugger
+  bool traced = false;   // by a debugger, which a SIGCONT does not end
 };
 
 // What the system tells of the process of `pid` (a process or one of its
