@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -89,6 +91,25 @@ Operation::~Operation() {
 }
 
 }  // namespace driver
+
+void raise_driver_error(const std::system_error& error) {
+  const int code = error.code().category() == std::generic_category() ? error.code().value() : 0;
+  switch (code) {
+    case ENODEV:
+    case ESHUTDOWN:
+    case EIO:
+    case ETIMEDOUT:
+    case EAGAIN:
+    case EBUSY:
+    case EPROTO:
+    case EOPNOTSUPP:
+      throw ka::RuntimeError(ka::err::DeviceUnavailable,
+                             std::string(ka::standard_description(ka::err::DeviceUnavailable)) + ": " + error.what(),
+                             "Korvalab");
+    default:
+      throw;
+  }
+}
 
 void* bind(const char* name) {
   void* library = load_library();

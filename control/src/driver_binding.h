@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <system_error>
 
 #include "korva/bus_operation.h"
 #include "korva/korva_i2c.h"
@@ -19,8 +20,15 @@ inline constexpr const char* kDriverLibrary = "libKorva_i2c.so";
 // loaded, 453 naming the function when the library lacks it.
 void* bind(const char* name);
 
+// A driver's error that says its device does not answer (a transfer an I2C
+// adapter failed: a timeout, a bus error, an adapter unplugged) as RuntimeError
+// 68, Device unavailable, with the driver's message; any other error as it is.
+[[noreturn]] void raise_driver_error(const std::system_error& error);
+
 // A driver function, called with the type korva_i2c.h declares for it: bound at
-// its first call, then called straight through its address.
+// its first call, then called straight through its address. Its errors reach
+// the caller as the driver raised them, a device that does not answer as
+// Device unavailable.
 template <class Fn>
 class DriverFunction;
 
@@ -31,7 +39,11 @@ class DriverFunction<Result(Args...)> {
 
   Result operator()(Args... args) {
     if (address_ == nullptr) address_ = bind(name_);
-    return reinterpret_cast<Result (*)(Args...)>(address_)(args...);
+    try {
+      return reinterpret_cast<Result (*)(Args...)>(address_)(args...);
+    } catch (const std::system_error& error) {
+      raise_driver_error(error);
+    }
   }
 
  private:

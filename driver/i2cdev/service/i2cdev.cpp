@@ -81,8 +81,13 @@ int i2cdev_transfer(int fd, struct i2c_msg* messages, unsigned count) {
   return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
 }
 
+// The driver closes an adapter that failed a transfer, which it does in the
+// middle of an operation: the bus is given up before it is destroyed.
 void i2cdev_close(int fd) {
-  adapters().erase(fd);
+  if (const auto adapter = adapters().find(fd); adapter != adapters().end()) {
+    if (adapter->second.bus) t_operations.release(*adapter->second.bus);
+    adapters().erase(adapter);
+  }
   ::close(fd);
 }
 

@@ -136,21 +136,23 @@ Answer transfer(std::span<i2c_msg> messages, Base port) {
   const std::string device = g_path;
   const std::string what = "the I2C adapter " + device + " failed a transfer to " + hex(messages[0].addr) +
                            " for " + board(port) + ": " + std::strerror(error);
+  // Nothing is kept from a failed transfer: the next transaction opens the
+  // adapter again.
+  i2cdev_close(g_fd);
+  g_fd = -1;
   switch (error) {
     case ENODEV:
     case ESHUTDOWN:
-      i2cdev_close(g_fd);
-      g_fd = -1;
-      throw AdapterError(what + " (the adapter has gone: plug it in again)");
+      throw TransferError(error, what + " (the adapter has gone: plug it in again)");
     case ETIMEDOUT:
     case EAGAIN:
     case EBUSY:
-      throw AdapterError(what + " (the bus is held or disturbed: check the wiring, the pull-up resistors "
-                                "and that no other master drives the bus)");
+      throw TransferError(error, what + " (the bus is held or disturbed: check the wiring, the pull-up resistors "
+                                        "and that no other master drives the bus)");
     case EOPNOTSUPP:
-      throw AdapterError(what + " (the adapter cannot make this transfer)");
+      throw TransferError(error, what + " (the adapter cannot make this transfer)");
     default:
-      throw AdapterError(what + " (check the adapter and the wiring)");
+      throw TransferError(error, what + " (check the adapter and the wiring)");
   }
 }
 

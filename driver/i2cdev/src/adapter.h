@@ -9,6 +9,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace korva::i2cdev {
 
@@ -22,6 +23,20 @@ inline constexpr const char kDeviceVariable[] = "KORVA_I2C_DEVICE";
 class AdapterError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// A transfer that the adapter failed (a timeout, a bus error, an adapter that
+// has gone): a std::system_error with the kernel's error number, so that a
+// caller in another library (the board control) can tell a device that does
+// not answer from its other errors, and whose what() is the whole message.
+class TransferError : public std::system_error {
+ public:
+  TransferError(int error, std::string what)
+      : std::system_error(error, std::generic_category()), what_(std::move(what)) {}
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  std::string what_;
 };
 
 // "0x378"
@@ -45,9 +60,10 @@ enum class Answer { Acknowledged, NotAcknowledged };
 void use_adapter(Base port);
 
 // One transfer on the adapter opened by use_adapter. No acknowledge (ENXIO for
-// the address, EREMOTEIO for a data byte) is an answer; any other failure throws
-// AdapterError with the device's message. An adapter that has gone (unplugged)
-// is closed, so that the next transaction opens it again.
+// the address, EREMOTEIO for a data byte) is an answer; any other failure closes
+// the adapter, so that the next transaction opens it again (an adapter
+// unplugged and plugged in again is a new device behind the same name), and
+// throws TransferError naming the device, the converter's address and what to do.
 Answer transfer(std::span<i2c_msg> messages, Base port);
 
 }  // namespace korva::i2cdev

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "fake_adapter.h"
@@ -94,6 +96,36 @@ TEST_F(ControlOnAnAdapter, AdapterErrorsReachTheCaller) {
   }
   ASSERT_EQ(setenv("KORVA_I2C_DEVICE", "/dev/i2c-1", 1), 0);
   EXPECT_EQ(korva->get(kc::dispid::Online), Variant(true));
+}
+
+}  // namespace
+}  // namespace korva::i2cdevtest
+
+namespace korva::i2cdevtest {
+namespace {
+
+// A transfer the adapter fails, at the control byte or at the scan: Device
+// unavailable (68) with the adapter's message, and the next reading goes on.
+TEST_F(ControlOnAnAdapter, AFailedTransferIsDeviceUnavailable) {
+  auto board = ks::Board::attach(kBoardPort);
+  board.set_input(ks::Input::Light, 77);
+  for (const int at : {1, 2}) {
+    for (const int error : {ENODEV, EIO, ETIMEDOUT}) {
+      SCOPED_TRACE(std::string(std::strerror(error)) + " at transfer " + std::to_string(at));
+      if (at == 1) fail_next_transfer(error);
+      if (at == 2) fail_transfer_after_next(error);
+      try {
+        korva->get(kc::dispid::Ch_Light);
+        ADD_FAILURE() << "no error";
+      } catch (const ka::RuntimeError& e) {
+        EXPECT_EQ(e.number(), ka::err::DeviceUnavailable);
+        const std::string expected = "Device unavailable: the I2C adapter /dev/i2c-1 failed a transfer to 0x48 for "
+                                     "the board at 0x378: " + std::string(std::strerror(error));
+        EXPECT_EQ(e.description().substr(0, expected.size()), expected);
+      }
+      EXPECT_EQ(korva->get(kc::dispid::Ch_Light), Variant(std::uint8_t{77}));
+    }
+  }
 }
 
 }  // namespace

@@ -307,7 +307,8 @@ TEST_F(OnAnAdapter, AnAdapterWithoutPlainTransfersIsRefused) {
   EXPECT_TRUE(take_transfers().empty());
 }
 
-// A missing acknowledge is an answer; other failures raise the device's message.
+// A missing acknowledge is an answer; other failures raise the device's message
+// and close the adapter.
 TEST_F(OnAnAdapter, AdapterFailuresAreRaisedWithTheDevicesMessage) {
   fail_next_transfer(ENXIO);
   EXPECT_EQ(KORVA_Check(kPort, 0), 0u);
@@ -336,9 +337,10 @@ TEST_F(OnAnAdapter, AdapterFailuresAreRaisedWithTheDevicesMessage) {
               "the I2C adapter /dev/i2c-1 failed a transfer to 0x49 for the board at 0x378: " +
                   std::string(std::strerror(c.error)) + " " + c.advice);
   }
-  EXPECT_EQ(closes(), 1) << "only the adapter that has gone is closed";
+  EXPECT_EQ(closes(), 5) << "each failure closes the adapter";
+  EXPECT_EQ(opened().size(), 5u) << "and the next transaction opens it again";
   EXPECT_EQ(KORVA_Check(kPort, 1), 1u);
-  EXPECT_EQ(opened().size(), 2u) << "and opened again at the next transaction";
+  EXPECT_EQ(opened().size(), 6u);
 }
 
 }  // namespace

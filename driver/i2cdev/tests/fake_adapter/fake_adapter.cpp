@@ -25,6 +25,7 @@ std::vector<std::string> g_opened;
 int g_closes = 0;
 int g_open_error = 0;
 int g_transfer_error = 0;
+int g_later_transfer_error = 0;
 unsigned long g_functions = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
 
 // The adapter's master on the board's lines, wired as the board is wired to a
@@ -166,6 +167,7 @@ std::vector<std::string> opened() { return g_opened; }
 int closes() { return g_closes; }
 void fail_next_open(int error) { g_open_error = error; }
 void fail_next_transfer(int error) { g_transfer_error = error; }
+void fail_transfer_after_next(int error) { g_later_transfer_error = error; }
 void set_functions(unsigned long functions) { g_functions = functions; }
 
 }  // namespace korva::i2cdevtest
@@ -195,7 +197,8 @@ int i2cdev_transfer(int, struct i2c_msg* messages, unsigned count) {
     record.messages.push_back(t::Message{messages[m].addr, reading, messages[m].len, {}});
     if (!reading) record.messages.back().bytes.assign(messages[m].buf, messages[m].buf + messages[m].len);
   }
-  if (const int error = std::exchange(t::g_transfer_error, 0)) {
+  const int error = std::exchange(t::g_transfer_error, std::exchange(t::g_later_transfer_error, 0));
+  if (error != 0) {
     record.result = -error;
   } else {
     record.result = t::make(messages, count, record);

@@ -43,6 +43,8 @@ int closes();
 // The next open, or the next transfer, fails with -error instead.
 void fail_next_open(int error);
 void fail_next_transfer(int error);
+// The transfer after the next one fails with -error.
+void fail_transfer_after_next(int error);
 // What I2C_FUNCS reports (I2C_FUNC_I2C and the SMBus emulation unless told).
 void set_functions(unsigned long functions);
 

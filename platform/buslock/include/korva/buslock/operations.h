@@ -29,6 +29,23 @@ class ThreadOperations {
     held_count_ = 0;
   }
 
+  // Gives `bus` up now if the operation holds it, and forgets it, so that the
+  // bus may be destroyed before the operation ends (a device closed in the
+  // middle of an operation). A bus that is destroyed while it is held would
+  // keep its lock taken by this thread in memory no longer mapped: a lock that
+  // is never given up, which the kernel cannot mark as its owner's when this
+  // program ends, and which the operation's end would give up through a
+  // dangling pointer.
+  void release(const Bus& bus) noexcept {
+    for (std::size_t i = 0; i < held_count_; ++i) {
+      if (held_[i] != &bus) continue;
+      held_[i]->give();
+      held_[i] = held_[--held_count_];
+      held_[held_count_] = nullptr;
+      return;
+    }
+  }
+
   bool holds(const Bus& bus) const {
     for (std::size_t i = 0; i < held_count_; ++i)
       if (held_[i] == &bus) return true;
