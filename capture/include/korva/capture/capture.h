@@ -104,6 +104,9 @@ struct Block {
   // A converter the block reads did not acknowledge its address: its readings
   // in this block are 255 and are no data.
   bool no_answer = false;
+  // A sweep's blocks: the value the output was set to for each sample (empty
+  // in a capture).
+  std::span<const std::uint8_t> set;
 
   std::uint8_t count(std::size_t sample, std::size_t input) const { return counts[sample * inputs + input]; }
 };
