@@ -21,7 +21,9 @@ namespace kcap = korva::capture;
 
 namespace {
 
-// Set by SIGINT and SIGTERM: the capture ends after the read in progress.
+// Set by SIGINT and SIGTERM: the capture ends after the read in progress, and
+// the rows taken so far are all written (the handler restarts the calls it
+// interrupts, and write_now goes on through one cut short).
 std::atomic<bool> g_stop{false};
 void on_stop_signal(int) { g_stop.store(true, std::memory_order_relaxed); }
 
@@ -164,6 +166,7 @@ int run_capture(const kcap::Settings& settings, bool volts) {
   kcap::Capture capture(settings);  // settings checked before any output
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
+  stop.sa_flags = SA_RESTART;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGINT, &stop, nullptr);
   sigaction(SIGTERM, &stop, nullptr);

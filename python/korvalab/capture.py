@@ -69,9 +69,11 @@ class Capture(_Arrays):
     c.rate        the rate asked for, or the one reached with rate="max"
     c.triggered   whether the trigger came (always False without one)
     c.no_answer   True when a converter did not answer: its 255s are no data
+    c.interrupted True when Ctrl-C ended the capture: it holds the samples
+                  taken until then
     """
 
-    __slots__ = ("inputs", "missed", "rate", "triggered", "no_answer")
+    __slots__ = ("inputs", "missed", "rate", "triggered", "no_answer", "interrupted")
 
     def __init__(self, inputs, result):
         self.inputs = list(inputs)
@@ -80,9 +82,11 @@ class Capture(_Arrays):
         self.rate = result["rate"]
         self.triggered = result["triggered"]
         self.no_answer = result["no_answer"]
+        self.interrupted = result["interrupted"]
 
     def __repr__(self):
-        return f"<korvalab.Capture {len(self)} samples of {', '.join(self.inputs)}, missed {self.missed}>"
+        return (f"<korvalab.Capture {len(self)} samples of {', '.join(self.inputs)}, missed {self.missed}"
+                f"{', interrupted' if self.interrupted else ''}>")
 
 
 class Sweep(_Arrays):
@@ -161,7 +165,10 @@ def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, p
 
     It ends after count samples or at duration seconds (a sample at or past
     it is not taken), whichever comes first; give at least one of them, or a
-    trigger with a time-out, or end it with Ctrl-C (KeyboardInterrupt).
+    trigger with a time-out, or end it with Ctrl-C: the capture then ends
+    after the read in progress and gives back every sample it took, with
+    c.interrupted True (no KeyboardInterrupt is raised; one Ctrl-C more
+    stops the script as usual).
 
     trigger=("v", 128, "rising") waits until input v crosses 128 counts going
     up ("falling": going down), and makes that sample time 0; pre=100 keeps

@@ -24,6 +24,7 @@ class Capture(_Arrays):
     rate: float
     triggered: bool
     no_answer: bool
+    interrupted: bool
 
 class Sweep(_Arrays):
     output: str

@@ -5,7 +5,8 @@
 // numbers would).
 //
 // The GIL is let go while the board is read, so that other Python threads go
-// on; Ctrl-C ends a capture after the read in progress and is raised then.
+// on; Ctrl-C ends a capture after the read in progress, and the samples taken
+// until then come back, marked interrupted.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -87,7 +88,9 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
   }
   // The capture runs on a thread of its own; this one waits for it without
   // the GIL, looking for Ctrl-C every few milliseconds, also while a trigger
-  // is awaited and no block comes.
+  // is awaited and no block comes. Ctrl-C (KeyboardInterrupt) stops it and
+  // keeps what it took; any other exception a signal handler raises goes on
+  // up once the capture has stopped.
   std::optional<kcap::Capture> capture;
   board_call([&] {
     capture.emplace(s);  // the settings checked: RuntimeError 5 or 380
@@ -108,6 +111,7 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
     }
     finished.store(true);
   });
+  bool interrupted = false;
   while (!finished.load()) {
     {
       py::gil_scoped_release unlocked;
@@ -119,10 +123,13 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
         py::gil_scoped_release unlocked;
         worker.join();
       }
-      throw py::error_already_set();
+      if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw py::error_already_set();
+      PyErr_Clear();
+      interrupted = true;
+      break;
     }
   }
-  worker.join();
+  if (worker.joinable()) worker.join();
   if (failure) board_call([&] {
     std::rethrow_exception(failure);
     return 0;
@@ -139,6 +146,7 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
   out["triggered"] = all.summary.triggered;
   out["timed_out"] = all.summary.timed_out;
   out["no_answer"] = all.summary.no_answer;
+  out["interrupted"] = interrupted;
   return out;
 }
 

@@ -100,7 +100,26 @@ def test_ctrl_c_ends_a_capture_that_waits_for_its_trigger(board):
     timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
     start = time.monotonic()  # before the timer's 0.3 s begin
     timer.start()
-    with pytest.raises(KeyboardInterrupt):
-        board.capture("v", rate=1000, trigger=("v", 200, "rising"))
+    c = board.capture("v", rate=1000, trigger=("v", 200, "rising"))
     timer.join()
     assert 0.3 <= time.monotonic() - start < 2
+    assert c.interrupted and not c.triggered and len(c) == 0
+
+
+def test_ctrl_c_gives_back_every_sample_taken_until_then(board):
+    """A capture with no end, ended by Ctrl-C after some blocks: the samples
+    come back, on their grid from the first, marked interrupted."""
+    korvasim("set", "v", "77")
+    timer = threading.Timer(0.45, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    c = board.capture("v", rate=1000)
+    timer.join()
+    assert c.interrupted and "interrupted" in repr(c)
+    assert len(c) >= 100 and set(c["v"]) == {77}
+    # Each sample is taken in its grid point's slot, its time the moment of its
+    # conversion: the last one's grid point is its time's to within a few
+    # slots, and every point up to it is a sample or counted as missed.
+    assert c["t"][0] == 0 and np.all(np.diff(c["t"]) > 0)
+    assert abs(len(c) + c.missed - 1 - c["t"][-1] * 1000) < 5
+    # One that ends by itself is not.
+    assert not board.capture("v", rate=1000, count=3).interrupted

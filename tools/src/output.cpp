@@ -42,8 +42,23 @@ void write_now(std::string_view text) {
   if (offset >= 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
       static_cast<rlim_t>(offset) + text.size() > limit.rlim_cur)
     throw OutputError(EFBIG);
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+  // Written past stdio: a signal that a handler took while the write was held
+  // (a full pipe) interrupts it with EINTR or cuts it short, and the write goes
+  // on with the rest instead of losing it.
+  const int fd = fileno(stdout);
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (n == 0) errno = 0;
+      break;
+    }
+  }
+  if (done < text.size()) {
     const int error = errno;
     // Another writer may have appended meanwhile: only a file of our own offset is cut.
     if (offset >= 0 && !appends) (void)!::ftruncate(fileno(stdout), offset);

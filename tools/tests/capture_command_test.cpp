@@ -1,11 +1,14 @@
 // korvactl capture on the virtual board, as a user runs it: korvasim run --
 // korvactl capture ..., its CSV and its exit statuses.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -167,3 +170,94 @@ TEST(KorvactlCapture, CtrlCEndsACaptureWithoutAnEndAfterWholeRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a capture that a signal ended wrote: the header, then rows on the grid
+// of --rate 2000, none cut, none lost. Each sample is taken in its grid point's
+// slot of 0.5 ms: every point up to the last row's (its time's to within a few
+// slots) is a row or counted as missed on standard error. A block lost is 200.
+void expect_every_row(const std::string& text, const std::string& err, const char* what) {
+  ASSERT_TRUE(std::regex_match(text, std::regex(R"(t_s,v\n(\d+\.\d{6},128\n)+)"))) << what << ": " << text.substr(0, 200);
+  const auto lines = lines_of(text);
+  std::uint64_t missed = 0;
+  const std::string said = "grid points missed: ";
+  if (const auto at = err.find(said); at != std::string::npos) missed = std::stoull(err.substr(at + said.size()));
+  EXPECT_EQ(time_of(lines[1]), 0.0) << what;
+  const double points = static_cast<double>(lines.size() - 1 + missed);
+  EXPECT_NEAR(points - 1, time_of(lines.back()) * 2000.0, 10.0) << what << ": " << err;
+}
+
+}  // namespace
+
+// SIGINT and SIGTERM sent to korvactl itself while it writes: into a file, and
+// into a pipe that its reader empties slowly, so that korvactl is held in a
+// write when the signal comes. The capture ends with status 0 after the block
+// in progress, every row of it written.
+TEST(KorvactlCapture, ASignalLosesNoRowIntoAFileOrASlowPipe) {
+  const fs::path folder = korva::testing::isolate();
+  struct Case {
+    const char* what;
+    int signal;
+    bool pipe;
+  };
+  const Case cases[] = {
+      {"SIGINT, file", SIGINT, false},
+      {"SIGTERM, file", SIGTERM, false},
+      {"SIGINT, slow pipe", SIGINT, true},
+      {"SIGTERM, slow pipe", SIGTERM, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = folder / "rows.csv";
+    int out[2] = {-1, -1};
+    if (c.pipe) {
+      ASSERT_EQ(pipe(out), 0);
+      fcntl(out[1], F_SETPIPE_SZ, 4096);  // full after a block and a half
+    } else {
+      out[1] = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ASSERT_GE(out[1], 0);
+    }
+    const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(err, 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      dup2(err, 2);
+      if (out[0] >= 0) close(out[0]);
+      execl(kKorvasim.c_str(), kKorvasim.c_str(), "run", "--", kKorvactl.c_str(), "capture", "--rate", "2000", "v",
+            static_cast<char*>(nullptr));
+      _exit(126);
+    }
+    close(out[1]);
+    close(err);
+    std::string text;
+    char buffer[256];
+    if (c.pipe) {
+      // The header and a first row, then nothing read until the pipe is full.
+      while (std::count(text.begin(), text.end(), '\n') < 2) {
+        const ssize_t n = read(out[0], buffer, sizeof buffer);
+        ASSERT_GT(n, 0) << c.what;
+        text.append(buffer, static_cast<std::size_t>(n));
+      }
+      usleep(400'000);
+      kill(pid, c.signal);
+      usleep(100'000);
+      for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0; usleep(2'000))
+        text.append(buffer, static_cast<std::size_t>(n));
+      close(out[0]);
+    } else {
+      std::error_code ec;
+      for (int i = 0; i < 500 && fs::file_size(file, ec) < 8192; ++i) usleep(10'000);
+      kill(pid, c.signal);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.what;
+    if (!c.pipe) text = korva::testing::slurp(file);
+    const std::string said = korva::testing::slurp(folder / "err");
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.what << ": " << said;
+    EXPECT_EQ(said.find("cannot write"), std::string::npos) << c.what << ": " << said;
+    EXPECT_GT(text.size(), 4096u) << c.what;
+    expect_every_row(text, said, c.what);
+  }
+}

@@ -21,7 +21,8 @@ class OutputError : public std::runtime_error {
 // for as long as the tool runs; raises OutputError at the first failure. A line
 // goes out whole or not at all: one past the file-size limit (ulimit -f) is not
 // begun, and the part of one that a full disk cut short is taken back from a
-// regular file, so that what was written ends at a line's end.
+// regular file, so that what was written ends at a line's end. A signal caught
+// while the write waits (a slow reader of a pipe) does not end it.
 void write_now(std::string_view text);
 
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG ("File too
