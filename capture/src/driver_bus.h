@@ -1,11 +1,13 @@
-// The board as the capture library reaches it: through the bus driver's
-// functions, bound by name with the board control's own loader. Every call here
-// is one operation on the bus, from its start condition to its stop, held
-// between the bus's bounds as the control holds its reads.
+// The board as the capture library reaches it: through two of the bus driver's
+// functions, AD_Block and DA_Write, bound by name with the board control's own
+// loader. Each is one operation on the bus, whole (the driver holds the bus's
+// bounds around every export).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "korva/korva_i2c.h"
 
 namespace korva::capture::detail {
 
@@ -15,7 +17,7 @@ inline constexpr std::uint8_t kOutputOn = 0x40;
 inline constexpr std::uint8_t kAutoIncrement = 0x04;
 
 // The most bytes one held read takes: an I2C adapter's largest read message.
-inline constexpr std::size_t kMaxReadBytes = 8192;
+inline constexpr std::size_t kMaxReadBytes = AD_BLOCK_MAX_BYTES;
 
 class DriverBus {
  public:
@@ -38,9 +40,6 @@ class DriverBus {
 
  private:
   std::uint32_t port_;
-  // The adapter build of the driver offers the held read as one call; the
-  // port build makes it from its bus operations.
-  std::uint32_t (*block_)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint8_t*, std::uint32_t) = nullptr;
 };
 
 }  // namespace korva::capture::detail

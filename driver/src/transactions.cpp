@@ -1,5 +1,9 @@
 #include "transactions.h"
 
+#include <algorithm>
+
+#include <korva/korva_i2c.h>
+
 namespace korva::i2c {
 
 namespace {
@@ -96,6 +100,31 @@ std::uint32_t OutputWrite(Base base, std::uint8_t chip, std::uint8_t control, st
 std::uint32_t OutputNext(Base base, std::uint8_t value) {
   WriteByte(base, value);
   return SlaveAck(base);
+}
+
+// Leaves the bus idle. The converter sends a fresh conversion at each byte's
+// acknowledge; the acknowledges after the address are clocked and not looked
+// at, as in every transaction. The bytes of a chip that did not answer are the
+// undriven line's, whatever a disturbed line showed, as on an adapter.
+std::uint32_t HeldRead(Base base, std::uint8_t chip, std::uint8_t control, std::uint8_t* bytes, std::uint32_t count) {
+  if (count == 0 || count > AD_BLOCK_MAX_BYTES) RangeCheckError();
+  Start(base);
+  WriteByte(base, AddressByte(chip, kWriteAddress));
+  const std::uint32_t acknowledged = SlaveAck(base);
+  WriteByte(base, control);
+  SlaveAck(base);
+  Start(base);
+  WriteByte(base, AddressByte(chip, kReadAddress));
+  SlaveAck(base);
+  for (std::uint32_t i = 0; i + 1 < count; ++i) {
+    bytes[i] = ReadByte(base);
+    Mack(base);
+  }
+  bytes[count - 1] = ReadByte(base);
+  Nack(base);
+  Stop(base);
+  if (acknowledged == 0) std::fill(bytes, bytes + count, std::uint8_t{0xFF});
+  return acknowledged;
 }
 
 }  // namespace korva::i2c

@@ -26,5 +26,10 @@ std::uint8_t ReadLast(Base base);
 std::uint32_t OutputWrite(Base base, std::uint8_t chip, std::uint8_t control, std::uint8_t value);
 // One more value byte in an open write: its acknowledge.
 std::uint32_t OutputNext(Base base, std::uint8_t value);
+// The held read of a capture block, one transfer: `control` written, a repeated
+// start, then `count` bytes read (1 to AD_BLOCK_MAX_BYTES, else the range-check
+// error before any port access), all but the last acknowledged, and the stop.
+// 1 when the chip acknowledged its write address; else 0 and every byte 255.
+std::uint32_t HeldRead(Base base, std::uint8_t chip, std::uint8_t control, std::uint8_t* bytes, std::uint32_t count);
 
 }  // namespace korva::i2c

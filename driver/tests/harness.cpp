@@ -42,6 +42,7 @@ Driver Load() {
   KORVA_BIND(I2C_ACK);
   KORVA_BIND(Inp32);
   KORVA_BIND(Out32);
+  KORVA_BIND(AD_Block);
 #undef KORVA_BIND
   return d;
 }

@@ -20,7 +20,8 @@ constexpr std::uint16_t kBase = 0x378;
 constexpr std::uint16_t kStatus = kBase + 1;
 constexpr std::uint16_t kControl = kBase + 2;
 
-// The 18 exports, looked up by name in libKorva_i2c.so.
+// The exports (the 18 of the table, then AD_Block), looked up by name in
+// libKorva_i2c.so.
 struct Driver {
   uint16_t (*KORVA_Version)();
   uint8_t (*AD_Last)(uint32_t, uint32_t);
@@ -40,6 +41,7 @@ struct Driver {
   void (*I2C_ACK)(uint32_t);
   uint8_t (*Inp32)(uint16_t);
   void (*Out32)(uint16_t, uint8_t);
+  uint32_t (*AD_Block)(uint32_t, uint32_t, uint32_t, uint8_t*, uint32_t);
 };
 
 // The driver, dlopened from the build tree on first use (and never closed). Fails

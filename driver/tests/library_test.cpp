@@ -19,9 +19,11 @@ namespace {
 const std::set<std::string> kExports = {
     "KORVA_Version", "AD_Last",   "AD_Next",       "AD_Read",      "DA_Next",  "DA_Write",
     "KORVA_Read",    "KORVA_Write", "KORVA_Check", "SLAVE_ACK",    "I2C_Stop", "I2C_Start",
-    "I2C_WriteByte", "I2C_ReadByte", "I2C_MACK",   "I2C_ACK",      "Inp32",    "Out32"};
+    "I2C_WriteByte", "I2C_ReadByte", "I2C_MACK",   "I2C_ACK",      "Inp32",    "Out32",
+    "AD_Block"};
 
-TEST(DriverLibrary, ExportsExactlyTheEighteenNames) {
+// The 18 of the export table and the capture's held read.
+TEST(DriverLibrary, ExportsExactlyItsNames) {
   const ElfFile elf = ElfFile::read(KORVA_I2C_PATH);
   EXPECT_EQ(elf.defined_exports, kExports);
 }

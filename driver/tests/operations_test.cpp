@@ -42,6 +42,11 @@ TEST_F(Operations, EveryExportIsOneOperation) {
       {"AD_Last", [&] { d.AD_Last(kBase, 0); }},
       {"DA_Write", [&] { d.DA_Write(kBase, 0, 0x44, 9); }},
       {"DA_Next", [&] { d.DA_Next(kBase, 0, 0x44, 9); }},
+      {"AD_Block",
+       [&] {
+         std::uint8_t bytes[5];
+         d.AD_Block(kBase, 0, 0x44, bytes, 5);
+       }},
       {"SLAVE_ACK", [&] { d.SLAVE_ACK(kBase); }},
       {"I2C_WriteByte", [&] { d.I2C_WriteByte(kBase, 0xA5); }},
       {"I2C_ReadByte", [&] { d.I2C_ReadByte(kBase); }},

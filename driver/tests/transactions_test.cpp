@@ -1,10 +1,13 @@
 // Port traffic and results of the converter transactions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 
 #include "harness.h"
+#include "korva/korva_i2c.h"
 
 namespace korva::drivertest {
 namespace {
@@ -58,6 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                      228},
         SequenceCase{"DaNext", [](const Driver& d) { d.DA_Next(kBase, 1, 0x44, 7); }, WriteByteSteps(7) + kSlaveAck,
                      55},
+        SequenceCase{"AdBlock",
+                     [](const Driver& d) {
+                       std::uint8_t bytes[3];
+                       d.AD_Block(kBase, 1, 0x44, bytes, 3);
+                     },
+                     kStart + WriteByteSteps(0x92) + kSlaveAck + WriteByteSteps(0x44) + kSlaveAck + kStart +
+                         WriteByteSteps(0x93) + kSlaveAck + kReadByte + kMack + kReadByte + kMack + kReadByte +
+                         kNack + kStop,
+                     377},
+        SequenceCase{"AdBlockOfOne",
+                     [](const Driver& d) {
+                       std::uint8_t byte;
+                       d.AD_Block(kBase, 0, 0x45, &byte, 1);
+                     },
+                     kStart + WriteByteSteps(0x90) + kSlaveAck + WriteByteSteps(0x45) + kSlaveAck + kStart +
+                         WriteByteSteps(0x91) + kSlaveAck + kReadByte + kNack + kStop,
+                     249},
         SequenceCase{"Version", [](const Driver& d) { EXPECT_EQ(d.KORVA_Version(), 1100); }, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -92,7 +112,13 @@ INSTANTIATE_TEST_SUITE_P(
                       WireCase{"Read", [](const Driver& d) { d.KORVA_Read(kBase, 1); }, "S 93 A 00 A 00 A 00 N P", 1, 1},
                       WireCase{"DaWrite", [](const Driver& d) { d.DA_Write(kBase, 1, 0x44, 200); },
                                "S 92 A 44 A C8 A C8 A", 1, 0},
-                      WireCase{"AdRead", [](const Driver& d) { d.AD_Read(kBase, 1); }, "S 93 A 00 A", 1, 0}),
+                      WireCase{"AdRead", [](const Driver& d) { d.AD_Read(kBase, 1); }, "S 93 A 00 A", 1, 0},
+                      WireCase{"AdBlock",
+                               [](const Driver& d) {
+                                 std::uint8_t bytes[4];
+                                 d.AD_Block(kBase, 1, 0x46, bytes, 4);
+                               },
+                               "S 92 A 46 A S 93 A 00 A 00 A 00 A 00 N P", 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // DA_Next puts only its value on the bus, whatever its chip and control.
@@ -157,6 +183,54 @@ TEST_F(TransactionTest, KorvaReadReturnsTheThirdByte) {
   EXPECT_EQ(d.KORVA_Read(kBase, 0), 0xFF);  // status bit 7 clear at every sample
 }
 
+// A capture block: the bytes the converter sends, in order, and the write
+// address's acknowledge; a chip that does not answer gives the undriven line.
+TEST_F(TransactionTest, AdBlockReadsTheConverterBytesInOrder) {
+  SlaveScript().ack().ack().ack().byte(9).byte(0x80).byte(0xFE).byte(1).serve();
+  std::uint8_t bytes[4] = {};
+  EXPECT_EQ(d.AD_Block(kBase, 0, 0x44, bytes, 4), 1u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), (std::vector<std::uint8_t>{9, 0x80, 0xFE, 1}));
+  EXPECT_EQ(Decode(fakeio::log(), 0x00).events, "S 90 A 44 A S 91 A 09 A 80 A FE A 01 N P");
+
+  // Only the address's acknowledge counts; the bytes of a chip that did not
+  // answer are 255 whatever the line showed, and the traffic is the same.
+  fakeio::reset();
+  SlaveScript().nack().ack().ack().byte(9).byte(0).byte(0).byte(1).serve();
+  std::fill(std::begin(bytes), std::end(bytes), 0);
+  EXPECT_EQ(d.AD_Block(kBase, 0, 0x44, bytes, 4), 0u);
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + 4), (std::vector<std::uint8_t>(4, 0xFF)));
+  EXPECT_EQ(fakeio::log().size(), 249u + 3 * 64);
+  fakeio::reset();
+  SlaveScript().ack().nack().nack().byte(7).serve();
+  EXPECT_EQ(d.AD_Block(kBase, 0, 0x44, bytes, 1), 1u);
+  EXPECT_EQ(bytes[0], 7);
+}
+
+// The longest block is the adapter's longest read message; a count of 0 or
+// beyond it is the range-check error before any port access, and nothing is
+// written into the bytes.
+TEST_F(TransactionTest, AdBlockTakesOneTo8192Bytes) {
+  std::vector<std::uint8_t> bytes(AD_BLOCK_MAX_BYTES + 1, 0x5A);
+  for (std::uint32_t count : {0u, 8193u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(count);
+    fakeio::reset();
+    try {
+      d.AD_Block(kBase, 0, 0x44, bytes.data(), count);
+      ADD_FAILURE() << "a block of " << count << " bytes did not fail";
+    } catch (const std::range_error& error) {
+      EXPECT_STREQ(error.what(), "Range check error");
+    }
+    EXPECT_TRUE(fakeio::log().empty());
+  }
+  EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0x5A), static_cast<long>(bytes.size()));
+  fakeio::reset();
+  fakeio::set_register(kStatus, 0x80);
+  EXPECT_EQ(d.AD_Block(kBase, 0, 0x44, bytes.data(), AD_BLOCK_MAX_BYTES), 1u);
+  EXPECT_EQ(fakeio::log().size(), 249u + (AD_BLOCK_MAX_BYTES - 1) * 64u);
+  EXPECT_EQ(bytes[AD_BLOCK_MAX_BYTES - 1], 0x00);
+  EXPECT_EQ(bytes[AD_BLOCK_MAX_BYTES], 0x5A) << "a byte beyond the block was written";
+}
+
 struct AddressCase {
   std::uint32_t chip;
   const char* write;  // decoded address bytes
@@ -193,6 +267,11 @@ TEST_F(TransactionTest, ChipFrom128SendsAStartThenFails) {
       {"KORVA_Read", [&](std::uint32_t chip) { d.KORVA_Read(kBase, chip); }},
       {"AD_Read", [&](std::uint32_t chip) { d.AD_Read(kBase, chip); }},
       {"DA_Write", [&](std::uint32_t chip) { d.DA_Write(kBase, chip, 0x44, 200); }},
+      {"AD_Block",
+       [&](std::uint32_t chip) {
+         std::uint8_t bytes[2];
+         d.AD_Block(kBase, chip, 0x44, bytes, 2);
+       }},
   };
   for (std::uint32_t chip : {128u, 255u, 0x1FFu}) {
     for (const auto& [name, call] : transactions) {

@@ -1,7 +1,9 @@
 // sim_driver_calls [--port ADDR] CALL...: makes driver calls in the order given
 // and prints each result, "CALL=RESULT" per line (RESULT "-" for KORVA_Write).
 // A CALL is one of check:CHIP write:CHIP:DATA read:CHIP ad_read:CHIP ad_next
-// ad_last da_write:CHIP:CONTROL:VALUE da_next:VALUE (numbers decimal or 0x hex),
+// ad_last da_write:CHIP:CONTROL:VALUE da_next:VALUE block:CHIP:CONTROL:COUNT
+// (numbers decimal or 0x hex; a block's result is its acknowledge, then its
+// bytes, "1/128,11,22"),
 // or "kill": the program is killed there (SIGKILL), as a crash would end it.
 // The tests run it under `korvasim run`, so that the driver it loads finds the
 // virtual board's libio.so.
@@ -56,6 +58,12 @@ int main(int argc, char** argv) {
         if (name == "ad_last") return std::to_string(AD_Last(port, 0));
         if (name == "da_write") return std::to_string(DA_Write(port, arg(0), arg(1), arg(2)));
         if (name == "da_next") return std::to_string(DA_Next(port, 0, 0, arg(0)));
+        if (name == "block") {
+          std::vector<std::uint8_t> bytes(arg(2));
+          std::string out = std::to_string(AD_Block(port, arg(0), arg(1), bytes.data(), arg(2))) + "/";
+          for (std::size_t k = 0; k < bytes.size(); ++k) out += (k ? "," : "") + std::to_string(bytes[k]);
+          return out;
+        }
         throw std::invalid_argument("unknown call " + call);
       };
       const std::string result = call_driver();

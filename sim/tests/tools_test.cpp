@@ -710,6 +710,12 @@ TEST_F(ToolsTest, TracesDecodeAsTheTransactionsTheDriverMade) {
        "1 1 1",
        "S AW:92 ACK DW:44 ACK DW:C8 ACK DW:C8 ACK DW:07 ACK Sr AW:92 ACK P"},
       {{"read:1"}, "155", "S AR:93 ACK DR:80 ACK DR:9B ACK DR:9B NACK P"},
+      {{"block:0:0x44:5"},
+       "1/128,11,22,33,44",
+       "S AW:90 ACK DW:44 ACK Sr AR:91 ACK DR:80 ACK DR:0B ACK DR:16 ACK DR:21 ACK DR:2C NACK P"},
+      {{"block:1:0x46:3", "check:1"}, "1/128,177,188 1",
+       "S AW:92 ACK DW:46 ACK Sr AR:93 ACK DR:80 ACK DR:B1 ACK DR:BC NACK P S AW:92 ACK P"},
+      {{"block:1:0x44:2"}, "0/255,255", "S AW:92 NACK DW:44 NACK Sr AR:93 NACK DR:FF ACK DR:FF NACK P", true},
   };
   const std::uint8_t counts[kInputCount] = {11, 22, 33, 44, 155, 166, 177, 188};
   Board b = Board::attach(kBase);

@@ -1,7 +1,8 @@
-// The export table of the I2C build of libKorva_i2c.so: the same 18 names and
-// prototypes as the port driver's (korva_i2c.map), so the board control loads
-// either. The transactions go to the adapter; the bus operations and the raw
-// port registers have no meaning on it and raise an error.
+// The export table of the I2C build of libKorva_i2c.so: the same names and
+// prototypes as the port driver's (korva_i2c.map), so the board control and the
+// capture library load either. The transactions go to the adapter; the bus
+// operations and the raw port registers have no meaning on it and raise an
+// error.
 #include <korva/korva_i2c.h>
 
 #include "transactions.h"
@@ -14,17 +15,6 @@ namespace transactions = korva::i2cdev;
 namespace i2c = korva::i2cdev;
 
 extern "C" {
-
-// Beyond the port driver's exports: a capture block as one transfer (the
-// capture library looks it up by name; the port driver makes the same read
-// from its bus operations). Writes `control` to `chip`, then reads `count`
-// bytes (1 to 8192) in one read message into `bytes`; 1 when the chip
-// acknowledged, else 0 with every byte 255.
-uint32_t AD_Block(uint32_t port, uint32_t chip, uint32_t control, uint8_t* bytes, uint32_t count);
-uint32_t AD_Block(uint32_t port, uint32_t chip, uint32_t control, uint8_t* bytes, uint32_t count) {
-  return i2c::HeldRead(static_cast<std::uint16_t>(port & 0xFFFF), static_cast<std::uint8_t>(chip & 0xFF),
-                       static_cast<std::uint8_t>(control & 0xFF), bytes, count);
-}
 
 uint32_t SLAVE_ACK(uint32_t) { i2c::NotAvailable("SLAVE_ACK"); }
 

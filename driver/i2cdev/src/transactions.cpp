@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <korva/korva_i2c.h>
+
 namespace korva::i2cdev {
 
 namespace {
@@ -13,8 +15,9 @@ constexpr std::uint32_t kWriteAddress = 0x90;  // 1001 aaa 0
 
 // The scan of the board control: the previous conversion and inputs 0 to 3.
 constexpr std::uint16_t kScanBytes = 5;
-// The longest read message i2c-dev takes.
+// The longest read message i2c-dev takes, which is the longest block of both builds.
 constexpr std::uint32_t kMaxReadMessage = 8192;
+static_assert(kMaxReadMessage == AD_BLOCK_MAX_BYTES);
 // What a read gives where no converter drives SDA: the line stays high.
 constexpr std::uint8_t kUndriven = 0xFF;
 

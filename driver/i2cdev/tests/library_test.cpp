@@ -17,12 +17,10 @@ namespace {
 TEST(I2cDriverLibrary, IsThePortDriversStandIn) {
   const ElfFile i2c = ElfFile::read(KORVA_I2CDEV_DRIVER);
   const ElfFile port = ElfFile::read(KORVA_PORT_DRIVER);
-  // The port driver's 18, and AD_Block, the held read the 18 cannot make on
-  // an adapter.
-  auto without_block = i2c.defined_exports;
-  ASSERT_EQ(without_block.erase("AD_Block"), 1u);
-  EXPECT_EQ(without_block, port.defined_exports);
-  EXPECT_EQ(port.defined_exports.size(), 18u);
+  // The port driver's exports: the 18 of the table and the held read AD_Block.
+  EXPECT_EQ(i2c.defined_exports, port.defined_exports);
+  EXPECT_EQ(port.defined_exports.size(), 19u);
+  EXPECT_EQ(port.defined_exports.count("AD_Block"), 1u);
   EXPECT_EQ(i2c.soname, port.soname);
   EXPECT_EQ(i2c.section(".korva_version"), port.section(".korva_version"));
   EXPECT_NE(std::find(i2c.needed.begin(), i2c.needed.end(), "libkorva_i2cdev.so"), i2c.needed.end());

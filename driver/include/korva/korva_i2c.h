@@ -19,8 +19,8 @@
  * (for example no parallel port at the address) pass through unchanged. A caller
  * written in C cannot catch them; its process ends if one reaches it.
  *
- * Bus state between calls: KORVA_Check, KORVA_Write and KORVA_Read end with a
- * stop (both lines high). AD_Read/AD_Next leave a read open, AD_Last ends it
+ * Bus state between calls: KORVA_Check, KORVA_Write, KORVA_Read and AD_Block end
+ * with a stop (both lines high). AD_Read/AD_Next leave a read open, AD_Last ends it
  * without a stop, DA_Write/DA_Next leave a write open: SCL low until the next
  * transaction's start, which then acts as a repeated start.
  *
@@ -51,6 +51,17 @@ uint8_t AD_Read(uint32_t port, uint32_t chip);
  * one more value byte in the same write (chip and control ignored). */
 uint32_t DA_Next(uint32_t port, uint32_t chip, uint32_t control, uint32_t value);
 uint32_t DA_Write(uint32_t port, uint32_t chip, uint32_t control, uint32_t value);
+
+/* The held read of a capture block, one operation on the bus: writes control
+ * to chip, then reads count bytes (1 to AD_BLOCK_MAX_BYTES) in one read into
+ * bytes. On the port: start, write address, control, a repeated start, read
+ * address, the bytes (each but the last acknowledged by the master, which
+ * makes the converter send a fresh conversion), stop; the bus is idle after.
+ * Returns 1 when the chip acknowledged its address, else 0 with every byte
+ * 255. A count out of range is the range-check error before any port access;
+ * a chip of 128 or more fails after the start, as in every transaction. */
+enum { AD_BLOCK_MAX_BYTES = 8192 };
+uint32_t AD_Block(uint32_t port, uint32_t chip, uint32_t control, uint8_t* bytes, uint32_t count);
 
 /* KORVA_Read reads three bytes and returns the third; KORVA_Write sends one byte
  * (a converter's control byte); KORVA_Check returns 1 when the chip acknowledges
