@@ -30,6 +30,13 @@ TEST(LinearFit, FindsTheLineAndHowWellItFits) {
   EXPECT_NEAR(fit->intercept, -7, 1e-12);
   EXPECT_NEAR(fit->r2, 1, 1e-12);
 
+  // A small set worked by hand: y = 0.6 x + 2.2, residuals 2.4 of 6 about the mean.
+  fit = fit_line(std::vector<double>{1, 2, 3, 4, 5}, std::vector<double>{2, 4, 5, 4, 5});
+  ASSERT_TRUE(fit);
+  EXPECT_NEAR(fit->slope, 0.6, 1e-12);
+  EXPECT_NEAR(fit->intercept, 2.2, 1e-12);
+  EXPECT_NEAR(fit->r2, 0.6, 1e-12);
+
   std::mt19937 random(7);
   std::normal_distribution<double> noise(0, 2);
   for (double& v : y) v += noise(random);
@@ -67,6 +74,30 @@ TEST(ExponentialFit, FindsTheTimeConstantOfAChargeAndADischargeInCounts) {
     EXPECT_NEAR(fit->tau, row.tau, 0.05 * row.tau);
     EXPECT_NEAR(fit->asymptote, volts(static_cast<int>(row.end)), 0.1);
     EXPECT_GT(fit->r2, 0.99);
+  }
+}
+
+// Exact samples of an exponential, not rounded to counts: the search finds tau to
+// far better than one step of its coarse grid (about 6 %), wherever tau lies
+// between two of the grid's points.
+TEST(ExponentialFit, FindsTheTimeConstantOfExactDataToItsLastDigits) {
+  struct Row {
+    double start, end, tau;
+  };
+  const Row rows[] = {{0, 5, 0.47}, {4, 0, 0.1}, {1, 4, 0.3}, {0, 2, 0.333}, {3, 1, 0.7}, {0, 5, 1.9}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tau);
+    std::vector<double> x, y;
+    for (int i = 0; i < 200; ++i) {
+      const double t = 2.0 * i / 200;
+      x.push_back(t);
+      y.push_back(row.end + (row.start - row.end) * std::exp(-t / row.tau));
+    }
+    const auto fit = fit_exponential(x, y);
+    ASSERT_TRUE(fit);
+    EXPECT_NEAR(fit->tau, row.tau, 1e-6 * row.tau);
+    EXPECT_NEAR(fit->asymptote, row.end, 1e-6);
+    EXPECT_NEAR(fit->r2, 1, 1e-9);
   }
 }
 

@@ -58,7 +58,12 @@ TEST(Xlsx, EveryValueIsANumericCellAndEachRunASheet) {
   recorder::Run second = two_samples();
   second.rename("Run 1");  // the same name twice: the sheet names must differ
   const recorder::Run first = two_samples();
-  const std::string bytes = xlsx_bytes({&first, &second}, shown_as({{3, Quantity::of(Unit::Volts)}}));
+  // Two names longer than a sheet's 31 characters, alike in their first 31.
+  recorder::Run long_first = two_samples(), long_second = two_samples();
+  long_first.rename("Discharge of the big capacitor, first try");
+  long_second.rename("Discharge of the big capacitor, second try");
+  const std::string bytes =
+      xlsx_bytes({&first, &second, &long_first, &long_second}, shown_as({{3, Quantity::of(Unit::Volts)}}));
   const auto file = folder / "runs.xlsx";
   std::ofstream(file, std::ios::binary) << bytes;
   const std::string script =
@@ -75,7 +80,7 @@ TEST(Xlsx, EveryValueIsANumericCellAndEachRunASheet) {
   for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
   ASSERT_EQ(::pclose(pipe), 0) << out;
   EXPECT_EQ(out,
-            "['Run 1', 'Run 1 (2)']\n"
+            "['Run 1', 'Run 1 (2)', 'Discharge of the big capacitor,', 'Discharge of the big capa (2)']\n"
             "('t_s', 'v', 'temp', 'v_V')\n"
             "(0, 128, 40, 2.5)\n"
             "(0.0125, 8, 90, 0.15625)\n");

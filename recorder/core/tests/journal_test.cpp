@@ -113,9 +113,32 @@ TEST(Journal, ALineCutShortIsLeftOutAndAFinishedRunLeavesNoJournal) {
 
 TEST(Journal, IsKeptOnlyInAFolderOthersCannotWriteIn) {
   korva::testing::isolate();
-  const auto folder = korva::testing::make_temp_folder("shared");
-  ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
-  EXPECT_THROW({ Journal refused(folder, volts_and_light(), recorder::Run("r", {0})); }, std::runtime_error);
+  // A folder others or the group may write, or a link to one's own folder (which
+  // someone could point elsewhere), is refused, and nothing is written in it.
+  struct Case {
+    const char* what;
+    mode_t mode;
+    bool through_link;
+  };
+  const Case cases[] = {
+      {"a folder anyone may write", 0777, false},
+      {"a folder the group may write", 0770, false},
+      {"a folder only the group may write", 0720, false},
+      {"a link to a folder of one's own", 0700, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto folder = korva::testing::make_temp_folder("shared" + std::to_string(n++));
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    auto given = folder;
+    if (c.through_link) {
+      given = folder.string() + "-link";
+      ASSERT_EQ(::symlink(folder.c_str(), given.c_str()), 0);
+    }
+    EXPECT_THROW({ Journal refused(given, volts_and_light(), recorder::Run("r", {0})); }, std::runtime_error);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+  }
   const auto fresh = korva::testing::make_temp_folder("state") / "korvalab" / "recorder";
   Journal journal(fresh, volts_and_light(), recorder::Run("r", {0}));
   struct stat st{};

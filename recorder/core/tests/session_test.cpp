@@ -48,6 +48,16 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   EXPECT_TRUE(opened.runs[1].empty());
 }
 
+// A run recorded at the bus's pace keeps its rate of 0 (not a number of samples a
+// second), and opens as such.
+TEST(Session, AnExperimentAtTheBussPaceOpensWithItsRate) {
+  Session saved = an_experiment();
+  saved.setup.rate = 0;
+  const Session opened = parse_session(session_bytes(saved));
+  EXPECT_EQ(opened.setup.rate, 0);
+  EXPECT_EQ(opened.runs.size(), 2u);
+}
+
 TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
   std::string good = session_bytes(an_experiment());
   const auto replaced = [&](const std::string& from, const std::string& to) {
@@ -67,6 +77,7 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {replaced("[200,150]", "[200,300]"), "whole number 0 to 255"},
       {replaced("[200,150]", "[200]"), "different lengths"},
       {replaced("[0,0.004]", "[0.004,0]"), "go back"},
+      {replaced("\"rate\":250", "\"rate\":-1"), "the rate is negative"},
       {replaced("\"inputs\":[\"v\",\"light\"],\"mode\"", "\"inputs\":[\"volts\"],\"mode\""), "no input is named"},
   };
   for (const Row& row : rows) {
