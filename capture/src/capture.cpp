@@ -22,6 +22,8 @@ constexpr const char* kSource = "Korvalab capture";
 
 // How often a wrapper below looks at its caller's stop flag while its session runs.
 constexpr double kFlagLookSeconds = 0.002;
+// The slowest paced rate taken: one sample every 1,000,000 seconds.
+constexpr double kSlowestRate = 1e-6;
 
 int chip_of(int input) { return input / 4; }
 
@@ -74,6 +76,11 @@ void check(const Settings& s) {
   check_inputs(s.inputs);
   if (!(s.rate >= 0.0) || !std::isfinite(s.rate)) invalid("a rate is a positive number of samples a second");
   if (s.rate > 1e6) invalid("at most 1000000 samples a second on a grid; the bus's pace is the fastest");
+  // The grid's points are whole nanoseconds from the start in 64 bits: a slower
+  // rate's step would not fit many times, or at all.
+  if (s.rate != kBusPace && s.rate < kSlowestRate) {
+    invalid("at least 0.000001 samples a second (one every 11.6 days) on a grid");
+  }
   if (s.rate == kBusPace) {
     for (int input : s.inputs) {
       if (chip_of(input) != chip_of(s.inputs[0])) {

@@ -81,11 +81,15 @@ def test_what_cannot_be_captured_is_a_value_error(board, call, error):
         call(board)
 
 
-def test_what_the_capture_library_refuses_is_its_board_error(board):
+@pytest.mark.parametrize("inputs, rate, says", [
+    (["v", "ext1"], "max", "one chip"),
+    ("v", 1e-10, "at least 0.000001 samples a second"),
+])
+def test_what_the_capture_library_refuses_is_its_board_error(board, inputs, rate, says):
     with pytest.raises(korvalab.BoardError) as raised:
-        board.capture(["v", "ext1"], rate="max", count=5)
+        board.capture(inputs, rate=rate, count=5)
     assert raised.value.number == 5
-    assert "one chip" in raised.value.description
+    assert says in raised.value.description
 
 
 def test_a_converter_that_does_not_answer_is_flagged(board):
