@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -548,6 +549,68 @@ TEST_F(ToolsTest, RunWithThePanelClosesItWithTheProgram) {
     EXPECT_EQ(r.out, "ran\n");
     EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
   }
+}
+
+// Everything korvasim run starts beside it (the program with a trace or a
+// panel, and the panel) ends when korvasim is killed (SIGKILL: nothing passes
+// the signal on), instead of running on with nobody to see it end. This test
+// process takes in the orphans (a child subreaper), so that it can see how
+// they ended and end any that would not by their PID.
+TEST_F(ToolsTest, WhatRunStartedEndsWhenKorvasimIsKilled) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> options;
+    std::size_t children;
+  };
+  std::vector<Case> cases = {{"a program with a trace", {"--trace", (dir_ / "t.vcd").string()}, 1}};
+#ifdef KORVA_WITH_PANEL
+  cases.push_back({"a program and its panel", {"--panel"}, 2});
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+#endif
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  for (const Case& c : cases) {
+    const fs::path started = dir_ / "started";
+    fs::remove(started);
+    std::vector<std::string> args = {KORVASIM_EXE, "run"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--", "sh", "-c", "echo $$ > " + started.string() + "; exec sleep 30"});
+    const pid_t korvasim = fork();
+    if (korvasim == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::vector<char*> argv;
+      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
+    // Its children, once the program has started and all are there.
+    std::vector<pid_t> children;
+    const fs::path listed = "/proc/" + std::to_string(korvasim) + "/task/" + std::to_string(korvasim) + "/children";
+    for (int i = 0; i < 500 && children.size() < c.children; ++i) {
+      usleep(10'000);
+      if (!fs::exists(started) || fs::file_size(started) == 0) continue;
+      children.clear();
+      std::istringstream in(slurp(listed));
+      for (pid_t child; in >> child;) children.push_back(child);
+    }
+    ASSERT_EQ(children.size(), c.children) << c.what;
+    kill(korvasim, SIGKILL);
+    ASSERT_EQ(waitpid(korvasim, nullptr, 0), korvasim);
+    for (const pid_t child : children) {
+      int status = 0;
+      pid_t done = 0;
+      for (int i = 0; i < 300 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10'000);
+      if (done == 0) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+      }
+      EXPECT_EQ(done, child) << c.what << ": " << child << " ran on for 3 s after korvasim was killed";
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) || WIFEXITED(status)) << c.what << ": " << status;
+    }
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
 }
 
 // A program korvasim runs uses the control of korvasim's own tree, through that
