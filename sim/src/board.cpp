@@ -417,6 +417,7 @@ class Locked {
  public:
   explicit Locked(const Mapped& b) : m_(&b.s->mutex) {
     if (const auto damage = lock_damage(*m_)) damaged(b, *damage);
+    buslock::take_over_from_vanished_holder(m_);  // a dead owner the kernel could not mark
     int r = pthread_mutex_trylock(m_);
     if (r == EBUSY) {
       if (const auto damage = lock_damage(*m_)) damaged(b, *damage);
@@ -432,6 +433,7 @@ class Locked {
         ++deadline.tv_sec;
       }
       r = pthread_mutex_clocklock(m_, CLOCK_MONOTONIC, &deadline);
+      if (r == ETIMEDOUT && buslock::take_over_from_vanished_holder(m_)) r = pthread_mutex_trylock(m_);
       if (r == ETIMEDOUT) {
         if (const auto damage = stranger_holder(*m_, shm_path(b.name))) damaged(b, *damage);
         deadline = start;

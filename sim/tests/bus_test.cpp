@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -124,19 +125,25 @@ TEST_F(BoardBus, AStoppedHolderIsNamedWithWhatToDo) {
   }
 }
 
+// Killed, or ended by a fault (SIGSEGV) in the middle of its operation.
 TEST_F(BoardBus, AKilledHolderGivesTheBusUpAtOnce) {
-  const pid_t holder = holder_that_keeps_it();
-  ASSERT_EQ(kill(holder, SIGKILL), 0);
-  ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
-  children_.clear();
-  Board b = Board::attach(kBase);
-  const auto before = std::chrono::steady_clock::now();
-  EXPECT_NO_THROW(b.take_bus());
-  b.give_bus();
-  EXPECT_NO_THROW(b.take_bus()) << "the bus is sound after its holder died";
-  b.give_bus();
-  // Not a speed target: taking it at once, not after the hold limit, is the point.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  for (const int signal : {SIGKILL, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal));
+    const pid_t holder = holder_that_keeps_it();
+    ASSERT_EQ(kill(holder, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    // (Under a sanitizer, its handler reports a SIGSEGV and ends the program itself.)
+    children_.clear();
+    Board b = Board::attach(kBase);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_NO_THROW(b.take_bus());
+    b.give_bus();
+    EXPECT_NO_THROW(b.take_bus()) << "the bus is sound after its holder died";
+    b.give_bus();
+    // Not a speed target: taking it at once, not after the hold limit, is the point.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+  }
 }
 
 // korvasim reset in the middle of a program's operation: the program goes on to

@@ -371,13 +371,44 @@ unsigned unused_thread_id() {
   return unused;
 }
 
+// A lock word that names a thread that has gone, unmarked: a holder that died
+// where the kernel could not mark the lock as its dead owner's (it had unmapped
+// the lock's memory first). The board's lock and its bus lock are both taken
+// over as a dead owner's, with or without waiters, and nothing is called damage.
+TEST_F(ToolsTest, ALockWordNamingAThreadThatHasGoneIsADeadOwners) {
+  const unsigned unused = unused_thread_id();
+  for (const unsigned waiters : {0u, 0x80000000u}) {
+    for (const bool bus : {false, true}) {
+      SCOPED_TRACE(std::string(bus ? "the bus lock" : "the board's lock") + (waiters ? ", with waiters" : ""));
+      Board::attach(kBase);
+      BoardState* s = map_board(kBase);
+      ASSERT_NE(s, nullptr);
+      (bus ? s->bus : s->mutex).__data.__lock = static_cast<int>(unused | waiters);
+      munmap(s, sizeof(BoardState));
+      alarm(60);
+      const Result set = korvasim({"set", "light", "31"});
+      EXPECT_EQ(set.status, 0) << set.err;
+      const std::string said = korva::testing::in_child_process([] {
+        Board b = Board::attach(kBase);
+        try {
+          b.take_bus();
+          b.give_bus();
+          return "taken, light " + std::to_string(b.input_setting(Input::Light));
+        } catch (const std::exception& e) {
+          return std::string(e.what());
+        }
+      });
+      EXPECT_EQ(said, "taken, light 31");
+      alarm(0);
+    }
+  }
+}
+
 // Eight bytes of damage to the lock's header (its kind, its word) of one's own
 // board: every program says the board is damaged, none dies of a signal, and
 // korvasim reset makes it anew without touching the old lock. A program that
 // was attached all along goes over to the new board.
 TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
-  const unsigned unused = unused_thread_id();
-  const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
   struct Case {
     const char* what;
     int kind;           // -1: the kind the board made
@@ -390,7 +421,6 @@ TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
       {"not robust", 0, 2, "its lock is of kind 0"},
       {"a word above any thread id", -1, 0x3FFFFFF0, "its lock word 0x3FFFFFF0 names no thread"},
       {"waiters but no holder", -1, 0x80000000, "its lock word 0x80000000 names no thread"},
-      {"a thread that does not exist", -1, unused, no_thread.c_str()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -426,8 +456,6 @@ TEST_F(ToolsTest, ADamagedLockHeaderIsReportedAndResetMakesTheBoardAnew) {
 // exist sent glibc into an assertion, and a kind it was not made with is as
 // much damage.
 TEST_F(ToolsTest, ADamagedBusLockIsReportedAndResetMakesTheBoardAnew) {
-  const unsigned unused = unused_thread_id();
-  const std::string no_thread = "its lock word names thread " + std::to_string(unused) + ", which does not exist";
   struct Case {
     const char* what;
     int kind;  // -1: the kind the board made
@@ -435,7 +463,6 @@ TEST_F(ToolsTest, ADamagedBusLockIsReportedAndResetMakesTheBoardAnew) {
     std::string says;
   };
   const Case cases[] = {
-      {"a thread that does not exist", -1, unused, no_thread},
       {"not priority-inheriting", 144, 0, "its lock is of kind 144, not the "},
       {"a word above any thread id", -1, 0x3FFFFFF0, "its lock word 0x3FFFFFF0 names no thread"},
   };

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -132,6 +133,30 @@ TEST(SharedPort, AStoppedHolderIsNamedAndAKilledOneLetsTheOtherGoOn) {
   ASSERT_EQ(waitpid(served, &status, 0), served);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(folder / "served.out.err");
   EXPECT_EQ(text_of(folder / "served.out"), "11 22 33 44\n");
+}
+
+// A program that dies in the middle of an operation, killed or of a fault of
+// its own (SIGSEGV), holding the port's claim and the user's bus: the next
+// program reads at once (were the bus left held, it would be refused after 2
+// seconds, status 1).
+TEST(SharedPort, AHolderThatDiesInTheMiddleOfAnOperationLetsTheNextGoOn) {
+  const fs::path folder = board_on_a_port();
+  for (const int signal : {SIGKILL, SIGSEGV}) {
+    SCOPED_TRACE(strsignal(signal));
+    const fs::path held = folder / ("hold-" + std::to_string(signal) + ".out");
+    const pid_t holder = spawn_client("hold", held, 0);
+    for (int waited = 0; text_of(held).empty() && waited < 10000; ++waited) usleep(1000);
+    ASSERT_EQ(text_of(held), "22\n") << text_of(held.string() + ".err");
+    ASSERT_EQ(kill(holder, signal), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    // (Under a sanitizer, its handler reports a SIGSEGV and ends the program itself.)
+    const fs::path served = folder / ("served-" + std::to_string(signal) + ".out");
+    const pid_t next = spawn_client("scan", served, 1);
+    ASSERT_EQ(waitpid(next, &status, 0), next);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(served.string() + ".err");
+    EXPECT_EQ(text_of(served), "11 22 33 44\n");
+  }
 }
 
 }  // namespace

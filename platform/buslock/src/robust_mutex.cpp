@@ -46,17 +46,28 @@ unsigned lock_word(const pthread_mutex_t& m) {
   return static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
 }
 
-// A held lock whose word names a thread that does not exist. A holder that died
-// has had its word marked by the kernel before its thread id is gone, so a word
-// that names no thread, and stays so, is damage.
-std::optional<std::string> vanished_holder(const pthread_mutex_t& m) {
-  const unsigned word = lock_word(m);
-  const unsigned tid = word & FUTEX_TID_MASK;
-  if (tid == 0 || (word & FUTEX_OWNER_DIED) != 0 || access(("/proc/" + std::to_string(tid)).c_str(), F_OK) == 0 ||
-      lock_word(m) != word)
-    return std::nullopt;
-  return "its lock word names thread " + std::to_string(tid) + ", which does not exist";
+}  // namespace
+
+// The kernel marks a robust lock as its owner's when the owner dies: it walks
+// the dying thread's list of held robust locks, which glibc keeps through the
+// locks themselves, and sets FUTEX_OWNER_DIED in each word. It can do so only
+// where the lock is still mapped in the dying program: a program that unmapped
+// the memory of a lock it held (or whose list was broken) dies leaving a word
+// that names it. Its thread id is gone from the system only after the kernel
+// has walked the list (the walk comes early in the thread's exit), so a word
+// that names a thread that is gone, and still does, is a dead owner's.
+bool take_over_from_vanished_holder(pthread_mutex_t* m) {
+  int word = __atomic_load_n(&m->__data.__lock, __ATOMIC_ACQUIRE);
+  const unsigned tid = static_cast<unsigned>(word) & FUTEX_TID_MASK;
+  if (tid == 0 || (static_cast<unsigned>(word) & FUTEX_OWNER_DIED) != 0 || tid > thread_id_limit() ||
+      tid == static_cast<unsigned>(gettid()) || access(("/proc/" + std::to_string(tid)).c_str(), F_OK) == 0)
+    return false;
+  // As the kernel marks it: no holder, its owner died, any waiters kept.
+  const int died = static_cast<int>((static_cast<unsigned>(word) & FUTEX_WAITERS) | FUTEX_OWNER_DIED);
+  return __atomic_compare_exchange_n(&m->__data.__lock, &word, died, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
+
+namespace {
 
 }  // namespace
 
@@ -74,7 +85,7 @@ std::optional<std::string> robust_mutex_damage(const pthread_mutex_t& m, int kin
   }
   if (tid != 0 && tid == static_cast<unsigned>(gettid()))
     return "its lock word names this program's own thread " + std::to_string(tid) + ", which does not hold it";
-  return vanished_holder(m);
+  return std::nullopt;
 }
 
 bool maps_memory(pid_t pid, const std::string& path) {
@@ -96,10 +107,13 @@ int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* d
     return true;
   };
   if (damaged(robust_mutex_damage(*m, kind))) return ENOTRECOVERABLE;
+  take_over_from_vanished_holder(m);
   int r = pthread_mutex_trylock(m);
   // The wait goes to the kernel with the holder's thread id: one that does not
-  // exist, or is no program of this memory (a kernel thread), must not get there.
-  if (r == EBUSY && damaged(vanished_holder(*m))) return ENOTRECOVERABLE;
+  // exist must not get there (glibc would end the program), so a holder gone
+  // meanwhile is taken over as a dead owner, and one that is no program of this
+  // memory (a kernel thread) is damage.
+  if (r == EBUSY && take_over_from_vanished_holder(m)) r = pthread_mutex_trylock(m);
   if (r == EBUSY) {
     const unsigned word = lock_word(*m);
     const auto tid = static_cast<pid_t>(word & FUTEX_TID_MASK);

@@ -25,8 +25,15 @@ int mutex_kind_made_by(void (*init)(pthread_mutex_t*));
 // thread that does not exist ends the program in an assertion or an invalid
 // instruction, so every use asks first. Also damage: a lock word no thread
 // could have written, and one naming the caller's own thread, which takes a
-// bus or a board once at a time and so cannot hold it.
+// bus or a board once at a time and so cannot hold it. A word naming a thread
+// that has gone is no damage: its owner died (take_over_from_vanished_holder).
 std::optional<std::string> robust_mutex_damage(const pthread_mutex_t& m, int kind);
+
+// A held lock whose word names a thread that no longer exists, and was not
+// marked by the kernel as its dead owner's (the owner unmapped the lock's memory
+// before it died): marks it so, as the kernel would have, so that the next
+// taker gets it as a robust lock's owner-died (EOWNERDEAD). True when it did.
+bool take_over_from_vanished_holder(pthread_mutex_t* m);
 
 // Whether process (or thread) `pid` has the shared memory `path` mapped: the one
 // under that name now, or one whose name has been removed since. True when its
@@ -34,10 +41,10 @@ std::optional<std::string> robust_mutex_damage(const pthread_mutex_t& m, int kin
 bool maps_memory(pid_t pid, const std::string& path);
 
 // Takes `m`, which lies in the shared memory `memory` (its path under /dev/shm),
-// waiting at most the hold limit; a holder that died leaves it to the caller,
-// consistent again. 0 when taken, ETIMEDOUT after the hold limit, or the
+// waiting at most the hold limit; a holder that died, also one whose death the
+// kernel could not mark, leaves it to the caller, consistent again. 0 when taken, ETIMEDOUT after the hold limit, or the
 // mutex's error; ENOTRECOVERABLE with `damage` (when given) saying what is wrong
-// when its header is damaged (robust_mutex_damage) or its word names a thread
+// when its header is damaged (robust_mutex_damage) or its word names a live thread
 // that does not have `memory` mapped (which the kernel's priority inheritance
 // cannot take as a holder: glibc would end the program).
 int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* damage = nullptr);
