@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <cmath>
 
 namespace korva::recorder {
@@ -50,6 +51,11 @@ std::variant<Request, Refusal> read_command_line(const QStringList& arguments) {
     request.seconds = s;
   }
   request.export_file = parser.value(export_file);
+  // Told now, not after a run of --seconds that could then not be exported.
+  if (!request.export_file.isEmpty() &&
+      !QStringList{"csv", "xlsx", "png", "svg"}.contains(QFileInfo(request.export_file).suffix().toLower())) {
+    return Refusal{"--export: " + request.export_file + ": the recorder exports .csv, .xlsx, .png and .svg files"};
+  }
   request.quit = parser.isSet(quit);
   if (request.quit && !request.seconds) return Refusal{"--quit needs --seconds: how long to record"};
   const QStringList rest = parser.positionalArguments();

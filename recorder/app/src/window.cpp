@@ -211,9 +211,13 @@ void RecorderWindow::build_menus() {
   file->addAction(tr("Copy &graph"), this, [this] { QApplication::clipboard()->setPixmap(graph_->grab()); });
   file->addAction(tr("Copy &table"), QKeySequence::Copy, this, [this] {
     if (const Run* run = analysed_run()) {
-      QString text = QString::fromStdString(csv_text(*run, setup_.quantities));
-      text.replace(',', '\t');
-      QApplication::clipboard()->setText(text);
+      try {
+        QString text = QString::fromStdString(csv_text(*run, setup_.quantities));
+        text.replace(',', '\t');
+        QApplication::clipboard()->setText(text);
+      } catch (const std::exception& e) {
+        tell(QString::fromUtf8(e.what()));
+      }
     }
   });
   file->addSeparator();
@@ -592,7 +596,9 @@ void RecorderWindow::calibrate(int input) {
       static const char* const kProblems[] = {
           QT_TR_NOOP("Every count and value of a calibration must be a number."),
           QT_TR_NOOP("The two points of a calibration need two different counts."),
-          QT_TR_NOOP("A calibration needs a unit.")};
+          QT_TR_NOOP("A calibration needs a unit."),
+          QT_TR_NOOP("A calibration's values from count 0 to 255 must be numbers: these points give values too "
+                     "large.")};
       (void)kProblems;
       tell(tr(problem.c_str()));
       continue;
@@ -1025,8 +1031,9 @@ void RecorderWindow::export_to(const QString& path) {
     bytes = bytes_of(xlsx_bytes(all, setup_.quantities));
   } else if (suffix == "png") {
     QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    graph_->grab().save(&buffer, "PNG");
+    if (!buffer.open(QIODevice::WriteOnly) || !graph_->grab().save(&buffer, "PNG")) {
+      throw std::runtime_error(tr("%1: the graph could not be made into a picture").arg(path).toStdString());
+    }
   } else if (suffix == "svg") {
     QBuffer buffer(&bytes);
     QSvgGenerator svg;

@@ -349,6 +349,7 @@ TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
       {{"--quit"}, "--quit needs --seconds"},
       {{"a.korvarec", "b.korvarec"}, "one session file"},
       {{"--colour"}, "colour"},
+      {{"--export", "run.txt"}, "exports .csv, .xlsx, .png and .svg"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.join(' ').toStdString());

@@ -124,6 +124,14 @@ T = {
         'Los dos puntos de una calibración necesitan dos cuentas distintas.'),
     'A calibration needs a unit.': ('Eine Kalibrierung braucht eine Einheit.', 'Un étalonnage a besoin d’une unité.',
                                     'Una calibración necesita una unidad.'),
+    "A calibration's values from count 0 to 255 must be numbers: these points give values too large.": (
+        'Die Werte einer Kalibrierung von Zählwert 0 bis 255 müssen Zahlen sein: diese Punkte ergeben zu große Werte.',
+        'Les valeurs d’un étalonnage de 0 à 255 doivent être des nombres : ces points donnent des valeurs trop grandes.',
+        'Los valores de una calibración de la cuenta 0 a 255 deben ser números: estos puntos dan valores demasiado '
+        'grandes.'),
+    '%1: the graph could not be made into a picture': ('%1: aus dem Diagramm konnte kein Bild werden',
+                                                       '%1 : le graphique n’a pas pu être changé en image',
+                                                       '%1: no se pudo hacer una imagen del gráfico'),
     'Tick at least one input to record.': ('Kreuzen Sie mindestens einen Eingang zum Aufnehmen an.',
                                            'Cochez au moins une entrée à enregistrer.',
                                            'Marque al menos una entrada para grabar.'),

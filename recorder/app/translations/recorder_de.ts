@@ -482,6 +482,11 @@
         <translation>Eine Kalibrierung braucht eine Einheit.</translation>
     </message>
     <message>
+        <location filename="../src/window.cpp" line="600" />
+        <source>A calibration's values from count 0 to 255 must be numbers: these points give values too large.</source>
+        <translation>Die Werte einer Kalibrierung von Zählwert 0 bis 255 müssen Zahlen sein: diese Punkte ergeben zu große Werte.</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="635" />
         <source>Tick at least one input to record.</source>
         <translation>Kreuzen Sie mindestens einen Eingang zum Aufnehmen an.</translation>
@@ -591,6 +596,11 @@
         <location filename="../src/window.cpp" line="1033" />
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: der Recorder exportiert .csv-, .xlsx-, .png- und .svg-Dateien</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1035" />
+        <source>%1: the graph could not be made into a picture</source>
+        <translation>%1: aus dem Diagramm konnte kein Bild werden</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1054" />

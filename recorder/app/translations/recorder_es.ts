@@ -482,6 +482,11 @@
         <translation>Una calibración necesita una unidad.</translation>
     </message>
     <message>
+        <location filename="../src/window.cpp" line="600" />
+        <source>A calibration's values from count 0 to 255 must be numbers: these points give values too large.</source>
+        <translation>Los valores de una calibración de la cuenta 0 a 255 deben ser números: estos puntos dan valores demasiado grandes.</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="635" />
         <source>Tick at least one input to record.</source>
         <translation>Marque al menos una entrada para grabar.</translation>
@@ -591,6 +596,11 @@
         <location filename="../src/window.cpp" line="1033" />
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: el registrador exporta archivos .csv, .xlsx, .png y .svg</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1035" />
+        <source>%1: the graph could not be made into a picture</source>
+        <translation>%1: no se pudo hacer una imagen del gráfico</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1054" />

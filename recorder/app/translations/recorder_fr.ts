@@ -482,6 +482,11 @@
         <translation>Un étalonnage a besoin d’une unité.</translation>
     </message>
     <message>
+        <location filename="../src/window.cpp" line="600" />
+        <source>A calibration's values from count 0 to 255 must be numbers: these points give values too large.</source>
+        <translation>Les valeurs d’un étalonnage de 0 à 255 doivent être des nombres : ces points donnent des valeurs trop grandes.</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="635" />
         <source>Tick at least one input to record.</source>
         <translation>Cochez au moins une entrée à enregistrer.</translation>
@@ -591,6 +596,11 @@
         <location filename="../src/window.cpp" line="1033" />
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1 : l’enregistreur exporte des fichiers .csv, .xlsx, .png et .svg</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1035" />
+        <source>%1: the graph could not be made into a picture</source>
+        <translation>%1 : le graphique n’a pas pu être changé en image</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1054" />

@@ -5,13 +5,16 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <QSet>
+#include <QString>
+
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "korva/tools/volts_text.h"
 
@@ -71,23 +74,104 @@ class PrivateFolder {
   std::filesystem::path path_;
 };
 
-// A sheet name Excel and LibreOffice take: at most 31 characters, none of []:*?/\,
-// not empty, and unique in the workbook.
-std::string sheet_name(const std::string& run_name, std::set<std::string>& taken) {
-  std::string base;
-  for (const char c : run_name) base += std::string_view("[]:*?/\\").find(c) == std::string_view::npos ? c : '_';
-  if (base.empty()) base = "Run";
-  // Cut on a character boundary of UTF-8, leaving room for a " (n)" suffix.
-  auto cut = [](std::string s, std::size_t n) {
-    if (s.size() <= n) return s;
-    while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) --n;
-    return s.substr(0, n);
-  };
-  std::string name = cut(base, 31);
-  for (int n = 2; taken.count(name) != 0; ++n) name = cut(base, 25) + " (" + std::to_string(n) + ")";
-  taken.insert(name);
-  return name;
+// The names of a workbook's sheets, as Excel and LibreOffice take them: at most 31
+// characters (UTF-16 units, as Excel counts them), none of []:*?/\ nor a control
+// character, no apostrophe at either end, not empty, not "History" (Excel's own),
+// and unique regardless of case.
+class SheetNames {
+ public:
+  // The name of the sheet for `wanted`: the name itself where it is free, else the
+  // name with " (2)", " (3)", ...; `from` starts the numbers higher (the further
+  // sheets of a long run are "Run 1 (2)", "Run 1 (3)", ...).
+  std::string take(const std::string& wanted, int from = 0) {
+    QString base;
+    for (const QChar c : QString::fromStdString(wanted)) {
+      base += c.unicode() < 0x20 || c.unicode() == 0x7F || QStringView(u"[]:*?/\\").contains(c) ? QChar('_') : c;
+    }
+    base = without_apostrophes(base);
+    if (base.isEmpty()) base = "Run";
+    for (int n = from;; n = n < 2 ? 2 : n + 1) {
+      const QString suffix = n == 0 ? QString() : QString(" (%1)").arg(n);
+      const QString name = without_apostrophes(cut(base, kMost - suffix.size())) + suffix;
+      if (name.isEmpty() || taken_.contains(name.toCaseFolded())) continue;
+      taken_.insert(name.toCaseFolded());
+      return name.toStdString();
+    }
+  }
+
+ private:
+  static constexpr qsizetype kMost = LXW_SHEETNAME_MAX;
+
+  static QString without_apostrophes(QString name) {
+    while (name.startsWith('\'')) name.remove(0, 1);
+    while (name.endsWith('\'')) name.chop(1);
+    return name;
+  }
+  // The first `n` UTF-16 units of `name`, never half a surrogate pair.
+  static QString cut(const QString& name, qsizetype n) {
+    if (name.size() <= n) return name;
+    if (n > 0 && name[n - 1].isHighSurrogate()) --n;
+    return name.left(n);
+  }
+
+  QSet<QString> taken_{QStringLiteral("history")};
+};
+
+// A value of a calibrated input that is not finite would be "inf" in a CSV and an
+// unreadable cell in a workbook: a calibration that can give one is refused.
+void check_units(const Run& run, const Quantities& quantities) {
+  for (const int signal : run.signal_ids()) {
+    const Quantity& quantity = quantities[static_cast<std::size_t>(signal)];
+    if (quantity.unit != Unit::Calibrated) continue;
+    if (const std::string problem = quantity.calibration.problem(); !problem.empty()) {
+      throw std::runtime_error("the calibration of " + std::string(signal_name(signal)) + " cannot be exported: " +
+                               problem);
+    }
+  }
 }
+
+// A workbook being written, closed at the end of scope; every call's result is
+// checked, and a failure raises what libxlsxwriter says with what was being done.
+class Workbook {
+ public:
+  Workbook(const std::string& path, const std::string& scratch) {
+    lxw_workbook_options options{};
+    // Each row goes to the sheet's file as it is written, so a long run takes no
+    // more memory than a row; the files are kept in the export's own folder.
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char*>(scratch.c_str());
+    book_ = workbook_new_opt(path.c_str(), &options);
+    if (book_ == nullptr) throw std::runtime_error("cannot start the spreadsheet " + path);
+  }
+  // A workbook given up on a failure is freed without being written.
+  ~Workbook() {
+    if (book_ != nullptr) lxw_workbook_free(book_);
+  }
+  Workbook(const Workbook&) = delete;
+  Workbook& operator=(const Workbook&) = delete;
+
+  lxw_worksheet* add_sheet(const std::string& name) {
+    if (const lxw_error error = workbook_validate_sheet_name(book_, name.c_str()); error != LXW_NO_ERROR) {
+      fail(error, "cannot name a sheet \"" + name + "\"");
+    }
+    lxw_worksheet* sheet = workbook_add_worksheet(book_, name.c_str());
+    if (sheet == nullptr) throw std::runtime_error("cannot add the sheet \"" + name + "\" to the spreadsheet");
+    return sheet;
+  }
+  static void check(lxw_error error, const char* what) {
+    if (error != LXW_NO_ERROR) fail(error, what);
+  }
+  void close() {
+    const lxw_error error = workbook_close(std::exchange(book_, nullptr));
+    check(error, "cannot write the spreadsheet");
+  }
+
+ private:
+  [[noreturn]] static void fail(lxw_error error, const std::string& what) {
+    throw std::runtime_error(what + ": " + lxw_strerror(error));
+  }
+  lxw_workbook* book_;
+};
 
 }  // namespace
 
@@ -102,6 +186,7 @@ std::vector<std::string> column_names(const Run& run, const Quantities& quantiti
 }
 
 std::string csv_text(const Run& run, const Quantities& quantities) {
+  check_units(run, quantities);
   std::string out;
   const std::vector<std::string> names = column_names(run, quantities);
   for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
@@ -121,37 +206,43 @@ std::string csv_text(const Run& run, const Quantities& quantities) {
 }
 
 std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities) {
+  for (const Run* run : runs) check_units(*run, quantities);
   const PrivateFolder folder;
   const std::string path = (folder.path() / "export.xlsx").string();
-  lxw_workbook* book = workbook_new(path.c_str());
-  if (book == nullptr) throw std::runtime_error("cannot start the spreadsheet");
-  std::set<std::string> taken;
-  for (const Run* run : runs) {
-    lxw_worksheet* sheet = workbook_add_worksheet(book, sheet_name(run->name(), taken).c_str());
-    if (sheet == nullptr) {
-      workbook_close(book);
-      throw std::runtime_error("cannot add a sheet for run " + run->name());
-    }
-    const std::vector<std::string> names = column_names(*run, quantities);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-      worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(i), names[i].c_str(), nullptr);
-    }
-    const int columns = static_cast<int>(run->signal_ids().size());
-    for (std::size_t s = 0; s < run->size(); ++s) {
-      const auto row = static_cast<lxw_row_t>(s + 1);
-      lxw_col_t col = 0;
-      worksheet_write_number(sheet, row, col++, run->time(s), nullptr);
-      for (int c = 0; c < columns; ++c) worksheet_write_number(sheet, row, col++, run->count(s, c), nullptr);
-      for (int c = 0; c < columns; ++c) {
-        const Quantity& quantity = quantity_of(*run, c, quantities);
-        if (quantity.unit != Unit::Counts) {
-          worksheet_write_number(sheet, row, col++, quantity.value(run->count(s, c)), nullptr);
+  {
+    Workbook book(path, folder.path().string());
+    SheetNames names;
+    for (const Run* run : runs) {
+      const std::vector<std::string> header = column_names(*run, quantities);
+      const int columns = static_cast<int>(run->signal_ids().size());
+      std::string first;
+      // A sheet holds kSheetRows rows with the header: a longer run goes on over
+      // further sheets, each with the header again.
+      for (std::size_t from = 0, part = 1; from < run->size() || part == 1; from += kSheetSamples, ++part) {
+        const std::string name = part == 1 ? names.take(run->name()) : names.take(first, static_cast<int>(part));
+        if (part == 1) first = name;
+        lxw_worksheet* sheet = book.add_sheet(name);
+        for (std::size_t i = 0; i < header.size(); ++i) {
+          Workbook::check(worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(i), header[i].c_str(), nullptr),
+                          "cannot write the header of a sheet");
+        }
+        const std::size_t to = std::min(run->size(), from + kSheetSamples);
+        for (std::size_t s = from; s < to; ++s) {
+          const auto row = static_cast<lxw_row_t>(s - from + 1);
+          lxw_col_t col = 0;
+          const auto put = [&](double value) {
+            Workbook::check(worksheet_write_number(sheet, row, col++, value, nullptr), "cannot write a number");
+          };
+          put(run->time(s));
+          for (int c = 0; c < columns; ++c) put(run->count(s, c));
+          for (int c = 0; c < columns; ++c) {
+            const Quantity& quantity = quantity_of(*run, c, quantities);
+            if (quantity.unit != Unit::Counts) put(quantity.value(run->count(s, c)));
+          }
         }
       }
     }
-  }
-  if (const lxw_error error = workbook_close(book); error != LXW_NO_ERROR) {
-    throw std::runtime_error(std::string("cannot write the spreadsheet: ") + lxw_strerror(error));
+    book.close();
   }
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -25,6 +25,13 @@ std::string Calibration::problem() const {
   }
   if (count_a == count_b) return "The two points of a calibration need two different counts.";
   if (unit.empty()) return "A calibration needs a unit.";
+  // Points far apart in value (-1e308 and 1e308) give a line whose values overflow:
+  // every count a converter can give must come out as a number.
+  for (int count = 0; count <= 255; ++count) {
+    if (!std::isfinite(value(count))) {
+      return "A calibration's values from count 0 to 255 must be numbers: these points give values too large.";
+    }
+  }
   return {};
 }
 

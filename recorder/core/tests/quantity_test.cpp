@@ -42,6 +42,9 @@ TEST(Quantity, ACalibrationThatCannotBeUsedSaysWhy) {
       {{.name = "", .unit = "°C", .count_a = 40, .value_a = 20, .count_b = 40, .value_b = 60}, "two different counts"},
       {{.name = "", .unit = "°C", .count_a = 40, .value_a = NAN, .count_b = 90, .value_b = 60}, "must be a number"},
       {{.name = "", .unit = "", .count_a = 40, .value_a = 20, .count_b = 90, .value_b = 60}, "needs a unit"},
+      // Finite points whose line overflows: 2e308 between them is no number.
+      {{.name = "", .unit = "K", .count_a = 0, .value_a = -1e308, .count_b = 255, .value_b = 1e308}, "too large"},
+      {{.name = "", .unit = "K", .count_a = 0, .value_a = 0, .count_b = 1e-300, .value_b = 1e10}, "too large"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.problem);

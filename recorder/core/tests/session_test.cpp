@@ -79,6 +79,8 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {replaced("[0,0.004]", "[0.004,0]"), "go back"},
       {replaced("\"rate\":250", "\"rate\":-1"), "the rate is negative"},
       {replaced("\"inputs\":[\"v\",\"light\"],\"mode\"", "\"inputs\":[\"volts\"],\"mode\""), "no input is named"},
+      // Points whose line overflows: every value would be inf.
+      {replaced("[[40,20],[90,60]]", "[[0,-1e308],[255,1e308]]"), "values too large"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.says);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,21 @@ std::vector<std::string> column_names(const Run& run, const Quantities& quantiti
 // in seconds with six decimals, the counts, then the values in their units (volts
 // with one to four decimals, as korvactl; others in the shortest text that reads
 // back as the same number), a point as the decimal separator whatever the locale,
-// lines ending in LF.
+// lines ending in LF. Throws std::runtime_error for a calibration whose values are
+// not all numbers (Calibration::problem()).
 std::string csv_text(const Run& run, const Quantities& quantities);
 
+// The rows a sheet of a workbook holds (Excel's and LibreOffice's limit), and so the
+// samples of a run a sheet holds under its header row.
+inline constexpr std::size_t kSheetRows = 1'048'576;
+inline constexpr std::size_t kSheetSamples = kSheetRows - 1;
+
 // The runs as an .xlsx workbook, one sheet per run named after it (the characters
-// a sheet name cannot hold replaced, made unique), the header row as text and every
-// value a numeric cell. Throws std::runtime_error with the reason on failure.
+// a sheet name cannot hold replaced, made unique regardless of case), the header
+// row as text and every value a numeric cell. A run of more than kSheetSamples
+// samples goes on over further sheets, "Run 1 (2)", "Run 1 (3)", ..., each with the
+// header row. Throws std::runtime_error with the reason on any failure, and for a
+// calibration as csv_text() does.
 std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities);
 
 }  // namespace korva::recorder

@@ -43,7 +43,7 @@ struct Calibration {
 
   // Empty when the calibration can be used; otherwise what is wrong with it, in a
   // sentence a student understands (two points at one count, a number that is not
-  // finite, no unit).
+  // finite, no unit, a line whose values at counts 0 to 255 are not all finite).
   std::string problem() const;
   double value(double count) const;
 };
