@@ -109,6 +109,7 @@ TEST(KorvactlCapture, ExitStatusesAsWatch) {
       {{"--count", "0", "v"}, 64, "--count wants"},
       {{"--count", "5", "--seconds", "1", "v"}, 64, "give one"},
       {{"--pre", "3", "--count", "5", "v"}, 64, "give --trigger too"},
+      {{"--trigger", "v:100:rising", "--pre", "5", "--count", "5", "v"}, 64, "--pre must be below --count"},
       {{"--trigger", "v:300:rising", "--count", "5", "v"}, 64, "0 to 255"},
       {{"--trigger", "v:100:up", "--count", "5", "v"}, 64, "rising or falling"},
       {{"--trigger", "light:100:rising", "--count", "5", "v"}, 64, "one of those captured"},

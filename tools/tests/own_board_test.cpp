@@ -64,6 +64,8 @@ TEST(KorvactlBoard, TheSettingAnOptionOrTheLauncherChoosesTheBoard) {
   ASSERT_EQ(run_program(kKorvasim, {"set", "light", "77"}).status, 0);
   const std::string virtual_light = "light 77\n";
   const std::string no_port = "korvactl: no parallel port for 0x378";
+  // A relative XDG_CONFIG_HOME names a folder of the working one.
+  fs::current_path(root);
   struct Case {
     std::optional<std::string> user;  // ~/.config/korvalab/board
     std::optional<std::string> lab;   // korvalab/board of XDG_CONFIG_DIRS
@@ -72,6 +74,7 @@ TEST(KorvactlBoard, TheSettingAnOptionOrTheLauncherChoosesTheBoard) {
     int status;
     std::string out;
     std::string err;  // the start of standard error
+    const char* config_home = nullptr;  // XDG_CONFIG_HOME when not the test's own (a relative one is ignored)
   } cases[] = {
       {{}, {}, nullptr, {"read", "light"}, 0, virtual_light, ""},
       {"virtual", "hardware", nullptr, {"read", "light"}, 0, virtual_light, ""},
@@ -87,13 +90,17 @@ TEST(KorvactlBoard, TheSettingAnOptionOrTheLauncherChoosesTheBoard) {
        "korvactl: " + (root / "config/korvalab/board").string() + ": 'Hardware' is not a board setting"},
       {{}, {}, "i2c", {"read", "light"}, 64, "", "korvactl: KORVALAB_BOARD: 'i2c' names no one adapter"},
       {{}, {}, nullptr, {"--virtual", "--hardware", "read"}, 64, "", "korvactl: --virtual and --hardware: choose one"},
+      {"hardware", {}, "", {"read", "light"}, 1, "", no_port},  // an empty launcher's board: the setting's
+      {"hardware", {}, nullptr, {"read", "light"}, 0, virtual_light, "", "config"},
   };
   for (const Case& c : cases) {
     write_setting(root / "config/korvalab/board", c.user);
     write_setting(root / "machine-config/korvalab/board", c.lab);
     const CaseVariable launcher("KORVALAB_BOARD", c.launcher);
+    const CaseVariable config_home("XDG_CONFIG_HOME",
+                                   c.config_home ? c.config_home : (root / "config").c_str());
     std::string name = c.user.value_or("-") + " | " + c.lab.value_or("-") + " | " +
-                       (c.launcher ? c.launcher : "-") + " |";
+                       (c.launcher ? c.launcher : "-") + " | " + (c.config_home ? c.config_home : "-") + " |";
     for (const auto& a : c.args) name += " " + a;
     const auto o = run_program(kKorvactl, c.args);
     EXPECT_EQ(o.status, c.status) << name << "\n" << o.err;

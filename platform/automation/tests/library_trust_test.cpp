@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -18,6 +19,19 @@
 
 namespace ka = korva::automation;
 namespace fs = std::filesystem;
+
+// The library whose name another program renames a copy onto at the check's
+// look at the name after its open: this program's own stat() does that first
+// (the program exports it, so the library's calls come here). Empty: none.
+char g_replaced_at_stat[4096];
+
+extern "C" int stat(const char* __restrict path, struct stat* __restrict st) noexcept {
+  if (g_replaced_at_stat[0] != '\0' && std::strcmp(path, g_replaced_at_stat) == 0) {
+    g_replaced_at_stat[0] = '\0';
+    rename((std::string(path) + ".copy").c_str(), path);
+  }
+  return fstatat(AT_FDCWD, path, st, 0);
+}
 
 namespace {
 
@@ -126,6 +140,14 @@ TEST(LibraryTrust, RefusesWhatAnotherUserCouldHaveMadeOrReplace) {
          return r / "safe" / "libWidget.so";
        },
        "open3"},
+      {"a library replaced by another file between its open and its check",
+       [](const fs::path& r) {
+         const fs::path lib = make_library(r / "replaced");
+         fs::copy_file(lib, r / "replaced" / "libWidget.so.copy");
+         std::snprintf(g_replaced_at_stat, sizeof g_replaced_at_stat, "%s", fs::canonical(lib).c_str());
+         return lib;
+       },
+       "was replaced while it was being checked"},
       {"a folder, not a file",
        [](const fs::path& r) {
          fs::create_directories(r / "dir" / "libWidget.so");

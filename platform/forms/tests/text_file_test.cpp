@@ -503,6 +503,12 @@ TEST(TextFile, AFileIsNeverMadeThroughALink) {
     EXPECT_EQ(link_of(path), target);
     QFile::remove(path);
   }
+  // A link on the way to the file is no link to it: a new file in a folder
+  // reached through one's own link is made there.
+  ASSERT_TRUE(QDir().mkdir(dir.filePath("folder")));
+  ASSERT_EQ(::symlink("folder", encoded(dir.filePath("via")).constData()), 0);
+  EXPECT_EQ(save_told(dir.filePath("via/new.log")), "0");
+  EXPECT_EQ(read_all(dir.filePath("folder/new.log")), QByteArray("log\r\n"));
 }
 
 // In a sticky folder that everyone may write (/tmp), a link is followed only when
@@ -527,22 +533,25 @@ TEST(TextFile, ALinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrTheFolderOwne
   struct Case {
     const char* what;
     mode_t folder_mode;
-    uid_t link_owner;  // the user who makes the link (0: root, who owns the folder)
+    gid_t folder_group;  // of the folder, which root owns
+    uid_t link_owner;    // the user who makes the link (0: root)
     QString target;
     const char* below;  // what the victim saves to below the link ("": the link itself)
     std::string said;   // the start of what the victim's save says
   };
   const QString autostart = home + "/.config/autostart";
   const Case cases[] = {
-      {"the other user's link to the victim's file", 01777, other, bashrc, "", "70 Permission denied: "},
-      {"the other user's link to a file the victim does not have", 01777, other, desktop, "",
+      {"the other user's link to the victim's file", 01777, 0, other, bashrc, "", "70 Permission denied: "},
+      {"the other user's link to a file the victim does not have", 01777, 0, other, desktop, "",
        "70 Permission denied: "},
-      {"the other user's link to a folder of the victim's", 01777, other, autostart, "/evil.desktop",
+      {"the other user's link to a folder of the victim's", 01777, 0, other, autostart, "/evil.desktop",
        "70 Permission denied: "},
-      {"the victim's own link", 01777, victim, bashrc, "", "0"},
-      {"the folder owner's link", 01777, 0, bashrc, "", "0"},
-      {"the other user's link in a folder open to all but not sticky", 0777, other, bashrc, "", "0"},
-      {"the other user's link in a sticky folder not open to all", 01775, other, bashrc, "", "0"},
+      {"the other user's link in a folder of their group (but root's)", 01777, other, other, bashrc, "",
+       "70 Permission denied: "},
+      {"the victim's own link", 01777, 0, victim, bashrc, "", "0"},
+      {"the folder owner's link", 01777, 0, 0, bashrc, "", "0"},
+      {"the other user's link in a folder open to all but not sticky", 0777, 0, other, bashrc, "", "0"},
+      {"the other user's link in a sticky folder not open to all", 01775, other, other, bashrc, "", "0"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -550,9 +559,7 @@ TEST(TextFile, ALinkInASharedFolderIsFollowedOnlyWhenItIsTheUsersOrTheFolderOwne
     const QString shared = dir.filePath("shared" + QString::number(n++)), link = shared + "/link";
     ASSERT_TRUE(QDir().mkdir(shared));
     ASSERT_EQ(::chmod(encoded(shared).constData(), c.folder_mode), 0);
-    if (c.folder_mode == 01775) {  // the other user's group may write it
-      ASSERT_EQ(::chown(encoded(shared).constData(), 0, other), 0);
-    }
+    ASSERT_EQ(::chown(encoded(shared).constData(), 0, c.folder_group), 0);
     const auto made = korva::testing::as_user(c.link_owner, [&] {
       return std::to_string(::symlink(encoded(c.target).constData(), encoded(link).constData()));
     });
