@@ -740,8 +740,11 @@ void RecorderWindow::on_frame() {
   if (acquisition_ && !runs_.empty()) {
     Run& run = runs_.back();
     const std::size_t before = run.size();
-    if (acquisition_->take_into(run) > 0) {
-      journal_samples_from(before, false);
+    const bool came = acquisition_->take_into(run) > 0;
+    // At every frame, not only when samples come: a slow run's samples reach the
+    // disk within a second of their coming too.
+    journal_samples_from(before, false);
+    if (came) {
       for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
         const int input = run.signal_ids()[c];
         if (input < kInputCount) {
@@ -759,13 +762,18 @@ void RecorderWindow::on_frame() {
 }
 
 // The last run's samples from `first` on go to its journal, on the disk at once
-// when `now`; a journal that cannot be written any more is given up, saying so.
+// when `now`, else when its last flush is due; a journal that cannot be written
+// any more is given up, saying so.
 void RecorderWindow::journal_samples_from(std::size_t first, bool now) {
   Journal* journal = journals_.back().get();
   if (journal == nullptr) return;
   try {
     journal->append_from(runs_.back(), first);
-    if (now) journal->flush();
+    if (now) {
+      journal->flush();
+    } else {
+      journal->flush_if_due();
+    }
   } catch (const std::exception& e) {
     statusBar()->showMessage(tr("The journal stopped: %1").arg(QString::fromUtf8(e.what())));
     journals_.back().reset();

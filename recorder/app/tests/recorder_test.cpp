@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -278,45 +279,83 @@ TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
   EXPECT_EQ(opened.setup().quantities[0].symbol(), "\u00b0C");
 }
 
-// The recorder as a program: killed in the middle of a run, its next start
-// offers the run back.
-TEST_F(RecorderTest, TheJournalGivesTheRunBackAfterTheProgramIsKilled) {
-  board().set_input(SimInput::V, 42);
+// The recorder as a program on the virtual board, offscreen, with these arguments.
+pid_t start_recorder(std::vector<const char*> args) {
   const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     ::setenv("LD_LIBRARY_PATH", KORVA_VIRTUAL_IO_DIR, 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ::execl(KORVA_RECORDER, "recorder", "--inputs", "v", "--rate", "100", "--seconds", "600", "--quit",
-            static_cast<char*>(nullptr));
+    args.insert(args.begin(), "recorder");
+    args.push_back(nullptr);
+    ::execv(KORVA_RECORDER, const_cast<char* const*>(args.data()));
     ::_exit(127);
   }
-  // Until the journal holds a second of samples, at most 30 s.
+  return child;
+}
+
+// The lines of the journals in the journal folder: two for a run's head, then one
+// a sample.
+std::size_t journal_lines() {
   std::size_t lines = 0;
-  for (int i = 0; i < 300 && lines < 102; ++i) {
-    QTest::qWait(100);
-    lines = 0;
-    std::error_code e;
-    for (const auto& entry : fs::directory_iterator(journal_folder(), e)) {
-      std::ifstream in(entry.path());
-      for (std::string line; std::getline(in, line);) ++lines;
-    }
+  std::error_code e;
+  for (const auto& entry : fs::directory_iterator(journal_folder(), e)) {
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);) ++lines;
   }
+  return lines;
+}
+
+// Kills the recorder `child`, then takes back its run as the next start offers it.
+std::vector<recorder::Run> kill_and_take_back(pid_t child) {
   ::kill(child, SIGKILL);
   int status = 0;
   ::waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the recorder ended on its own, status " << WEXITSTATUS(status);
-  ASSERT_GE(lines, 102u) << "no journal of a second's samples";
-
+  EXPECT_TRUE(WIFSIGNALED(status)) << "the recorder ended on its own, status " << WEXITSTATUS(status);
   RecorderWindow next;
   QTimer::singleShot(0, [] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box != nullptr) box->button(QMessageBox::Yes)->click();
   });
   next.take_back_abandoned_runs();
-  ASSERT_EQ(next.runs().size(), 1u);
-  EXPECT_GE(next.runs()[0].size(), 100u);
-  EXPECT_EQ(int{next.runs()[0].count(0, 0)}, 42);
+  return next.runs();
+}
+
+// The recorder as a program: killed in the middle of a run, its next start
+// offers the run back.
+TEST_F(RecorderTest, TheJournalGivesTheRunBackAfterTheProgramIsKilled) {
+  board().set_input(SimInput::V, 42);
+  const pid_t child = start_recorder({"--inputs", "v", "--rate", "100", "--seconds", "600", "--quit"});
+  ASSERT_GE(child, 0);
+  // Until the journal holds a second of samples, at most 30 s.
+  std::size_t lines = 0;
+  for (int i = 0; i < 300 && lines < 102; ++i) {
+    QTest::qWait(100);
+    lines = journal_lines();
+  }
+  const std::vector<recorder::Run> runs = kill_and_take_back(child);
+  ASSERT_GE(lines, 102u) << "no journal of a second's samples";
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_GE(runs[0].size(), 100u);
+  EXPECT_EQ(int{runs[0].count(0, 0)}, 42);
+}
+
+// A slow run (one sample every 5 s) killed before its second sample: the first is
+// on the disk within a second of its coming, not only when the next one comes.
+TEST_F(RecorderTest, ASlowRunsFirstSampleIsJournalledBeforeTheNextComes) {
+  board().set_input(SimInput::V, 43);
+  const pid_t child = start_recorder({"--inputs", "v", "--rate", "0.2", "--seconds", "600", "--quit"});
+  ASSERT_GE(child, 0);
+  // From the journal's making (the run's start, and its first sample) until its
+  // first sample is there, for at most 4.3 s, when the second is still 0.7 s away.
+  for (int i = 0; i < 300 && journal_lines() < 2; ++i) QTest::qWait(20);
+  ASSERT_GE(journal_lines(), 2u) << "no journal";
+  QElapsedTimer since;
+  since.start();
+  while (journal_lines() < 3 && since.elapsed() < 4300) QTest::qWait(20);
+  const std::vector<recorder::Run> runs = kill_and_take_back(child);
+  ASSERT_EQ(runs.size(), 1u);
+  ASSERT_EQ(runs[0].size(), 1u) << "the first sample was not journalled";
+  EXPECT_EQ(int{runs[0].count(0, 0)}, 43);
 }
 
 TEST_F(RecorderTest, TheCommandLineRecordsExportsAndQuits) {

@@ -93,7 +93,15 @@ Journal::~Journal() {
 
 void Journal::append(double t, std::span<const std::uint8_t> counts) {
   waiting_ += sample_line(t, counts);
-  if (std::chrono::steady_clock::now() - last_sync_ >= kSyncEvery || waiting_.size() >= 1 << 16) flush();
+  if (waiting_.size() >= 1 << 16) {
+    flush();
+  } else {
+    flush_if_due();
+  }
+}
+
+void Journal::flush_if_due() {
+  if (!waiting_.empty() && std::chrono::steady_clock::now() - last_sync_ >= kSyncEvery) flush();
 }
 
 void Journal::append_from(const Run& run, std::size_t first) {

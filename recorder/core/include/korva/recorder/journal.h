@@ -37,13 +37,18 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Adds one sample; it reaches the disk within a second when more samples follow,
-  // or at the next flush().
+  // Adds one sample; it reaches the disk within a second when flush_if_due() is
+  // called on a timer (or more samples follow), or at the next flush().
   void append(double t, std::span<const std::uint8_t> counts);
   // Adds the samples of `run` (the journal's run) from sample `first` on.
   void append_from(const Run& run, std::size_t first);
   // Writes what is waiting and puts it on the disk.
   void flush();
+  // flush() when samples are waiting and the last flush was half a second ago or
+  // more: called a few times a second, it puts every sample on the disk within a
+  // second of its coming, however slowly samples come (one every 5 s at 0.2 a
+  // second would otherwise wait for the next).
+  void flush_if_due();
   // The run ended and is kept elsewhere: the journal is removed.
   void finish();
 
