@@ -592,15 +592,7 @@ void RecorderWindow::calibrate(int input) {
     Calibration c{name->text().toStdString(), unit->text().toStdString(), boxes[0]->value(), boxes[1]->value(),
                   boxes[2]->value(), boxes[3]->value()};
     if (const std::string problem = c.problem(); !problem.empty()) {
-      // The core's sentences, for the translations.
-      static const char* const kProblems[] = {
-          QT_TR_NOOP("Every count and value of a calibration must be a number."),
-          QT_TR_NOOP("The two points of a calibration need two different counts."),
-          QT_TR_NOOP("A calibration needs a unit."),
-          QT_TR_NOOP("A calibration's values from count 0 to 255 must be numbers: these points give values too "
-                     "large.")};
-      (void)kProblems;
-      tell(tr(problem.c_str()));
+      tell(QCoreApplication::translate(Calibration::kTextContext, problem.c_str()));
       continue;
     }
     set_unit(input, Quantity::calibrated(std::move(c)));

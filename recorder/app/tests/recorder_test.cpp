@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -407,6 +408,35 @@ TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
   EXPECT_EQ(request->session_file, "lab.korvarec");
 }
 
+// What the window says when the voltage input's calibration is given without a
+// unit: the calibration dialog is filled in and accepted, the refusal read from
+// its message box, and the dialog then cancelled.
+QString calibration_refusal(RecorderWindow& window) {
+  QString told;
+  QTimer clicker;
+  clicker.setInterval(10);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      told = box->text();
+      box->accept();
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+      const auto fields = dialog->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly);  // what, and its unit
+      if (!told.isEmpty() || fields.size() != 2) {
+        dialog->reject();
+        return;
+      }
+      fields[1]->clear();
+      dialog->accept();
+    }
+  });
+  clicker.start();
+  QComboBox* unit = window.findChild<QComboBox*>("unit_v");
+  unit->setCurrentIndex(unit->count() - 1);  // "calibrated...", chosen
+  emit unit->activated(unit->currentIndex());
+  return told;
+}
+
 // Each translation loads and the window speaks it.
 TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
   korva::testing::isolate();
@@ -415,10 +445,12 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
     const char* file_menu;
     const char* record;
     const char* help_title;
+    const char* no_unit;  // the core's sentence, in the core's own context
   };
-  const Row rows[] = {{"de", "&Datei", "&Aufnehmen", "Das Zeitdiagramm"},
-                      {"fr", "&Fichier", "&Enregistrer", "Le graphique en fonction du temps"},
-                      {"es", "&Archivo", "&Grabar", "El gráfico en el tiempo"}};
+  const Row rows[] = {
+      {"de", "&Datei", "&Aufnehmen", "Das Zeitdiagramm", "Eine Kalibrierung braucht eine Einheit."},
+      {"fr", "&Fichier", "&Enregistrer", "Le graphique en fonction du temps", "Un étalonnage a besoin d’une unité."},
+      {"es", "&Archivo", "&Grabar", "El gráfico en el tiempo", "Una calibración necesita una unidad."}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
     QTranslator translator;
@@ -434,6 +466,7 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
       ASSERT_EQ(browsers.size(), 1);
       EXPECT_TRUE(browsers.front()->toPlainText().startsWith(QString::fromUtf8(row.help_title)))
           << browsers.front()->toPlainText().left(80).toStdString();
+      EXPECT_EQ(calibration_refusal(window).toStdString(), row.no_unit);
     }
     QLocale::setDefault(QLocale::c());
     QApplication::removeTranslator(&translator);

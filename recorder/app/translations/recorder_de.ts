@@ -1,639 +1,646 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
-    <name>korva::recorder::RecorderWindow</name>
+    <name>korva::recorder::Calibration</name>
     <message>
-        <location filename="../src/window.cpp" line="57" />
-        <source>temperature</source>
-        <translation>Temperatur</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="58" />
-        <source>light</source>
-        <translation>Licht</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="59" />
-        <source>resistance</source>
-        <translation>Widerstand</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="60" />
-        <source>voltage</source>
-        <translation>Spannung</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="61" />
-        <source>external 1</source>
-        <translation>extern 1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="62" />
-        <source>external 2</source>
-        <translation>extern 2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="63" />
-        <source>external 3</source>
-        <translation>extern 3</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="64" />
-        <source>external 4</source>
-        <translation>extern 4</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="65" />
-        <source>output 1</source>
-        <translation>Ausgang 1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="66" />
-        <source>output 2</source>
-        <translation>Ausgang 2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="108" />
-        <location filename="../src/window.cpp" line="803" />
-        <source>&amp;Record</source>
-        <translation>&amp;Aufnehmen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="143" />
-        <source>x = %1, y = %2</source>
-        <translation>x = %1, y = %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="144" />
-        <source>t = %1 s, value = %2</source>
-        <translation>t = %1 s, Wert = %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="148" />
-        <source>Selected %1 to %2</source>
-        <translation>Ausgewählt: %1 bis %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="149" />
-        <source>No range selected: the analysis takes the whole run</source>
-        <translation>Kein Bereich ausgewählt: die Auswertung nimmt die ganze Messreihe</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="164" />
-        <source>&amp;File</source>
-        <translation>&amp;Datei</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="165" />
-        <source>&amp;Open session...</source>
-        <translation>Sitzung ö&amp;ffnen …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="167" />
-        <source>Open session</source>
-        <translation>Sitzung öffnen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="167" />
-        <location filename="../src/window.cpp" line="172" />
-        <location filename="../src/window.cpp" line="1114" />
-        <source>Recorder sessions (*.korvarec)</source>
-        <translation>Recorder-Sitzungen (*.korvarec)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="170" />
-        <source>&amp;Save session...</source>
-        <translation>Sitzung &amp;speichern …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="171" />
-        <location filename="../src/window.cpp" line="1113" />
-        <source>Save session</source>
-        <translation>Sitzung speichern</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="175" />
-        <source>&amp;Export</source>
-        <translation>&amp;Exportieren</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="179" />
-        <source>Table (CSV)...</source>
-        <translation>Tabelle (CSV) …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="180" />
-        <source>Spreadsheet (.xlsx)...</source>
-        <translation>Tabellenkalkulation (.xlsx) …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="181" />
-        <source>Graph as a picture (PNG)...</source>
-        <translation>Diagramm als Bild (PNG) …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="182" />
-        <source>Graph as a drawing (SVG)...</source>
-        <translation>Diagramm als Zeichnung (SVG) …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="186" />
-        <source>Export</source>
-        <translation>Exportieren</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="190" />
-        <source>Exported to %1</source>
-        <translation>Exportiert nach %1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="196" />
-        <source>Copy &amp;graph</source>
-        <translation>&amp;Diagramm kopieren</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="197" />
-        <source>Copy &amp;table</source>
-        <translation>&amp;Tabelle kopieren</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="205" />
-        <source>&amp;Quit</source>
-        <translation>&amp;Beenden</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="207" />
-        <source>&amp;View</source>
-        <translation>&amp;Ansicht</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="208" />
-        <source>&amp;Projector mode</source>
-        <translation>&amp;Beamer-Modus</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="213" />
-        <source>&amp;Help</source>
-        <translation>&amp;Hilfe</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="214" />
-        <source>The &amp;time graph</source>
-        <translation>Das &amp;Zeitdiagramm</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="215" />
-        <source>The &amp;XY graph and sweeps</source>
-        <translation>Das &amp;XY-Diagramm und Durchläufe</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="216" />
-        <source>The t&amp;riggered capture</source>
-        <translation>Die &amp;getriggerte Aufnahme</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="222" />
-        <source>Inputs</source>
-        <translation>Eingänge</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="233" />
-        <location filename="../src/window.cpp" line="848" />
-        <source>counts</source>
-        <translation>Zählwerte</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="234" />
-        <source>volts</source>
-        <translation>Volt</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="235" />
-        <source>ohms</source>
-        <translation>Ohm</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="236" />
-        <location filename="../src/window.cpp" line="490" />
-        <source>calibrated...</source>
-        <translation>kalibriert …</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="260" />
-        <source>Mode</source>
-        <translation>Modus</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>Time graph</source>
-        <translation>Zeitdiagramm</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>XY graph and sweep</source>
-        <translation>XY-Diagramm und Durchlauf</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>Triggered capture</source>
-        <translation>Getriggerte Aufnahme</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="274" />
-        <location filename="../src/window.cpp" line="333" />
-        <source> /s</source>
-        <translation> /s</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="275" />
-        <source>Samples a second: 0.0003 is about one an hour</source>
-        <translation>Messwerte pro Sekunde: 0,0003 ist etwa einer pro Stunde</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="276" />
-        <source>At the bus's pace (one chip's inputs)</source>
-        <translation>Im Takt des Busses (Eingänge eines Chips)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="279" />
-        <location filename="../src/window.cpp" line="282" />
-        <location filename="../src/window.cpp" line="308" />
-        <location filename="../src/window.cpp" line="336" />
-        <source> s</source>
-        <translation> s</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="280" />
-        <source>until Stop</source>
-        <translation>bis Stopp</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="283" />
-        <source>all</source>
-        <translation>alles</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="284" />
-        <location filename="../src/window.cpp" line="343" />
-        <source>Rate</source>
-        <translation>Rate</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="286" />
-        <source>Length</source>
-        <translation>Dauer</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="287" />
-        <source>Show the last</source>
-        <translation>Zeige die letzten</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="309" />
-        <source>Across (x)</source>
-        <translation>Waagrecht (x)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="310" />
-        <source>Up (y)</source>
-        <translation>Senkrecht (y)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="311" />
-        <source>Sweep</source>
-        <translation>Durchlauf</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="312" />
-        <source>From</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="313" />
-        <source>To</source>
-        <translation>Bis</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="314" />
-        <source>Step</source>
-        <translation>Schritt</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="315" />
-        <source>Settle</source>
-        <translation>Einschwingzeit</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="326" />
-        <source>rising</source>
-        <translation>steigend</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="326" />
-        <source>falling</source>
-        <translation>fallend</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="334" />
-        <source>the bus's pace</source>
-        <translation>Takt des Busses</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="337" />
-        <source>none</source>
-        <translation>keine</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="338" />
-        <source>Input</source>
-        <translation>Eingang</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="339" />
-        <source>Level</source>
-        <translation>Schwelle</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="340" />
-        <source>Edge</source>
-        <translation>Flanke</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="341" />
-        <source>Before the trigger</source>
-        <translation>Vor dem Trigger</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="342" />
-        <source>Samples</source>
-        <translation>Messwerte</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="344" />
-        <source>Give up after</source>
-        <translation>Aufgeben nach</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="363" />
-        <source>Outputs</source>
-        <translation>Ausgänge</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="388" />
-        <source>At the start, step</source>
-        <translation>Zu Beginn springen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="397" />
-        <source>to</source>
-        <translation>auf</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="404" />
-        <source>Runs</source>
-        <translation>Messreihen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="410" />
-        <source>&amp;Delete run</source>
-        <translation>Messreihe &amp;löschen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="435" />
-        <source>Analysis of the selected run (drag on the graph to choose a range)</source>
-        <translation>Auswertung der gewählten Messreihe (im Diagramm ziehen, um einen Bereich zu wählen)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="441" />
-        <source>Of</source>
-        <translation>Von</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="443" />
-        <source>Statistics</source>
-        <translation>Statistik</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="444" />
-        <source>Fit a line</source>
-        <translation>Gerade anpassen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="445" />
-        <source>Fit an exponential</source>
-        <translation>Exponentialfunktion anpassen</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="460" />
-        <location filename="../src/window.cpp" line="608" />
-        <location filename="../src/window.cpp" line="1086" />
-        <location filename="../src/window.cpp" line="1109" />
-        <source>Korvalab Recorder</source>
-        <translation>Korvalab Recorder</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="547" />
-        <source>Calibrate %1</source>
-        <translation>%1 kalibrieren</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="558" />
-        <source>What is measured</source>
-        <translation>Was gemessen wird</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="559" />
-        <source>Unit</source>
-        <translation>Einheit</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="560" />
-        <source>First point: count</source>
-        <translation>Erster Punkt: Zählwert</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="561" />
-        <source>First point: value</source>
-        <translation>Erster Punkt: Wert</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="562" />
-        <source>Second point: count</source>
-        <translation>Zweiter Punkt: Zählwert</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="563" />
-        <source>Second point: value</source>
-        <translation>Zweiter Punkt: Wert</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="574" />
+        <location filename="../../core/src/quantity.cpp" line="28"/>
         <source>Every count and value of a calibration must be a number.</source>
         <translation>Jeder Zählwert und Wert einer Kalibrierung muss eine Zahl sein.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="575" />
+        <location filename="../../core/src/quantity.cpp" line="33"/>
         <source>The two points of a calibration need two different counts.</source>
         <translation>Die beiden Punkte einer Kalibrierung brauchen zwei verschiedene Zählwerte.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="576" />
+        <location filename="../../core/src/quantity.cpp" line="36"/>
         <source>A calibration needs a unit.</source>
         <translation>Eine Kalibrierung braucht eine Einheit.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="600" />
-        <source>A calibration's values from count 0 to 255 must be numbers: these points give values too large.</source>
+        <location filename="../../core/src/quantity.cpp" line="41"/>
+        <source>A calibration&apos;s values from count 0 to 255 must be numbers: these points give values too large.</source>
         <translation>Die Werte einer Kalibrierung von Zählwert 0 bis 255 müssen Zahlen sein: diese Punkte ergeben zu große Werte.</translation>
     </message>
+</context>
+<context>
+    <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="635" />
+        <location filename="../src/window.cpp" line="64"/>
+        <source>temperature</source>
+        <translation>Temperatur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="65"/>
+        <source>light</source>
+        <translation>Licht</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="66"/>
+        <source>resistance</source>
+        <translation>Widerstand</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="67"/>
+        <source>voltage</source>
+        <translation>Spannung</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="68"/>
+        <source>external 1</source>
+        <translation>extern 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="69"/>
+        <source>external 2</source>
+        <translation>extern 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="70"/>
+        <source>external 3</source>
+        <translation>extern 3</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="71"/>
+        <source>external 4</source>
+        <translation>extern 4</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="72"/>
+        <source>output 1</source>
+        <translation>Ausgang 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="73"/>
+        <source>output 2</source>
+        <translation>Ausgang 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="123"/>
+        <location filename="../src/window.cpp" line="813"/>
+        <source>&amp;Record</source>
+        <translation>&amp;Aufnehmen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="158"/>
+        <source>x = %1, y = %2</source>
+        <translation>x = %1, y = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="159"/>
+        <source>t = %1 s, value = %2</source>
+        <translation>t = %1 s, Wert = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="163"/>
+        <source>Selected %1 to %2</source>
+        <translation>Ausgewählt: %1 bis %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="164"/>
+        <source>No range selected: the analysis takes the whole run</source>
+        <translation>Kein Bereich ausgewählt: die Auswertung nimmt die ganze Messreihe</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="179"/>
+        <source>&amp;File</source>
+        <translation>&amp;Datei</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="180"/>
+        <source>&amp;Open session...</source>
+        <translation>Sitzung ö&amp;ffnen …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="182"/>
+        <source>Open session</source>
+        <translation>Sitzung öffnen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="182"/>
+        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="1122"/>
+        <source>Recorder sessions (*.korvarec)</source>
+        <translation>Recorder-Sitzungen (*.korvarec)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="185"/>
+        <source>&amp;Save session...</source>
+        <translation>Sitzung &amp;speichern …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="186"/>
+        <location filename="../src/window.cpp" line="1121"/>
+        <source>Save session</source>
+        <translation>Sitzung speichern</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="190"/>
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="194"/>
+        <source>Table (CSV)...</source>
+        <translation>Tabelle (CSV) …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="195"/>
+        <source>Spreadsheet (.xlsx)...</source>
+        <translation>Tabellenkalkulation (.xlsx) …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="196"/>
+        <source>Graph as a picture (PNG)...</source>
+        <translation>Diagramm als Bild (PNG) …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="197"/>
+        <source>Graph as a drawing (SVG)...</source>
+        <translation>Diagramm als Zeichnung (SVG) …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="201"/>
+        <source>Export</source>
+        <translation>Exportieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="205"/>
+        <source>Exported to %1</source>
+        <translation>Exportiert nach %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="211"/>
+        <source>Copy &amp;graph</source>
+        <translation>&amp;Diagramm kopieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="212"/>
+        <source>Copy &amp;table</source>
+        <translation>&amp;Tabelle kopieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="224"/>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="226"/>
+        <source>&amp;View</source>
+        <translation>&amp;Ansicht</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="227"/>
+        <source>&amp;Projector mode</source>
+        <translation>&amp;Beamer-Modus</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="232"/>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="233"/>
+        <source>The &amp;time graph</source>
+        <translation>Das &amp;Zeitdiagramm</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="234"/>
+        <source>The &amp;XY graph and sweeps</source>
+        <translation>Das &amp;XY-Diagramm und Durchläufe</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="235"/>
+        <source>The t&amp;riggered capture</source>
+        <translation>Die &amp;getriggerte Aufnahme</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="243"/>
+        <source>Inputs</source>
+        <translation>Eingänge</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="254"/>
+        <location filename="../src/window.cpp" line="857"/>
+        <source>counts</source>
+        <translation>Zählwerte</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="255"/>
+        <source>volts</source>
+        <translation>Volt</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="256"/>
+        <source>ohms</source>
+        <translation>Ohm</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="257"/>
+        <location filename="../src/window.cpp" line="513"/>
+        <source>calibrated...</source>
+        <translation>kalibriert …</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="281"/>
+        <source>Mode</source>
+        <translation>Modus</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>Time graph</source>
+        <translation>Zeitdiagramm</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>XY graph and sweep</source>
+        <translation>XY-Diagramm und Durchlauf</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>Triggered capture</source>
+        <translation>Getriggerte Aufnahme</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="295"/>
+        <location filename="../src/window.cpp" line="354"/>
+        <source> /s</source>
+        <translation> /s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="296"/>
+        <source>Samples a second: 0.0003 is about one an hour</source>
+        <translation>Messwerte pro Sekunde: 0,0003 ist etwa einer pro Stunde</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="297"/>
+        <source>At the bus&apos;s pace (one chip&apos;s inputs)</source>
+        <translation>Im Takt des Busses (Eingänge eines Chips)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="300"/>
+        <location filename="../src/window.cpp" line="303"/>
+        <location filename="../src/window.cpp" line="329"/>
+        <location filename="../src/window.cpp" line="357"/>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="301"/>
+        <source>until Stop</source>
+        <translation>bis Stopp</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="304"/>
+        <source>all</source>
+        <translation>alles</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="305"/>
+        <location filename="../src/window.cpp" line="364"/>
+        <source>Rate</source>
+        <translation>Rate</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="307"/>
+        <source>Length</source>
+        <translation>Dauer</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="308"/>
+        <source>Show the last</source>
+        <translation>Zeige die letzten</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="330"/>
+        <source>Across (x)</source>
+        <translation>Waagrecht (x)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="331"/>
+        <source>Up (y)</source>
+        <translation>Senkrecht (y)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="332"/>
+        <source>Sweep</source>
+        <translation>Durchlauf</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="333"/>
+        <source>From</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="334"/>
+        <source>To</source>
+        <translation>Bis</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="335"/>
+        <source>Step</source>
+        <translation>Schritt</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="336"/>
+        <source>Settle</source>
+        <translation>Einschwingzeit</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="347"/>
+        <source>rising</source>
+        <translation>steigend</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="347"/>
+        <source>falling</source>
+        <translation>fallend</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="355"/>
+        <source>the bus&apos;s pace</source>
+        <translation>Takt des Busses</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="358"/>
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="359"/>
+        <source>Input</source>
+        <translation>Eingang</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="360"/>
+        <source>Level</source>
+        <translation>Schwelle</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="361"/>
+        <source>Edge</source>
+        <translation>Flanke</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="362"/>
+        <source>Before the trigger</source>
+        <translation>Vor dem Trigger</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="363"/>
+        <source>Samples</source>
+        <translation>Messwerte</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="365"/>
+        <source>Give up after</source>
+        <translation>Aufgeben nach</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="384"/>
+        <source>Outputs</source>
+        <translation>Ausgänge</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="409"/>
+        <source>At the start, step</source>
+        <translation>Zu Beginn springen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="418"/>
+        <source>to</source>
+        <translation>auf</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="425"/>
+        <source>Runs</source>
+        <translation>Messreihen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="431"/>
+        <source>&amp;Delete run</source>
+        <translation>Messreihe &amp;löschen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="456"/>
+        <source>Analysis of the selected run (drag on the graph to choose a range)</source>
+        <translation>Auswertung der gewählten Messreihe (im Diagramm ziehen, um einen Bereich zu wählen)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="462"/>
+        <source>Of</source>
+        <translation>Von</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="464"/>
+        <source>Statistics</source>
+        <translation>Statistik</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="465"/>
+        <source>Fit a line</source>
+        <translation>Gerade anpassen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="466"/>
+        <source>Fit an exponential</source>
+        <translation>Exponentialfunktion anpassen</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="483"/>
+        <location filename="../src/window.cpp" line="625"/>
+        <location filename="../src/window.cpp" line="1094"/>
+        <location filename="../src/window.cpp" line="1117"/>
+        <source>Korvalab Recorder</source>
+        <translation>Korvalab Recorder</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="570"/>
+        <source>Calibrate %1</source>
+        <translation>%1 kalibrieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="581"/>
+        <source>What is measured</source>
+        <translation>Was gemessen wird</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="582"/>
+        <source>Unit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="583"/>
+        <source>First point: count</source>
+        <translation>Erster Punkt: Zählwert</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="584"/>
+        <source>First point: value</source>
+        <translation>Erster Punkt: Wert</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="585"/>
+        <source>Second point: count</source>
+        <translation>Zweiter Punkt: Zählwert</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="586"/>
+        <source>Second point: value</source>
+        <translation>Zweiter Punkt: Wert</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="652"/>
         <source>Tick at least one input to record.</source>
         <translation>Kreuzen Sie mindestens einen Eingang zum Aufnehmen an.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="647" />
+        <location filename="../src/window.cpp" line="664"/>
         <source>Run %1</source>
         <translation>Messreihe %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="652" />
+        <location filename="../src/window.cpp" line="669"/>
         <source>This run has no journal: %1</source>
         <translation>Diese Messreihe hat kein Journal: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="658" />
+        <location filename="../src/window.cpp" line="675"/>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="675" />
+        <location filename="../src/window.cpp" line="692"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Kreuzen Sie mindestens einen Eingang an, der bei jedem Schritt gelesen wird.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="688" />
+        <location filename="../src/window.cpp" line="705"/>
         <source>Sweep %1</source>
         <translation>Durchlauf %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="701" />
+        <location filename="../src/window.cpp" line="718"/>
         <source>A converter did not answer: its readings are no data.</source>
         <translation>Ein Wandler hat nicht geantwortet: seine Werte sind keine Messdaten.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="727" />
+        <location filename="../src/window.cpp" line="762"/>
         <source>The journal stopped: %1</source>
         <translation>Das Journal ist ausgefallen: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="797" />
+        <location filename="../src/window.cpp" line="807"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 Messwerte</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="798" />
+        <location filename="../src/window.cpp" line="808"/>
         <source>, %1 missed</source>
         <translation>, %1 verpasst</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="799" />
+        <location filename="../src/window.cpp" line="809"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; ein Wandler hat nicht geantwortet: seine Werte sind keine Messdaten</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="891" />
+        <location filename="../src/window.cpp" line="900"/>
         <source>time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="954" />
+        <location filename="../src/window.cpp" line="961"/>
         <source>No samples of that signal in the range.</source>
         <translation>Keine Messwerte dieses Signals im Bereich.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="957" />
+        <location filename="../src/window.cpp" line="964"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, Minimum %3, Maximum %4, Mittelwert %5, Standardabweichung %6</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="970" />
+        <location filename="../src/window.cpp" line="977"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Eine Gerade braucht zwei oder mehr Punkte an verschiedenen Stellen.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="975" />
+        <location filename="../src/window.cpp" line="982"/>
         <source>line fit</source>
         <translation>Ausgleichsgerade</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="976" />
+        <location filename="../src/window.cpp" line="983"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: Steigung %2, Achsenabschnitt %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="988" />
+        <location filename="../src/window.cpp" line="995"/>
         <source>No exponential fits these samples.</source>
         <translation>Keine Exponentialfunktion passt zu diesen Messwerten.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="998" />
+        <location filename="../src/window.cpp" line="1005"/>
         <source>exponential fit</source>
         <translation>angepasste Exponentialfunktion</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="999" />
+        <location filename="../src/window.cpp" line="1006"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: Zeitkonstante %2 s, gegen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1010" />
-        <location filename="../src/window.cpp" line="1015" />
+        <location filename="../src/window.cpp" line="1017"/>
+        <location filename="../src/window.cpp" line="1022"/>
         <source>There is no run to export.</source>
         <translation>Es gibt keine Messreihe zum Exportieren.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1033" />
+        <location filename="../src/window.cpp" line="1041"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: der Recorder exportiert .csv-, .xlsx-, .png- und .svg-Dateien</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1035" />
+        <location filename="../src/window.cpp" line="1027"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1: aus dem Diagramm konnte kein Bild werden</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1054" />
+        <location filename="../src/window.cpp" line="1062"/>
         <source>Saved %1</source>
         <translation>%1 gespeichert</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1060" />
+        <location filename="../src/window.cpp" line="1068"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1070" />
+        <location filename="../src/window.cpp" line="1078"/>
         <source>%1 cannot be opened: %2</source>
         <translation>%1 lässt sich nicht öffnen: %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/window.cpp" line="1087" />
+        <location filename="../src/window.cpp" line="1095"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
-        <translation><numerusform>Der Recorder wurde zuletzt beendet, bevor %n Messreihe gespeichert war. Zurückholen?</numerusform><numerusform>Der Recorder wurde zuletzt beendet, bevor %n Messreihen gespeichert waren. Zurückholen?</numerusform></translation>
+        <translation>
+            <numerusform>Der Recorder wurde zuletzt beendet, bevor %n Messreihe gespeichert war. Zurückholen?</numerusform>
+            <numerusform>Der Recorder wurde zuletzt beendet, bevor %n Messreihen gespeichert waren. Zurückholen?</numerusform>
+        </translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1109" />
+        <location filename="../src/window.cpp" line="1117"/>
         <source>Save the runs before closing?</source>
         <translation>Messreihen vor dem Schließen speichern?</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1144" />
+        <location filename="../src/window.cpp" line="1152"/>
         <source>Korvalab Recorder help</source>
         <translation>Hilfe zum Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/options.cpp" line="11" />
+        <location filename="../src/options.cpp" line="12"/>
         <source>Records, graphs and analyses the inputs of the Korvalab board.</source>
         <translation>Nimmt die Eingänge der Korvalab-Platine auf, zeigt sie als Diagramm und wertet sie aus.</translation>
     </message>

@@ -1,639 +1,646 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="fr">
 <context>
-    <name>korva::recorder::RecorderWindow</name>
+    <name>korva::recorder::Calibration</name>
     <message>
-        <location filename="../src/window.cpp" line="57" />
-        <source>temperature</source>
-        <translation>température</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="58" />
-        <source>light</source>
-        <translation>lumière</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="59" />
-        <source>resistance</source>
-        <translation>résistance</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="60" />
-        <source>voltage</source>
-        <translation>tension</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="61" />
-        <source>external 1</source>
-        <translation>externe 1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="62" />
-        <source>external 2</source>
-        <translation>externe 2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="63" />
-        <source>external 3</source>
-        <translation>externe 3</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="64" />
-        <source>external 4</source>
-        <translation>externe 4</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="65" />
-        <source>output 1</source>
-        <translation>sortie 1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="66" />
-        <source>output 2</source>
-        <translation>sortie 2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="108" />
-        <location filename="../src/window.cpp" line="803" />
-        <source>&amp;Record</source>
-        <translation>&amp;Enregistrer</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="143" />
-        <source>x = %1, y = %2</source>
-        <translation>x = %1, y = %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="144" />
-        <source>t = %1 s, value = %2</source>
-        <translation>t = %1 s, valeur = %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="148" />
-        <source>Selected %1 to %2</source>
-        <translation>Sélection : %1 à %2</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="149" />
-        <source>No range selected: the analysis takes the whole run</source>
-        <translation>Aucune plage choisie : l’analyse porte sur toute la série</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="164" />
-        <source>&amp;File</source>
-        <translation>&amp;Fichier</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="165" />
-        <source>&amp;Open session...</source>
-        <translation>&amp;Ouvrir une session…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="167" />
-        <source>Open session</source>
-        <translation>Ouvrir une session</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="167" />
-        <location filename="../src/window.cpp" line="172" />
-        <location filename="../src/window.cpp" line="1114" />
-        <source>Recorder sessions (*.korvarec)</source>
-        <translation>Sessions de l’enregistreur (*.korvarec)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="170" />
-        <source>&amp;Save session...</source>
-        <translation>Enregistrer la &amp;session…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="171" />
-        <location filename="../src/window.cpp" line="1113" />
-        <source>Save session</source>
-        <translation>Enregistrer la session</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="175" />
-        <source>&amp;Export</source>
-        <translation>&amp;Exporter</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="179" />
-        <source>Table (CSV)...</source>
-        <translation>Tableau (CSV)…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="180" />
-        <source>Spreadsheet (.xlsx)...</source>
-        <translation>Classeur (.xlsx)…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="181" />
-        <source>Graph as a picture (PNG)...</source>
-        <translation>Graphique en image (PNG)…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="182" />
-        <source>Graph as a drawing (SVG)...</source>
-        <translation>Graphique en dessin (SVG)…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="186" />
-        <source>Export</source>
-        <translation>Exporter</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="190" />
-        <source>Exported to %1</source>
-        <translation>Exporté vers %1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="196" />
-        <source>Copy &amp;graph</source>
-        <translation>Copier le &amp;graphique</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="197" />
-        <source>Copy &amp;table</source>
-        <translation>Copier le &amp;tableau</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="205" />
-        <source>&amp;Quit</source>
-        <translation>&amp;Quitter</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="207" />
-        <source>&amp;View</source>
-        <translation>&amp;Affichage</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="208" />
-        <source>&amp;Projector mode</source>
-        <translation>Mode &amp;projecteur</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="213" />
-        <source>&amp;Help</source>
-        <translation>&amp;Aide</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="214" />
-        <source>The &amp;time graph</source>
-        <translation>Le graphique en fonction du &amp;temps</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="215" />
-        <source>The &amp;XY graph and sweeps</source>
-        <translation>Le graphique &amp;XY et les balayages</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="216" />
-        <source>The t&amp;riggered capture</source>
-        <translation>La capture &amp;déclenchée</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="222" />
-        <source>Inputs</source>
-        <translation>Entrées</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="233" />
-        <location filename="../src/window.cpp" line="848" />
-        <source>counts</source>
-        <translation>points</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="234" />
-        <source>volts</source>
-        <translation>volts</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="235" />
-        <source>ohms</source>
-        <translation>ohms</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="236" />
-        <location filename="../src/window.cpp" line="490" />
-        <source>calibrated...</source>
-        <translation>étalonné…</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="260" />
-        <source>Mode</source>
-        <translation>Mode</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>Time graph</source>
-        <translation>Graphique en fonction du temps</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>XY graph and sweep</source>
-        <translation>Graphique XY et balayage</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="264" />
-        <source>Triggered capture</source>
-        <translation>Capture déclenchée</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="274" />
-        <location filename="../src/window.cpp" line="333" />
-        <source> /s</source>
-        <translation> /s</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="275" />
-        <source>Samples a second: 0.0003 is about one an hour</source>
-        <translation>Mesures par seconde : 0,0003 fait environ une par heure</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="276" />
-        <source>At the bus's pace (one chip's inputs)</source>
-        <translation>Au rythme du bus (entrées d’une seule puce)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="279" />
-        <location filename="../src/window.cpp" line="282" />
-        <location filename="../src/window.cpp" line="308" />
-        <location filename="../src/window.cpp" line="336" />
-        <source> s</source>
-        <translation> s</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="280" />
-        <source>until Stop</source>
-        <translation>jusqu’à Arrêter</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="283" />
-        <source>all</source>
-        <translation>tout</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="284" />
-        <location filename="../src/window.cpp" line="343" />
-        <source>Rate</source>
-        <translation>Cadence</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="286" />
-        <source>Length</source>
-        <translation>Durée</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="287" />
-        <source>Show the last</source>
-        <translation>Montrer les dernières</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="309" />
-        <source>Across (x)</source>
-        <translation>En abscisse (x)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="310" />
-        <source>Up (y)</source>
-        <translation>En ordonnée (y)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="311" />
-        <source>Sweep</source>
-        <translation>Balayage</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="312" />
-        <source>From</source>
-        <translation>De</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="313" />
-        <source>To</source>
-        <translation>À</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="314" />
-        <source>Step</source>
-        <translation>Pas</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="315" />
-        <source>Settle</source>
-        <translation>Stabilisation</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="326" />
-        <source>rising</source>
-        <translation>montant</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="326" />
-        <source>falling</source>
-        <translation>descendant</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="334" />
-        <source>the bus's pace</source>
-        <translation>rythme du bus</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="337" />
-        <source>none</source>
-        <translation>aucune</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="338" />
-        <source>Input</source>
-        <translation>Entrée</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="339" />
-        <source>Level</source>
-        <translation>Seuil</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="340" />
-        <source>Edge</source>
-        <translation>Front</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="341" />
-        <source>Before the trigger</source>
-        <translation>Avant le déclenchement</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="342" />
-        <source>Samples</source>
-        <translation>Mesures</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="344" />
-        <source>Give up after</source>
-        <translation>Abandonner après</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="363" />
-        <source>Outputs</source>
-        <translation>Sorties</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="388" />
-        <source>At the start, step</source>
-        <translation>Au départ, faire passer</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="397" />
-        <source>to</source>
-        <translation>à</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="404" />
-        <source>Runs</source>
-        <translation>Séries</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="410" />
-        <source>&amp;Delete run</source>
-        <translation>&amp;Supprimer la série</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="435" />
-        <source>Analysis of the selected run (drag on the graph to choose a range)</source>
-        <translation>Analyse de la série choisie (glisser sur le graphique pour choisir une plage)</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="441" />
-        <source>Of</source>
-        <translation>De</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="443" />
-        <source>Statistics</source>
-        <translation>Statistiques</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="444" />
-        <source>Fit a line</source>
-        <translation>Ajuster une droite</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="445" />
-        <source>Fit an exponential</source>
-        <translation>Ajuster une exponentielle</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="460" />
-        <location filename="../src/window.cpp" line="608" />
-        <location filename="../src/window.cpp" line="1086" />
-        <location filename="../src/window.cpp" line="1109" />
-        <source>Korvalab Recorder</source>
-        <translation>Korvalab Recorder</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="547" />
-        <source>Calibrate %1</source>
-        <translation>Étalonner %1</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="558" />
-        <source>What is measured</source>
-        <translation>Ce qui est mesuré</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="559" />
-        <source>Unit</source>
-        <translation>Unité</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="560" />
-        <source>First point: count</source>
-        <translation>Premier point : valeur lue</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="561" />
-        <source>First point: value</source>
-        <translation>Premier point : valeur</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="562" />
-        <source>Second point: count</source>
-        <translation>Second point : valeur lue</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="563" />
-        <source>Second point: value</source>
-        <translation>Second point : valeur</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="574" />
+        <location filename="../../core/src/quantity.cpp" line="28"/>
         <source>Every count and value of a calibration must be a number.</source>
         <translation>Chaque valeur d’un étalonnage doit être un nombre.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="575" />
+        <location filename="../../core/src/quantity.cpp" line="33"/>
         <source>The two points of a calibration need two different counts.</source>
         <translation>Les deux points d’un étalonnage doivent avoir deux valeurs lues différentes.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="576" />
+        <location filename="../../core/src/quantity.cpp" line="36"/>
         <source>A calibration needs a unit.</source>
         <translation>Un étalonnage a besoin d’une unité.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="600" />
-        <source>A calibration's values from count 0 to 255 must be numbers: these points give values too large.</source>
+        <location filename="../../core/src/quantity.cpp" line="41"/>
+        <source>A calibration&apos;s values from count 0 to 255 must be numbers: these points give values too large.</source>
         <translation>Les valeurs d’un étalonnage de 0 à 255 doivent être des nombres : ces points donnent des valeurs trop grandes.</translation>
     </message>
+</context>
+<context>
+    <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="635" />
+        <location filename="../src/window.cpp" line="64"/>
+        <source>temperature</source>
+        <translation>température</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="65"/>
+        <source>light</source>
+        <translation>lumière</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="66"/>
+        <source>resistance</source>
+        <translation>résistance</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="67"/>
+        <source>voltage</source>
+        <translation>tension</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="68"/>
+        <source>external 1</source>
+        <translation>externe 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="69"/>
+        <source>external 2</source>
+        <translation>externe 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="70"/>
+        <source>external 3</source>
+        <translation>externe 3</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="71"/>
+        <source>external 4</source>
+        <translation>externe 4</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="72"/>
+        <source>output 1</source>
+        <translation>sortie 1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="73"/>
+        <source>output 2</source>
+        <translation>sortie 2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="123"/>
+        <location filename="../src/window.cpp" line="813"/>
+        <source>&amp;Record</source>
+        <translation>&amp;Enregistrer</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="158"/>
+        <source>x = %1, y = %2</source>
+        <translation>x = %1, y = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="159"/>
+        <source>t = %1 s, value = %2</source>
+        <translation>t = %1 s, valeur = %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="163"/>
+        <source>Selected %1 to %2</source>
+        <translation>Sélection : %1 à %2</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="164"/>
+        <source>No range selected: the analysis takes the whole run</source>
+        <translation>Aucune plage choisie : l’analyse porte sur toute la série</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="179"/>
+        <source>&amp;File</source>
+        <translation>&amp;Fichier</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="180"/>
+        <source>&amp;Open session...</source>
+        <translation>&amp;Ouvrir une session…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="182"/>
+        <source>Open session</source>
+        <translation>Ouvrir une session</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="182"/>
+        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="1122"/>
+        <source>Recorder sessions (*.korvarec)</source>
+        <translation>Sessions de l’enregistreur (*.korvarec)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="185"/>
+        <source>&amp;Save session...</source>
+        <translation>Enregistrer la &amp;session…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="186"/>
+        <location filename="../src/window.cpp" line="1121"/>
+        <source>Save session</source>
+        <translation>Enregistrer la session</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="190"/>
+        <source>&amp;Export</source>
+        <translation>&amp;Exporter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="194"/>
+        <source>Table (CSV)...</source>
+        <translation>Tableau (CSV)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="195"/>
+        <source>Spreadsheet (.xlsx)...</source>
+        <translation>Classeur (.xlsx)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="196"/>
+        <source>Graph as a picture (PNG)...</source>
+        <translation>Graphique en image (PNG)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="197"/>
+        <source>Graph as a drawing (SVG)...</source>
+        <translation>Graphique en dessin (SVG)…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="201"/>
+        <source>Export</source>
+        <translation>Exporter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="205"/>
+        <source>Exported to %1</source>
+        <translation>Exporté vers %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="211"/>
+        <source>Copy &amp;graph</source>
+        <translation>Copier le &amp;graphique</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="212"/>
+        <source>Copy &amp;table</source>
+        <translation>Copier le &amp;tableau</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="224"/>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quitter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="226"/>
+        <source>&amp;View</source>
+        <translation>&amp;Affichage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="227"/>
+        <source>&amp;Projector mode</source>
+        <translation>Mode &amp;projecteur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="232"/>
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="233"/>
+        <source>The &amp;time graph</source>
+        <translation>Le graphique en fonction du &amp;temps</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="234"/>
+        <source>The &amp;XY graph and sweeps</source>
+        <translation>Le graphique &amp;XY et les balayages</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="235"/>
+        <source>The t&amp;riggered capture</source>
+        <translation>La capture &amp;déclenchée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="243"/>
+        <source>Inputs</source>
+        <translation>Entrées</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="254"/>
+        <location filename="../src/window.cpp" line="857"/>
+        <source>counts</source>
+        <translation>points</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="255"/>
+        <source>volts</source>
+        <translation>volts</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="256"/>
+        <source>ohms</source>
+        <translation>ohms</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="257"/>
+        <location filename="../src/window.cpp" line="513"/>
+        <source>calibrated...</source>
+        <translation>étalonné…</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="281"/>
+        <source>Mode</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>Time graph</source>
+        <translation>Graphique en fonction du temps</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>XY graph and sweep</source>
+        <translation>Graphique XY et balayage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="285"/>
+        <source>Triggered capture</source>
+        <translation>Capture déclenchée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="295"/>
+        <location filename="../src/window.cpp" line="354"/>
+        <source> /s</source>
+        <translation> /s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="296"/>
+        <source>Samples a second: 0.0003 is about one an hour</source>
+        <translation>Mesures par seconde : 0,0003 fait environ une par heure</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="297"/>
+        <source>At the bus&apos;s pace (one chip&apos;s inputs)</source>
+        <translation>Au rythme du bus (entrées d’une seule puce)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="300"/>
+        <location filename="../src/window.cpp" line="303"/>
+        <location filename="../src/window.cpp" line="329"/>
+        <location filename="../src/window.cpp" line="357"/>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="301"/>
+        <source>until Stop</source>
+        <translation>jusqu’à Arrêter</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="304"/>
+        <source>all</source>
+        <translation>tout</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="305"/>
+        <location filename="../src/window.cpp" line="364"/>
+        <source>Rate</source>
+        <translation>Cadence</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="307"/>
+        <source>Length</source>
+        <translation>Durée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="308"/>
+        <source>Show the last</source>
+        <translation>Montrer les dernières</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="330"/>
+        <source>Across (x)</source>
+        <translation>En abscisse (x)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="331"/>
+        <source>Up (y)</source>
+        <translation>En ordonnée (y)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="332"/>
+        <source>Sweep</source>
+        <translation>Balayage</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="333"/>
+        <source>From</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="334"/>
+        <source>To</source>
+        <translation>À</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="335"/>
+        <source>Step</source>
+        <translation>Pas</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="336"/>
+        <source>Settle</source>
+        <translation>Stabilisation</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="347"/>
+        <source>rising</source>
+        <translation>montant</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="347"/>
+        <source>falling</source>
+        <translation>descendant</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="355"/>
+        <source>the bus&apos;s pace</source>
+        <translation>rythme du bus</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="358"/>
+        <source>none</source>
+        <translation>aucune</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="359"/>
+        <source>Input</source>
+        <translation>Entrée</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="360"/>
+        <source>Level</source>
+        <translation>Seuil</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="361"/>
+        <source>Edge</source>
+        <translation>Front</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="362"/>
+        <source>Before the trigger</source>
+        <translation>Avant le déclenchement</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="363"/>
+        <source>Samples</source>
+        <translation>Mesures</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="365"/>
+        <source>Give up after</source>
+        <translation>Abandonner après</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="384"/>
+        <source>Outputs</source>
+        <translation>Sorties</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="409"/>
+        <source>At the start, step</source>
+        <translation>Au départ, faire passer</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="418"/>
+        <source>to</source>
+        <translation>à</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="425"/>
+        <source>Runs</source>
+        <translation>Séries</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="431"/>
+        <source>&amp;Delete run</source>
+        <translation>&amp;Supprimer la série</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="456"/>
+        <source>Analysis of the selected run (drag on the graph to choose a range)</source>
+        <translation>Analyse de la série choisie (glisser sur le graphique pour choisir une plage)</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="462"/>
+        <source>Of</source>
+        <translation>De</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="464"/>
+        <source>Statistics</source>
+        <translation>Statistiques</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="465"/>
+        <source>Fit a line</source>
+        <translation>Ajuster une droite</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="466"/>
+        <source>Fit an exponential</source>
+        <translation>Ajuster une exponentielle</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="483"/>
+        <location filename="../src/window.cpp" line="625"/>
+        <location filename="../src/window.cpp" line="1094"/>
+        <location filename="../src/window.cpp" line="1117"/>
+        <source>Korvalab Recorder</source>
+        <translation>Korvalab Recorder</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="570"/>
+        <source>Calibrate %1</source>
+        <translation>Étalonner %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="581"/>
+        <source>What is measured</source>
+        <translation>Ce qui est mesuré</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="582"/>
+        <source>Unit</source>
+        <translation>Unité</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="583"/>
+        <source>First point: count</source>
+        <translation>Premier point : valeur lue</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="584"/>
+        <source>First point: value</source>
+        <translation>Premier point : valeur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="585"/>
+        <source>Second point: count</source>
+        <translation>Second point : valeur lue</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="586"/>
+        <source>Second point: value</source>
+        <translation>Second point : valeur</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="652"/>
         <source>Tick at least one input to record.</source>
         <translation>Cochez au moins une entrée à enregistrer.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="647" />
+        <location filename="../src/window.cpp" line="664"/>
         <source>Run %1</source>
         <translation>Série %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="652" />
+        <location filename="../src/window.cpp" line="669"/>
         <source>This run has no journal: %1</source>
         <translation>Cette série n’a pas de journal : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="658" />
+        <location filename="../src/window.cpp" line="675"/>
         <source>&amp;Stop</source>
         <translation>&amp;Arrêter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="675" />
+        <location filename="../src/window.cpp" line="692"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Cochez au moins une entrée à lire à chaque pas du balayage.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="688" />
+        <location filename="../src/window.cpp" line="705"/>
         <source>Sweep %1</source>
         <translation>Balayage %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="701" />
+        <location filename="../src/window.cpp" line="718"/>
         <source>A converter did not answer: its readings are no data.</source>
         <translation>Un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="727" />
+        <location filename="../src/window.cpp" line="762"/>
         <source>The journal stopped: %1</source>
         <translation>Le journal s’est arrêté : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="797" />
+        <location filename="../src/window.cpp" line="807"/>
         <source>%1: %2 samples</source>
         <translation>%1 : %2 mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="798" />
+        <location filename="../src/window.cpp" line="808"/>
         <source>, %1 missed</source>
         <translation>, %1 manquées</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="799" />
+        <location filename="../src/window.cpp" line="809"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation> ; un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="891" />
+        <location filename="../src/window.cpp" line="900"/>
         <source>time (s)</source>
         <translation>temps (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="954" />
+        <location filename="../src/window.cpp" line="961"/>
         <source>No samples of that signal in the range.</source>
         <translation>Aucune mesure de ce signal dans la plage.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="957" />
+        <location filename="../src/window.cpp" line="964"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1 : n = %2, min %3, max %4, moyenne %5, écart type %6</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="970" />
+        <location filename="../src/window.cpp" line="977"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Une droite a besoin de deux points ou plus à des endroits différents.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="975" />
+        <location filename="../src/window.cpp" line="982"/>
         <source>line fit</source>
         <translation>droite ajustée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="976" />
+        <location filename="../src/window.cpp" line="983"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1 : pente %2, ordonnée à l’origine %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="988" />
+        <location filename="../src/window.cpp" line="995"/>
         <source>No exponential fits these samples.</source>
         <translation>Aucune exponentielle ne correspond à ces mesures.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="998" />
+        <location filename="../src/window.cpp" line="1005"/>
         <source>exponential fit</source>
         <translation>exponentielle ajustée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="999" />
+        <location filename="../src/window.cpp" line="1006"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1 : constante de temps %2 s, vers %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1010" />
-        <location filename="../src/window.cpp" line="1015" />
+        <location filename="../src/window.cpp" line="1017"/>
+        <location filename="../src/window.cpp" line="1022"/>
         <source>There is no run to export.</source>
         <translation>Il n’y a pas de série à exporter.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1033" />
+        <location filename="../src/window.cpp" line="1041"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1 : l’enregistreur exporte des fichiers .csv, .xlsx, .png et .svg</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1035" />
+        <location filename="../src/window.cpp" line="1027"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1 : le graphique n’a pas pu être changé en image</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1054" />
+        <location filename="../src/window.cpp" line="1062"/>
         <source>Saved %1</source>
         <translation>%1 enregistré</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1060" />
+        <location filename="../src/window.cpp" line="1068"/>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1070" />
+        <location filename="../src/window.cpp" line="1078"/>
         <source>%1 cannot be opened: %2</source>
         <translation>%1 ne peut pas être ouvert : %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/window.cpp" line="1087" />
+        <location filename="../src/window.cpp" line="1095"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
-        <translation><numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n série soit enregistrée. La reprendre ?</numerusform><numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n séries soient enregistrées. Les reprendre ?</numerusform></translation>
+        <translation>
+            <numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n série soit enregistrée. La reprendre ?</numerusform>
+            <numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n séries soient enregistrées. Les reprendre ?</numerusform>
+        </translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1109" />
+        <location filename="../src/window.cpp" line="1117"/>
         <source>Save the runs before closing?</source>
         <translation>Enregistrer les séries avant de fermer ?</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1144" />
+        <location filename="../src/window.cpp" line="1152"/>
         <source>Korvalab Recorder help</source>
         <translation>Aide de Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/options.cpp" line="11" />
+        <location filename="../src/options.cpp" line="12"/>
         <source>Records, graphs and analyses the inputs of the Korvalab board.</source>
         <translation>Enregistre, trace et analyse les entrées de la carte Korvalab.</translation>
     </message>

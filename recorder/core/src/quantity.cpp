@@ -1,5 +1,6 @@
 #include "korva/recorder/quantity.h"
 
+#include <QtGlobal>
 #include <cmath>
 
 namespace korva::recorder {
@@ -19,17 +20,27 @@ double ohms(int count) {
   return (x * 1000.0) / (5.0 - x);
 }
 
+// The sentences stay English here (a session file's refusal quotes them); the
+// window shows them through the translations, in the context marked below.
 std::string Calibration::problem() const {
   for (const double number : {count_a, value_a, count_b, value_b}) {
-    if (!std::isfinite(number)) return "Every count and value of a calibration must be a number.";
+    if (!std::isfinite(number)) {
+      return QT_TRANSLATE_NOOP("korva::recorder::Calibration",
+                               "Every count and value of a calibration must be a number.");
+    }
   }
-  if (count_a == count_b) return "The two points of a calibration need two different counts.";
-  if (unit.empty()) return "A calibration needs a unit.";
+  if (count_a == count_b) {
+    return QT_TRANSLATE_NOOP("korva::recorder::Calibration",
+                             "The two points of a calibration need two different counts.");
+  }
+  if (unit.empty()) return QT_TRANSLATE_NOOP("korva::recorder::Calibration", "A calibration needs a unit.");
   // Points far apart in value (-1e308 and 1e308) give a line whose values overflow:
   // every count a converter can give must come out as a number.
   for (int count = 0; count <= 255; ++count) {
     if (!std::isfinite(value(count))) {
-      return "A calibration's values from count 0 to 255 must be numbers: these points give values too large.";
+      return QT_TRANSLATE_NOOP("korva::recorder::Calibration",
+                               "A calibration's values from count 0 to 255 must be numbers: these points give "
+                               "values too large.");
     }
   }
   return {};

@@ -44,7 +44,10 @@ struct Calibration {
   // Empty when the calibration can be used; otherwise what is wrong with it, in a
   // sentence a student understands (two points at one count, a number that is not
   // finite, no unit, a line whose values at counts 0 to 255 are not all finite).
+  // The sentence is English; its translations are found under kTextContext
+  // (QCoreApplication::translate(kTextContext, problem)).
   std::string problem() const;
+  static constexpr const char* kTextContext = "korva::recorder::Calibration";
   double value(double count) const;
 };
 
