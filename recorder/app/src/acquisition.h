@@ -37,6 +37,8 @@ class Acquisition : public QObject {
   // are counted.
   std::size_t take_into(Run& run);
   std::uint64_t missed() const { return missed_; }
+  // Samples a second of the capture's grid (0: the bus's pace, no grid).
+  double rate() const { return settings_.rate; }
   bool no_answer() const { return no_answer_; }
 
  signals:

@@ -22,7 +22,15 @@ std::variant<Request, Refusal> read_command_line(const QStringList& arguments) {
   parser.addOptions({inputs, rate, seconds, export_file, quit});
   parser.addPositionalArgument("session", "A session file to open.", "[SESSION]");
   if (!parser.parse(arguments)) return Refusal{parser.errorText()};
-  if (parser.isSet("help")) return Refusal{parser.helpText()};
+  if (parser.isSet("help")) {
+    // The recorder is opened through the launcher, which gives it the board: its
+    // usage names that command, not the path of the program file.
+    QString help = parser.helpText();
+    const QString program = QCoreApplication::arguments().value(0);
+    const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program);
+    if (at >= 0 && at < help.indexOf('\n')) help.replace(at, program.size(), "korvalab recorder");
+    return Refusal{help};
+  }
   if (parser.isSet("version")) return Refusal{"recorder " + QCoreApplication::applicationVersion()};
 
   Request request;

@@ -1,5 +1,5 @@
 // The recorder's command line, for scripted use and for tests:
-//   recorder [--inputs NAME,...] [--rate HZ|max] [--seconds S] [--export FILE] [--quit] [SESSION]
+//   korvalab recorder [--inputs NAME,...] [--rate HZ|max] [--seconds S] [--export FILE] [--quit] [SESSION]
 #pragma once
 
 #include <QStringList>

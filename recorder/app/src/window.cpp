@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
@@ -816,6 +817,16 @@ void RecorderWindow::recording_ended(const QString& error) {
     if (acquisition_->missed() > 0) summary += tr(", %1 missed").arg(acquisition_->missed());
     if (acquisition_->no_answer()) summary += tr("; a converter did not answer: its readings are no data");
     statusBar()->showMessage(summary);
+    // A command line's run has no one to read the status bar: what it lacks is
+    // said on standard error, in the words korvactl capture uses.
+    if (pending_ && acquisition_->missed() > 0) {
+      std::fprintf(stderr,
+                   "recorder: grid points missed: %llu (the capture could not keep up at %g samples a second)\n",
+                   static_cast<unsigned long long>(acquisition_->missed()), acquisition_->rate());
+    }
+    if (pending_ && acquisition_->no_answer()) {
+      std::fprintf(stderr, "recorder: a converter did not answer: its readings of 255 are no data\n");
+    }
   }
   acquisition_.reset();
   record_->setText(tr("&Record"));
@@ -1177,7 +1188,9 @@ void RecorderWindow::follow(const Request& request) {
   if (request.quit) {
     set_mode(Mode::Time);
     start_recording();
-    if (!recording()) QCoreApplication::exit(1);
+    // A capture refused (its error already told) ends the program; queued, as
+    // the event loop that exit() ends has not begun yet.
+    if (!recording()) QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
   }
 }
 

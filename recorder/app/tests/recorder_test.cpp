@@ -1,4 +1,6 @@
 // The recorder's window with its real widgets, on the virtual board.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,12 +25,16 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <regex>
 #include <sstream>
+#include <thread>
 
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
@@ -357,6 +363,118 @@ TEST_F(RecorderTest, ASlowRunsFirstSampleIsJournalledBeforeTheNextComes) {
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].size(), 1u) << "the first sample was not journalled";
   EXPECT_EQ(int{runs[0].count(0, 0)}, 43);
+}
+
+// How the recorder program ended: its status (-1 when it was still running at
+// the time limit and was killed), and what it wrote.
+struct Ended {
+  int status = -1;
+  std::string out, err;
+};
+
+// The recorder program run on this test's board as a command line runs it,
+// offscreen; `meanwhile` is called with its pid while it runs.
+Ended run_recorder(const std::vector<std::string>& args, const std::function<void(pid_t)>& meanwhile = {},
+                   std::chrono::seconds limit = std::chrono::seconds(30)) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string_view v(*e);
+    if (!v.starts_with("LD_LIBRARY_PATH=") && !v.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(v);
+  }
+  env.emplace_back("LD_LIBRARY_PATH=" KORVA_VIRTUAL_IO_DIR);
+  env.emplace_back("QT_QPA_PLATFORM=offscreen");
+  std::vector<std::string> words{KORVA_RECORDER};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (std::string& w : words) argv.push_back(w.data());
+  for (std::string& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  int out[2], err[2];
+  if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    ::execve(argv[0], argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  ::close(err[1]);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  if (meanwhile) meanwhile(child);
+  Ended ended;
+  pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&ended.out, &ended.err};
+  bool killed = false;
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      killed = true;
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(left.count())) < 0 && errno != EINTR) break;
+    for (int k = 0; k < 2; ++k) {
+      if (fds[k].fd < 0 || fds[k].revents == 0) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        texts[k]->append(buffer, static_cast<std::size_t>(n));
+      } else {
+        ::close(fds[k].fd);
+        fds[k].fd = -1;
+      }
+    }
+  }
+  for (const pollfd& fd : fds) {
+    if (fd.fd >= 0) ::close(fd.fd);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!killed && WIFEXITED(status)) ended.status = WEXITSTATUS(status);
+  return ended;
+}
+
+// A command line whose capture the capture library refuses (two chips' inputs at
+// the bus's pace) says why and ends with status 1, instead of leaving a window
+// open that no one asked for.
+TEST_F(RecorderTest, AQuitRunWhoseCaptureIsRefusedEndsWithStatus1) {
+  const Ended ended = run_recorder({"--inputs", "v,ext1", "--rate", "max", "--seconds", "1", "--quit"}, {},
+                                   std::chrono::seconds(20));
+  EXPECT_EQ(ended.status, 1) << "(-1: still open after 20 s)\n" << ended.err;
+  EXPECT_NE(ended.err.find("recorder: "), std::string::npos) << ended.err;
+  EXPECT_EQ(journal_lines(), 0u) << "a refused capture leaves no journal";
+}
+
+// A command line's run that falls behind its grid (here stopped for half a
+// second) says how many points it missed on standard error, as korvactl capture
+// does, and still ends well.
+TEST_F(RecorderTest, AQuitRunTellsTheGridPointsItMissedOnStandardError) {
+  const Ended ended =
+      run_recorder({"--inputs", "v", "--rate", "100", "--seconds", "3", "--quit"}, [](pid_t recorder) {
+        // Stopped once the capture runs: its journal holds a fifth of a second.
+        for (int i = 0; i < 400 && journal_lines() < 22; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(recorder, SIGSTOP);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(recorder, SIGCONT);
+      });
+  ASSERT_EQ(ended.status, 0) << ended.err;
+  std::smatch said;
+  ASSERT_TRUE(std::regex_search(ended.err, said,
+                                std::regex("recorder: grid points missed: ([0-9]+) \\(the capture could not keep up at "
+                                           "100 samples a second\\)\n")))
+      << ended.err;
+  EXPECT_GE(std::stoul(said[1]), 40u) << "half a second at 100 a second, missed";
+}
+
+TEST(RecorderCommandLine, HelpNamesTheCommandThatOpensTheRecorder) {
+  const auto result = read_command_line({"recorder", "--help"});
+  const auto* help = std::get_if<Refusal>(&result);
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->message.startsWith("Usage: korvalab recorder [options] [SESSION]\n"))
+      << help->message.toStdString();
+  EXPECT_TRUE(help->message.contains("--inputs")) << help->message.toStdString();
 }
 
 TEST_F(RecorderTest, TheCommandLineRecordsExportsAndQuits) {
