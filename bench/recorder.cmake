@@ -2,6 +2,9 @@
 # live graph of eight inputs ten minutes into a run at 1,000 samples a second, and
 # what a run and a session weigh.
 if(KORVA_BUILD_GUI)
+  # QTest waits for the window to be shown; found here, as a build without the
+  # tests has not looked for it.
+  find_package(Qt6 REQUIRED COMPONENTS Test)
   add_executable(bench_recorder ${CMAKE_CURRENT_LIST_DIR}/recorder_bench.cpp)
   target_link_libraries(bench_recorder PRIVATE benchmark::benchmark korva_recorder_window Qt6::Test korva_warnings)
 endif()
