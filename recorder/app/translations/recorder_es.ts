@@ -27,602 +27,602 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="64"/>
+        <location filename="../src/window.cpp" line="65"/>
         <source>temperature</source>
         <translation>temperatura</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="65"/>
+        <location filename="../src/window.cpp" line="66"/>
         <source>light</source>
         <translation>luz</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="66"/>
+        <location filename="../src/window.cpp" line="67"/>
         <source>resistance</source>
         <translation>resistencia</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="67"/>
+        <location filename="../src/window.cpp" line="68"/>
         <source>voltage</source>
         <translation>tensión</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="68"/>
+        <location filename="../src/window.cpp" line="69"/>
         <source>external 1</source>
         <translation>externa 1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="69"/>
+        <location filename="../src/window.cpp" line="70"/>
         <source>external 2</source>
         <translation>externa 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="70"/>
+        <location filename="../src/window.cpp" line="71"/>
         <source>external 3</source>
         <translation>externa 3</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="71"/>
+        <location filename="../src/window.cpp" line="72"/>
         <source>external 4</source>
         <translation>externa 4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="72"/>
+        <location filename="../src/window.cpp" line="73"/>
         <source>output 1</source>
         <translation>salida 1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="73"/>
+        <location filename="../src/window.cpp" line="74"/>
         <source>output 2</source>
         <translation>salida 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="123"/>
-        <location filename="../src/window.cpp" line="813"/>
+        <location filename="../src/window.cpp" line="124"/>
+        <location filename="../src/window.cpp" line="832"/>
         <source>&amp;Record</source>
         <translation>&amp;Grabar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="158"/>
+        <location filename="../src/window.cpp" line="159"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="159"/>
+        <location filename="../src/window.cpp" line="160"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valor = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="163"/>
+        <location filename="../src/window.cpp" line="164"/>
         <source>Selected %1 to %2</source>
         <translation>Seleccionado: %1 a %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="164"/>
+        <location filename="../src/window.cpp" line="165"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Ningún intervalo elegido: el análisis toma toda la serie</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="179"/>
+        <location filename="../src/window.cpp" line="180"/>
         <source>&amp;File</source>
         <translation>&amp;Archivo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="180"/>
+        <location filename="../src/window.cpp" line="181"/>
         <source>&amp;Open session...</source>
         <translation>&amp;Abrir sesión…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="182"/>
+        <location filename="../src/window.cpp" line="183"/>
         <source>Open session</source>
         <translation>Abrir sesión</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="182"/>
-        <location filename="../src/window.cpp" line="187"/>
-        <location filename="../src/window.cpp" line="1122"/>
+        <location filename="../src/window.cpp" line="183"/>
+        <location filename="../src/window.cpp" line="188"/>
+        <location filename="../src/window.cpp" line="1141"/>
         <source>Recorder sessions (*.korvarec)</source>
         <translation>Sesiones del registrador (*.korvarec)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="185"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>&amp;Save session...</source>
         <translation>&amp;Guardar sesión…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="186"/>
-        <location filename="../src/window.cpp" line="1121"/>
+        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="1140"/>
         <source>Save session</source>
         <translation>Guardar sesión</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="190"/>
+        <location filename="../src/window.cpp" line="191"/>
         <source>&amp;Export</source>
         <translation>&amp;Exportar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="194"/>
+        <location filename="../src/window.cpp" line="195"/>
         <source>Table (CSV)...</source>
         <translation>Tabla (CSV)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="195"/>
+        <location filename="../src/window.cpp" line="196"/>
         <source>Spreadsheet (.xlsx)...</source>
         <translation>Hoja de cálculo (.xlsx)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="196"/>
+        <location filename="../src/window.cpp" line="197"/>
         <source>Graph as a picture (PNG)...</source>
         <translation>Gráfico como imagen (PNG)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="197"/>
+        <location filename="../src/window.cpp" line="198"/>
         <source>Graph as a drawing (SVG)...</source>
         <translation>Gráfico como dibujo (SVG)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="201"/>
+        <location filename="../src/window.cpp" line="202"/>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="205"/>
+        <location filename="../src/window.cpp" line="206"/>
         <source>Exported to %1</source>
         <translation>Exportado a %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="211"/>
+        <location filename="../src/window.cpp" line="212"/>
         <source>Copy &amp;graph</source>
         <translation>Copiar el &amp;gráfico</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="212"/>
+        <location filename="../src/window.cpp" line="213"/>
         <source>Copy &amp;table</source>
         <translation>Copiar la &amp;tabla</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="224"/>
+        <location filename="../src/window.cpp" line="225"/>
         <source>&amp;Quit</source>
         <translation>&amp;Salir</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="226"/>
+        <location filename="../src/window.cpp" line="227"/>
         <source>&amp;View</source>
         <translation>&amp;Ver</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="227"/>
+        <location filename="../src/window.cpp" line="228"/>
         <source>&amp;Projector mode</source>
         <translation>Modo &amp;proyector</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="232"/>
+        <location filename="../src/window.cpp" line="233"/>
         <source>&amp;Help</source>
         <translation>A&amp;yuda</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="233"/>
+        <location filename="../src/window.cpp" line="234"/>
         <source>The &amp;time graph</source>
         <translation>El gráfico en el &amp;tiempo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="234"/>
+        <location filename="../src/window.cpp" line="235"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>El gráfico &amp;XY y los barridos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="235"/>
+        <location filename="../src/window.cpp" line="236"/>
         <source>The t&amp;riggered capture</source>
         <translation>La captura &amp;disparada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="243"/>
+        <location filename="../src/window.cpp" line="244"/>
         <source>Inputs</source>
         <translation>Entradas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="254"/>
-        <location filename="../src/window.cpp" line="857"/>
+        <location filename="../src/window.cpp" line="255"/>
+        <location filename="../src/window.cpp" line="876"/>
         <source>counts</source>
         <translation>cuentas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="255"/>
+        <location filename="../src/window.cpp" line="256"/>
         <source>volts</source>
         <translation>voltios</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="256"/>
+        <location filename="../src/window.cpp" line="257"/>
         <source>ohms</source>
         <translation>ohmios</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="257"/>
-        <location filename="../src/window.cpp" line="513"/>
+        <location filename="../src/window.cpp" line="258"/>
+        <location filename="../src/window.cpp" line="514"/>
         <source>calibrated...</source>
         <translation>calibrado…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="281"/>
+        <location filename="../src/window.cpp" line="282"/>
         <source>Mode</source>
         <translation>Modo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>Time graph</source>
         <translation>Gráfico en el tiempo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>XY graph and sweep</source>
         <translation>Gráfico XY y barrido</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>Triggered capture</source>
         <translation>Captura disparada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="295"/>
-        <location filename="../src/window.cpp" line="354"/>
+        <location filename="../src/window.cpp" line="296"/>
+        <location filename="../src/window.cpp" line="355"/>
         <source> /s</source>
         <translation> /s</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="296"/>
+        <location filename="../src/window.cpp" line="297"/>
         <source>Samples a second: 0.0003 is about one an hour</source>
         <translation>Muestras por segundo: 0,0003 es una por hora, más o menos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="297"/>
+        <location filename="../src/window.cpp" line="298"/>
         <source>At the bus&apos;s pace (one chip&apos;s inputs)</source>
         <translation>Al ritmo del bus (entradas de un solo chip)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="300"/>
-        <location filename="../src/window.cpp" line="303"/>
-        <location filename="../src/window.cpp" line="329"/>
-        <location filename="../src/window.cpp" line="357"/>
+        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="304"/>
+        <location filename="../src/window.cpp" line="330"/>
+        <location filename="../src/window.cpp" line="358"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="302"/>
         <source>until Stop</source>
         <translation>hasta Parar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="304"/>
+        <location filename="../src/window.cpp" line="305"/>
         <source>all</source>
         <translation>todo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="305"/>
-        <location filename="../src/window.cpp" line="364"/>
+        <location filename="../src/window.cpp" line="306"/>
+        <location filename="../src/window.cpp" line="365"/>
         <source>Rate</source>
         <translation>Frecuencia</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="307"/>
+        <location filename="../src/window.cpp" line="308"/>
         <source>Length</source>
         <translation>Duración</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="308"/>
+        <location filename="../src/window.cpp" line="309"/>
         <source>Show the last</source>
         <translation>Mostrar los últimos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="330"/>
+        <location filename="../src/window.cpp" line="331"/>
         <source>Across (x)</source>
         <translation>Horizontal (x)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="331"/>
+        <location filename="../src/window.cpp" line="332"/>
         <source>Up (y)</source>
         <translation>Vertical (y)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="332"/>
+        <location filename="../src/window.cpp" line="333"/>
         <source>Sweep</source>
         <translation>Barrido</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="333"/>
+        <location filename="../src/window.cpp" line="334"/>
         <source>From</source>
         <translation>Desde</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="334"/>
+        <location filename="../src/window.cpp" line="335"/>
         <source>To</source>
         <translation>Hasta</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="335"/>
+        <location filename="../src/window.cpp" line="336"/>
         <source>Step</source>
         <translation>Paso</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="336"/>
+        <location filename="../src/window.cpp" line="337"/>
         <source>Settle</source>
         <translation>Espera</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="347"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>rising</source>
         <translation>subida</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="347"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>falling</source>
         <translation>bajada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="355"/>
+        <location filename="../src/window.cpp" line="356"/>
         <source>the bus&apos;s pace</source>
         <translation>ritmo del bus</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="358"/>
+        <location filename="../src/window.cpp" line="359"/>
         <source>none</source>
         <translation>ninguna</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="359"/>
+        <location filename="../src/window.cpp" line="360"/>
         <source>Input</source>
         <translation>Entrada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="360"/>
+        <location filename="../src/window.cpp" line="361"/>
         <source>Level</source>
         <translation>Nivel</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="361"/>
+        <location filename="../src/window.cpp" line="362"/>
         <source>Edge</source>
         <translation>Flanco</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="362"/>
+        <location filename="../src/window.cpp" line="363"/>
         <source>Before the trigger</source>
         <translation>Antes del disparo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="363"/>
+        <location filename="../src/window.cpp" line="364"/>
         <source>Samples</source>
         <translation>Muestras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="365"/>
+        <location filename="../src/window.cpp" line="366"/>
         <source>Give up after</source>
         <translation>Abandonar tras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="384"/>
+        <location filename="../src/window.cpp" line="385"/>
         <source>Outputs</source>
         <translation>Salidas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="409"/>
+        <location filename="../src/window.cpp" line="410"/>
         <source>At the start, step</source>
         <translation>Al empezar, poner</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="418"/>
+        <location filename="../src/window.cpp" line="419"/>
         <source>to</source>
         <translation>a</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="425"/>
+        <location filename="../src/window.cpp" line="426"/>
         <source>Runs</source>
         <translation>Series</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="431"/>
+        <location filename="../src/window.cpp" line="432"/>
         <source>&amp;Delete run</source>
         <translation>&amp;Borrar la serie</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="456"/>
+        <location filename="../src/window.cpp" line="457"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Análisis de la serie elegida (arrastre en el gráfico para elegir un intervalo)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="462"/>
+        <location filename="../src/window.cpp" line="463"/>
         <source>Of</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="464"/>
+        <location filename="../src/window.cpp" line="465"/>
         <source>Statistics</source>
         <translation>Estadística</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="465"/>
+        <location filename="../src/window.cpp" line="466"/>
         <source>Fit a line</source>
         <translation>Ajustar una recta</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="466"/>
+        <location filename="../src/window.cpp" line="467"/>
         <source>Fit an exponential</source>
         <translation>Ajustar una exponencial</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="483"/>
-        <location filename="../src/window.cpp" line="625"/>
-        <location filename="../src/window.cpp" line="1094"/>
-        <location filename="../src/window.cpp" line="1117"/>
+        <location filename="../src/window.cpp" line="484"/>
+        <location filename="../src/window.cpp" line="626"/>
+        <location filename="../src/window.cpp" line="1113"/>
+        <location filename="../src/window.cpp" line="1136"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="570"/>
+        <location filename="../src/window.cpp" line="571"/>
         <source>Calibrate %1</source>
         <translation>Calibrar %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="581"/>
+        <location filename="../src/window.cpp" line="582"/>
         <source>What is measured</source>
         <translation>Qué se mide</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="582"/>
+        <location filename="../src/window.cpp" line="583"/>
         <source>Unit</source>
         <translation>Unidad</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="583"/>
+        <location filename="../src/window.cpp" line="584"/>
         <source>First point: count</source>
         <translation>Primer punto: cuenta</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="584"/>
+        <location filename="../src/window.cpp" line="585"/>
         <source>First point: value</source>
         <translation>Primer punto: valor</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="585"/>
+        <location filename="../src/window.cpp" line="586"/>
         <source>Second point: count</source>
         <translation>Segundo punto: cuenta</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="586"/>
+        <location filename="../src/window.cpp" line="587"/>
         <source>Second point: value</source>
         <translation>Segundo punto: valor</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="652"/>
+        <location filename="../src/window.cpp" line="653"/>
         <source>Tick at least one input to record.</source>
         <translation>Marque al menos una entrada para grabar.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="664"/>
+        <location filename="../src/window.cpp" line="665"/>
         <source>Run %1</source>
         <translation>Serie %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="669"/>
+        <location filename="../src/window.cpp" line="670"/>
         <source>This run has no journal: %1</source>
         <translation>Esta serie no tiene diario: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="675"/>
+        <location filename="../src/window.cpp" line="676"/>
         <source>&amp;Stop</source>
         <translation>&amp;Parar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="692"/>
+        <location filename="../src/window.cpp" line="693"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Marque al menos una entrada para leer en cada paso del barrido.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="705"/>
+        <location filename="../src/window.cpp" line="706"/>
         <source>Sweep %1</source>
         <translation>Barrido %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="718"/>
+        <location filename="../src/window.cpp" line="719"/>
         <source>A converter did not answer: its readings are no data.</source>
         <translation>Un convertidor no respondió: sus lecturas no son datos.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="762"/>
+        <location filename="../src/window.cpp" line="771"/>
         <source>The journal stopped: %1</source>
         <translation>El diario se detuvo: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="807"/>
+        <location filename="../src/window.cpp" line="816"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 muestras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="808"/>
+        <location filename="../src/window.cpp" line="817"/>
         <source>, %1 missed</source>
         <translation>, %1 perdidas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="809"/>
+        <location filename="../src/window.cpp" line="818"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; un convertidor no respondió: sus lecturas no son datos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="900"/>
+        <location filename="../src/window.cpp" line="919"/>
         <source>time (s)</source>
         <translation>tiempo (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="961"/>
+        <location filename="../src/window.cpp" line="980"/>
         <source>No samples of that signal in the range.</source>
         <translation>No hay muestras de esa señal en el intervalo.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="964"/>
+        <location filename="../src/window.cpp" line="983"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, mín %3, máx %4, media %5, desviación típica %6</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="977"/>
+        <location filename="../src/window.cpp" line="996"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Una recta necesita dos o más puntos en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="982"/>
+        <location filename="../src/window.cpp" line="1001"/>
         <source>line fit</source>
         <translation>recta ajustada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="983"/>
+        <location filename="../src/window.cpp" line="1002"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: pendiente %2, ordenada en el origen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="995"/>
+        <location filename="../src/window.cpp" line="1014"/>
         <source>No exponential fits these samples.</source>
         <translation>Ninguna exponencial se ajusta a estas muestras.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1005"/>
+        <location filename="../src/window.cpp" line="1024"/>
         <source>exponential fit</source>
         <translation>exponencial ajustada</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1006"/>
+        <location filename="../src/window.cpp" line="1025"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: constante de tiempo %2 s, hacia %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1017"/>
-        <location filename="../src/window.cpp" line="1022"/>
+        <location filename="../src/window.cpp" line="1036"/>
+        <location filename="../src/window.cpp" line="1041"/>
         <source>There is no run to export.</source>
         <translation>No hay ninguna serie que exportar.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1041"/>
+        <location filename="../src/window.cpp" line="1060"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: el registrador exporta archivos .csv, .xlsx, .png y .svg</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1027"/>
+        <location filename="../src/window.cpp" line="1046"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1: no se pudo hacer una imagen del gráfico</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1062"/>
+        <location filename="../src/window.cpp" line="1081"/>
         <source>Saved %1</source>
         <translation>%1 guardado</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1068"/>
+        <location filename="../src/window.cpp" line="1087"/>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1078"/>
+        <location filename="../src/window.cpp" line="1097"/>
         <source>%1 cannot be opened: %2</source>
         <translation>No se puede abrir %1: %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/window.cpp" line="1095"/>
+        <location filename="../src/window.cpp" line="1114"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
         <translation>
             <numerusform>El registrador terminó la última vez antes de guardar %n serie. ¿Recuperarla?</numerusform>
@@ -630,12 +630,12 @@
         </translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1117"/>
+        <location filename="../src/window.cpp" line="1136"/>
         <source>Save the runs before closing?</source>
         <translation>¿Guardar las series antes de cerrar?</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1152"/>
+        <location filename="../src/window.cpp" line="1171"/>
         <source>Korvalab Recorder help</source>
         <translation>Ayuda de Korvalab Recorder</translation>
     </message>

@@ -27,602 +27,602 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="64"/>
+        <location filename="../src/window.cpp" line="65"/>
         <source>temperature</source>
         <translation>température</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="65"/>
+        <location filename="../src/window.cpp" line="66"/>
         <source>light</source>
         <translation>lumière</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="66"/>
+        <location filename="../src/window.cpp" line="67"/>
         <source>resistance</source>
         <translation>résistance</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="67"/>
+        <location filename="../src/window.cpp" line="68"/>
         <source>voltage</source>
         <translation>tension</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="68"/>
+        <location filename="../src/window.cpp" line="69"/>
         <source>external 1</source>
         <translation>externe 1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="69"/>
+        <location filename="../src/window.cpp" line="70"/>
         <source>external 2</source>
         <translation>externe 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="70"/>
+        <location filename="../src/window.cpp" line="71"/>
         <source>external 3</source>
         <translation>externe 3</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="71"/>
+        <location filename="../src/window.cpp" line="72"/>
         <source>external 4</source>
         <translation>externe 4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="72"/>
+        <location filename="../src/window.cpp" line="73"/>
         <source>output 1</source>
         <translation>sortie 1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="73"/>
+        <location filename="../src/window.cpp" line="74"/>
         <source>output 2</source>
         <translation>sortie 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="123"/>
-        <location filename="../src/window.cpp" line="813"/>
+        <location filename="../src/window.cpp" line="124"/>
+        <location filename="../src/window.cpp" line="832"/>
         <source>&amp;Record</source>
         <translation>&amp;Enregistrer</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="158"/>
+        <location filename="../src/window.cpp" line="159"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="159"/>
+        <location filename="../src/window.cpp" line="160"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valeur = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="163"/>
+        <location filename="../src/window.cpp" line="164"/>
         <source>Selected %1 to %2</source>
         <translation>Sélection : %1 à %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="164"/>
+        <location filename="../src/window.cpp" line="165"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Aucune plage choisie : l’analyse porte sur toute la série</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="179"/>
+        <location filename="../src/window.cpp" line="180"/>
         <source>&amp;File</source>
         <translation>&amp;Fichier</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="180"/>
+        <location filename="../src/window.cpp" line="181"/>
         <source>&amp;Open session...</source>
         <translation>&amp;Ouvrir une session…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="182"/>
+        <location filename="../src/window.cpp" line="183"/>
         <source>Open session</source>
         <translation>Ouvrir une session</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="182"/>
-        <location filename="../src/window.cpp" line="187"/>
-        <location filename="../src/window.cpp" line="1122"/>
+        <location filename="../src/window.cpp" line="183"/>
+        <location filename="../src/window.cpp" line="188"/>
+        <location filename="../src/window.cpp" line="1141"/>
         <source>Recorder sessions (*.korvarec)</source>
         <translation>Sessions de l’enregistreur (*.korvarec)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="185"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>&amp;Save session...</source>
         <translation>Enregistrer la &amp;session…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="186"/>
-        <location filename="../src/window.cpp" line="1121"/>
+        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="1140"/>
         <source>Save session</source>
         <translation>Enregistrer la session</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="190"/>
+        <location filename="../src/window.cpp" line="191"/>
         <source>&amp;Export</source>
         <translation>&amp;Exporter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="194"/>
+        <location filename="../src/window.cpp" line="195"/>
         <source>Table (CSV)...</source>
         <translation>Tableau (CSV)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="195"/>
+        <location filename="../src/window.cpp" line="196"/>
         <source>Spreadsheet (.xlsx)...</source>
         <translation>Classeur (.xlsx)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="196"/>
+        <location filename="../src/window.cpp" line="197"/>
         <source>Graph as a picture (PNG)...</source>
         <translation>Graphique en image (PNG)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="197"/>
+        <location filename="../src/window.cpp" line="198"/>
         <source>Graph as a drawing (SVG)...</source>
         <translation>Graphique en dessin (SVG)…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="201"/>
+        <location filename="../src/window.cpp" line="202"/>
         <source>Export</source>
         <translation>Exporter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="205"/>
+        <location filename="../src/window.cpp" line="206"/>
         <source>Exported to %1</source>
         <translation>Exporté vers %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="211"/>
+        <location filename="../src/window.cpp" line="212"/>
         <source>Copy &amp;graph</source>
         <translation>Copier le &amp;graphique</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="212"/>
+        <location filename="../src/window.cpp" line="213"/>
         <source>Copy &amp;table</source>
         <translation>Copier le &amp;tableau</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="224"/>
+        <location filename="../src/window.cpp" line="225"/>
         <source>&amp;Quit</source>
         <translation>&amp;Quitter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="226"/>
+        <location filename="../src/window.cpp" line="227"/>
         <source>&amp;View</source>
         <translation>&amp;Affichage</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="227"/>
+        <location filename="../src/window.cpp" line="228"/>
         <source>&amp;Projector mode</source>
         <translation>Mode &amp;projecteur</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="232"/>
+        <location filename="../src/window.cpp" line="233"/>
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="233"/>
+        <location filename="../src/window.cpp" line="234"/>
         <source>The &amp;time graph</source>
         <translation>Le graphique en fonction du &amp;temps</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="234"/>
+        <location filename="../src/window.cpp" line="235"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>Le graphique &amp;XY et les balayages</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="235"/>
+        <location filename="../src/window.cpp" line="236"/>
         <source>The t&amp;riggered capture</source>
         <translation>La capture &amp;déclenchée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="243"/>
+        <location filename="../src/window.cpp" line="244"/>
         <source>Inputs</source>
         <translation>Entrées</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="254"/>
-        <location filename="../src/window.cpp" line="857"/>
+        <location filename="../src/window.cpp" line="255"/>
+        <location filename="../src/window.cpp" line="876"/>
         <source>counts</source>
         <translation>points</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="255"/>
+        <location filename="../src/window.cpp" line="256"/>
         <source>volts</source>
         <translation>volts</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="256"/>
+        <location filename="../src/window.cpp" line="257"/>
         <source>ohms</source>
         <translation>ohms</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="257"/>
-        <location filename="../src/window.cpp" line="513"/>
+        <location filename="../src/window.cpp" line="258"/>
+        <location filename="../src/window.cpp" line="514"/>
         <source>calibrated...</source>
         <translation>étalonné…</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="281"/>
+        <location filename="../src/window.cpp" line="282"/>
         <source>Mode</source>
         <translation>Mode</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>Time graph</source>
         <translation>Graphique en fonction du temps</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>XY graph and sweep</source>
         <translation>Graphique XY et balayage</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="286"/>
         <source>Triggered capture</source>
         <translation>Capture déclenchée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="295"/>
-        <location filename="../src/window.cpp" line="354"/>
+        <location filename="../src/window.cpp" line="296"/>
+        <location filename="../src/window.cpp" line="355"/>
         <source> /s</source>
         <translation> /s</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="296"/>
+        <location filename="../src/window.cpp" line="297"/>
         <source>Samples a second: 0.0003 is about one an hour</source>
         <translation>Mesures par seconde : 0,0003 fait environ une par heure</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="297"/>
+        <location filename="../src/window.cpp" line="298"/>
         <source>At the bus&apos;s pace (one chip&apos;s inputs)</source>
         <translation>Au rythme du bus (entrées d’une seule puce)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="300"/>
-        <location filename="../src/window.cpp" line="303"/>
-        <location filename="../src/window.cpp" line="329"/>
-        <location filename="../src/window.cpp" line="357"/>
+        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="304"/>
+        <location filename="../src/window.cpp" line="330"/>
+        <location filename="../src/window.cpp" line="358"/>
         <source> s</source>
         <translation> s</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="302"/>
         <source>until Stop</source>
         <translation>jusqu’à Arrêter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="304"/>
+        <location filename="../src/window.cpp" line="305"/>
         <source>all</source>
         <translation>tout</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="305"/>
-        <location filename="../src/window.cpp" line="364"/>
+        <location filename="../src/window.cpp" line="306"/>
+        <location filename="../src/window.cpp" line="365"/>
         <source>Rate</source>
         <translation>Cadence</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="307"/>
+        <location filename="../src/window.cpp" line="308"/>
         <source>Length</source>
         <translation>Durée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="308"/>
+        <location filename="../src/window.cpp" line="309"/>
         <source>Show the last</source>
         <translation>Montrer les dernières</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="330"/>
+        <location filename="../src/window.cpp" line="331"/>
         <source>Across (x)</source>
         <translation>En abscisse (x)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="331"/>
+        <location filename="../src/window.cpp" line="332"/>
         <source>Up (y)</source>
         <translation>En ordonnée (y)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="332"/>
+        <location filename="../src/window.cpp" line="333"/>
         <source>Sweep</source>
         <translation>Balayage</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="333"/>
+        <location filename="../src/window.cpp" line="334"/>
         <source>From</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="334"/>
+        <location filename="../src/window.cpp" line="335"/>
         <source>To</source>
         <translation>À</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="335"/>
+        <location filename="../src/window.cpp" line="336"/>
         <source>Step</source>
         <translation>Pas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="336"/>
+        <location filename="../src/window.cpp" line="337"/>
         <source>Settle</source>
         <translation>Stabilisation</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="347"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>rising</source>
         <translation>montant</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="347"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>falling</source>
         <translation>descendant</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="355"/>
+        <location filename="../src/window.cpp" line="356"/>
         <source>the bus&apos;s pace</source>
         <translation>rythme du bus</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="358"/>
+        <location filename="../src/window.cpp" line="359"/>
         <source>none</source>
         <translation>aucune</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="359"/>
+        <location filename="../src/window.cpp" line="360"/>
         <source>Input</source>
         <translation>Entrée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="360"/>
+        <location filename="../src/window.cpp" line="361"/>
         <source>Level</source>
         <translation>Seuil</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="361"/>
+        <location filename="../src/window.cpp" line="362"/>
         <source>Edge</source>
         <translation>Front</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="362"/>
+        <location filename="../src/window.cpp" line="363"/>
         <source>Before the trigger</source>
         <translation>Avant le déclenchement</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="363"/>
+        <location filename="../src/window.cpp" line="364"/>
         <source>Samples</source>
         <translation>Mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="365"/>
+        <location filename="../src/window.cpp" line="366"/>
         <source>Give up after</source>
         <translation>Abandonner après</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="384"/>
+        <location filename="../src/window.cpp" line="385"/>
         <source>Outputs</source>
         <translation>Sorties</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="409"/>
+        <location filename="../src/window.cpp" line="410"/>
         <source>At the start, step</source>
         <translation>Au départ, faire passer</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="418"/>
+        <location filename="../src/window.cpp" line="419"/>
         <source>to</source>
         <translation>à</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="425"/>
+        <location filename="../src/window.cpp" line="426"/>
         <source>Runs</source>
         <translation>Séries</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="431"/>
+        <location filename="../src/window.cpp" line="432"/>
         <source>&amp;Delete run</source>
         <translation>&amp;Supprimer la série</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="456"/>
+        <location filename="../src/window.cpp" line="457"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Analyse de la série choisie (glisser sur le graphique pour choisir une plage)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="462"/>
+        <location filename="../src/window.cpp" line="463"/>
         <source>Of</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="464"/>
+        <location filename="../src/window.cpp" line="465"/>
         <source>Statistics</source>
         <translation>Statistiques</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="465"/>
+        <location filename="../src/window.cpp" line="466"/>
         <source>Fit a line</source>
         <translation>Ajuster une droite</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="466"/>
+        <location filename="../src/window.cpp" line="467"/>
         <source>Fit an exponential</source>
         <translation>Ajuster une exponentielle</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="483"/>
-        <location filename="../src/window.cpp" line="625"/>
-        <location filename="../src/window.cpp" line="1094"/>
-        <location filename="../src/window.cpp" line="1117"/>
+        <location filename="../src/window.cpp" line="484"/>
+        <location filename="../src/window.cpp" line="626"/>
+        <location filename="../src/window.cpp" line="1113"/>
+        <location filename="../src/window.cpp" line="1136"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="570"/>
+        <location filename="../src/window.cpp" line="571"/>
         <source>Calibrate %1</source>
         <translation>Étalonner %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="581"/>
+        <location filename="../src/window.cpp" line="582"/>
         <source>What is measured</source>
         <translation>Ce qui est mesuré</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="582"/>
+        <location filename="../src/window.cpp" line="583"/>
         <source>Unit</source>
         <translation>Unité</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="583"/>
+        <location filename="../src/window.cpp" line="584"/>
         <source>First point: count</source>
         <translation>Premier point : valeur lue</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="584"/>
+        <location filename="../src/window.cpp" line="585"/>
         <source>First point: value</source>
         <translation>Premier point : valeur</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="585"/>
+        <location filename="../src/window.cpp" line="586"/>
         <source>Second point: count</source>
         <translation>Second point : valeur lue</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="586"/>
+        <location filename="../src/window.cpp" line="587"/>
         <source>Second point: value</source>
         <translation>Second point : valeur</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="652"/>
+        <location filename="../src/window.cpp" line="653"/>
         <source>Tick at least one input to record.</source>
         <translation>Cochez au moins une entrée à enregistrer.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="664"/>
+        <location filename="../src/window.cpp" line="665"/>
         <source>Run %1</source>
         <translation>Série %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="669"/>
+        <location filename="../src/window.cpp" line="670"/>
         <source>This run has no journal: %1</source>
         <translation>Cette série n’a pas de journal : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="675"/>
+        <location filename="../src/window.cpp" line="676"/>
         <source>&amp;Stop</source>
         <translation>&amp;Arrêter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="692"/>
+        <location filename="../src/window.cpp" line="693"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Cochez au moins une entrée à lire à chaque pas du balayage.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="705"/>
+        <location filename="../src/window.cpp" line="706"/>
         <source>Sweep %1</source>
         <translation>Balayage %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="718"/>
+        <location filename="../src/window.cpp" line="719"/>
         <source>A converter did not answer: its readings are no data.</source>
         <translation>Un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="762"/>
+        <location filename="../src/window.cpp" line="771"/>
         <source>The journal stopped: %1</source>
         <translation>Le journal s’est arrêté : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="807"/>
+        <location filename="../src/window.cpp" line="816"/>
         <source>%1: %2 samples</source>
         <translation>%1 : %2 mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="808"/>
+        <location filename="../src/window.cpp" line="817"/>
         <source>, %1 missed</source>
         <translation>, %1 manquées</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="809"/>
+        <location filename="../src/window.cpp" line="818"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation> ; un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="900"/>
+        <location filename="../src/window.cpp" line="919"/>
         <source>time (s)</source>
         <translation>temps (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="961"/>
+        <location filename="../src/window.cpp" line="980"/>
         <source>No samples of that signal in the range.</source>
         <translation>Aucune mesure de ce signal dans la plage.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="964"/>
+        <location filename="../src/window.cpp" line="983"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1 : n = %2, min %3, max %4, moyenne %5, écart type %6</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="977"/>
+        <location filename="../src/window.cpp" line="996"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Une droite a besoin de deux points ou plus à des endroits différents.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="982"/>
+        <location filename="../src/window.cpp" line="1001"/>
         <source>line fit</source>
         <translation>droite ajustée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="983"/>
+        <location filename="../src/window.cpp" line="1002"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1 : pente %2, ordonnée à l’origine %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="995"/>
+        <location filename="../src/window.cpp" line="1014"/>
         <source>No exponential fits these samples.</source>
         <translation>Aucune exponentielle ne correspond à ces mesures.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1005"/>
+        <location filename="../src/window.cpp" line="1024"/>
         <source>exponential fit</source>
         <translation>exponentielle ajustée</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1006"/>
+        <location filename="../src/window.cpp" line="1025"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1 : constante de temps %2 s, vers %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1017"/>
-        <location filename="../src/window.cpp" line="1022"/>
+        <location filename="../src/window.cpp" line="1036"/>
+        <location filename="../src/window.cpp" line="1041"/>
         <source>There is no run to export.</source>
         <translation>Il n’y a pas de série à exporter.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1041"/>
+        <location filename="../src/window.cpp" line="1060"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1 : l’enregistreur exporte des fichiers .csv, .xlsx, .png et .svg</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1027"/>
+        <location filename="../src/window.cpp" line="1046"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1 : le graphique n’a pas pu être changé en image</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1062"/>
+        <location filename="../src/window.cpp" line="1081"/>
         <source>Saved %1</source>
         <translation>%1 enregistré</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1068"/>
+        <location filename="../src/window.cpp" line="1087"/>
         <source>%1: %2</source>
         <translation>%1 : %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1078"/>
+        <location filename="../src/window.cpp" line="1097"/>
         <source>%1 cannot be opened: %2</source>
         <translation>%1 ne peut pas être ouvert : %2</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/window.cpp" line="1095"/>
+        <location filename="../src/window.cpp" line="1114"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
         <translation>
             <numerusform>L’enregistreur s’est arrêté la dernière fois avant que %n série soit enregistrée. La reprendre ?</numerusform>
@@ -630,12 +630,12 @@
         </translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1117"/>
+        <location filename="../src/window.cpp" line="1136"/>
         <source>Save the runs before closing?</source>
         <translation>Enregistrer les séries avant de fermer ?</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="1152"/>
+        <location filename="../src/window.cpp" line="1171"/>
         <source>Korvalab Recorder help</source>
         <translation>Aide de Korvalab Recorder</translation>
     </message>
