@@ -268,7 +268,12 @@ TEST_F(CaptureTest, ACaptureEndsByCountByDurationOrByAStopFromAnotherThread) {
     by_count.inputs = {kV};
     by_count.rate = rate;
     by_count.count = 123;
-    EXPECT_EQ(take(by_count).t.size(), 123u);
+    const Captured counted = take(by_count);
+    ASSERT_EQ(counted.t.size(), 123u);
+    // The rate: the asked one, or at the bus's pace 122 steps in the time from
+    // the first sample to the last.
+    EXPECT_DOUBLE_EQ(counted.summary.seconds, counted.t.back() - counted.t.front());
+    EXPECT_DOUBLE_EQ(counted.summary.rate, rate == kBusPace ? 122.0 / counted.summary.seconds : rate);
 
     Settings by_duration = by_count;
     by_duration.count.reset();
@@ -317,9 +322,10 @@ TEST_F(CaptureTest, ARunningCaptureAllocatesNothingPerSample) {
   EXPECT_EQ(allocations(500, 5000.0), paced_few);
 }
 
-// Runs capture_all(s) in a child process, which hands the capture to `report`
-// with the write end of a pipe and ends with its answer (0 when it wrote all).
-// Returns the child and the pipe's read end in `from_child`.
+// Runs a capture of `s` in a child process, which hands the capture and the sum
+// of its blocks' missed points to `report` with the write end of a pipe and ends
+// with its answer (0 when it wrote all). Returns the child and the pipe's read
+// end in `from_child`.
 template <class Report>
 pid_t capture_in_child(const Settings& s, int& from_child, Report report) {
   int out[2];
@@ -327,7 +333,15 @@ pid_t capture_in_child(const Settings& s, int& from_child, Report report) {
   const pid_t child = fork();
   if (child == 0) {
     close(out[0]);
-    _exit(report(capture_all(s), out[1]) ? 0 : 1);
+    Capture capture(s);
+    Captured got;
+    std::uint64_t missed_in_blocks = 0;
+    got.summary = capture.run([&](const Block& b) {
+      got.t.insert(got.t.end(), b.t.begin(), b.t.end());
+      got.counts.insert(got.counts.end(), b.counts.begin(), b.counts.end());
+      missed_in_blocks += b.missed;
+    });
+    _exit(report(got, missed_in_blocks, out[1]) ? 0 : 1);
   }
   close(out[1]);
   from_child = out[0];
@@ -343,8 +357,8 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   s.rate = rate;
   s.duration_s = 1.5;
   int out[2] = {-1, -1};
-  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, int fd) {
-    const std::uint64_t head[2] = {got.t.size(), got.summary.missed};
+  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, std::uint64_t missed_in_blocks, int fd) {
+    const std::uint64_t head[3] = {got.t.size(), got.summary.missed, missed_in_blocks};
     const auto bytes = static_cast<ssize_t>(got.t.size() * sizeof(double));
     return write(fd, head, sizeof head) == sizeof head && write(fd, got.t.data(), got.t.size() * sizeof(double)) == bytes;
   });
@@ -355,7 +369,7 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   kill(child, SIGCONT);
   const double stopped_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped_at).count();
-  std::uint64_t head[2] = {0, 0};
+  std::uint64_t head[3] = {0, 0, 0};
   ASSERT_EQ(read(out[0], head, sizeof head), static_cast<ssize_t>(sizeof head));
   std::vector<double> t(head[0]);
   std::size_t got = 0;
@@ -373,6 +387,7 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   // (each counted too); the stop's are always among them.
   const std::uint64_t samples = head[0], missed = head[1];
   EXPECT_GE(static_cast<double>(missed) + 3.0, stopped_s * rate) << "stopped for " << stopped_s << " s";
+  EXPECT_EQ(head[2], missed) << "each missed point is told with the block after it";
   EXPECT_NEAR(static_cast<double>(samples + missed), 150.0, 2.0) << "every grid point in 1.5 s, taken or missed";
   // The stop shows as one long gap, and after it the samples are still on the
   // grid the capture began with, not on one started anew when the process went
@@ -419,7 +434,7 @@ TEST_F(CaptureTest, ALongCaptureSharesTheBusBlockByBlock) {
   s.inputs = {kV};
   s.duration_s = 1.5;
   int out[2] = {-1, -1};
-  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, int fd) {
+  const pid_t child = capture_in_child(s, out[0], [](const Captured& got, std::uint64_t, int fd) {
     const auto wrong = std::count_if(got.counts.begin(), got.counts.end(), [](std::uint8_t c) { return c != 44; });
     const auto ended = std::chrono::steady_clock::now().time_since_epoch().count();
     const std::int64_t report[3] = {static_cast<std::int64_t>(got.t.size()), static_cast<std::int64_t>(wrong),

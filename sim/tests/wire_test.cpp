@@ -114,6 +114,48 @@ TEST_F(WireTest, AnRcWireChargesAndDischargesOnTheTimeConstant) {
   EXPECT_EQ(read(0, 3), 100);
 }
 
+// A step up and, before any reading, a step back down: the capacitor charged
+// while the output was high and discharges from that level, on each output's
+// wires (in an input of its own chip or of the other one).
+TEST_F(WireTest, AnRcWireKeepsWhatItChargedWhenItsOutputStepsBackUnread) {
+  constexpr double tau = 1.0;
+  struct Case {
+    const char* what;
+    Input input;
+    int output;
+    std::uint32_t chip;  // the input's converter and its number there
+    int number;
+  };
+  const Case cases[] = {
+      {"out1 into v", Input::V, 0, 0, 3},
+      {"out2 into ext2", Input::Ext2, 1, 1, 1},
+      {"out2 into v", Input::V, 1, 0, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    set_output(0, 0);
+    set_output(1, 0);
+    board().set_input(c.input, 0);  // the capacitor starts empty
+    board().wire(c.input, Wire{c.output, tau});
+    const double up_before = now_s();
+    set_output(static_cast<std::uint32_t>(c.output), 255);
+    const double up_after = now_s();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double down_before = now_s();
+    set_output(static_cast<std::uint32_t>(c.output), 0);
+    const double down_after = now_s();
+    const double read_before = now_s();
+    const int count = read(c.chip, c.number);
+    const double read_after = now_s();
+    // The level at the step back, then its discharge until the reading.
+    const double high_low = 255.0 * (1.0 - std::exp(-(down_before - up_after) / tau));
+    const double high_high = 255.0 * (1.0 - std::exp(-(down_after - up_before) / tau));
+    EXPECT_GE(count, std::floor(high_low * std::exp(-(read_after - down_before) / tau)) - 1);
+    EXPECT_LE(count, std::ceil(high_high * std::exp(-(read_before - down_after) / tau)) + 1);
+    EXPECT_TRUE(board().unwire(c.input));
+  }
+}
+
 TEST_F(WireTest, AWireFromNoOutputOrWithABadTimeConstantIsRefused) {
   EXPECT_THROW(board().wire(Input::V, Wire{2, 0.0}), std::out_of_range);
   EXPECT_THROW(board().wire(Input::V, Wire{0, -1.0}), std::out_of_range);

@@ -5,12 +5,16 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <system_error>
 
 #include "korva/buslock/user_bus.h"
 
@@ -88,6 +92,54 @@ TEST_F(UserBusTest, AHolderThatDiesHoweverItDiesGivesTheBusUpAtOnce) {
     double seconds = 0;
     EXPECT_EQ(TakenAfter(c.end, seconds), "taken");
     EXPECT_LT(seconds, 1.0);
+  }
+}
+
+// Only the user's own private memory is taken: one that the group or others may
+// read or write, or another user's, is refused, saying how to remove it.
+TEST_F(UserBusTest, TakesOnlyTheUsersOwnPrivateMemory) {
+  struct Case {
+    const char* what;
+    mode_t mode;
+    uid_t owner;  // 0: the test's own user
+    bool taken;
+  };
+  const Case cases[] = {
+      {"the user's own, private", 0600, 0, true},
+      {"the group may read it", 0640, 0, false},
+      {"the group may write it", 0620, 0, false},
+      {"the group may read and write it", 0660, 0, false},
+      {"others may read it", 0604, 0, false},
+      {"others may write it", 0602, 0, false},
+      {"another user's", 0600, 65534, false},
+  };
+  const std::string name = UserBus::memory_name(fd_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != 0 && geteuid() != 0) {
+      std::cout << "[ SKIPPED  ] " << c.what << ": needs root to give the memory to another user\n";
+      continue;
+    }
+    const int mem = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(mem, 0) << name;
+    ASSERT_EQ(fchmod(mem, c.mode), 0);
+    if (c.owner != 0) {
+      ASSERT_EQ(fchown(mem, c.owner, c.owner), 0);
+    }
+    close(mem);
+    try {
+      UserBus bus(fd_, "the test's device");
+      EXPECT_TRUE(c.taken) << "taken";
+      bus.take();
+      bus.give();
+    } catch (const std::system_error& e) {
+      EXPECT_FALSE(c.taken) << e.what();
+      EXPECT_EQ(e.code().value(), EPERM);
+      EXPECT_NE(std::string(e.what()).find("is not the user's own private memory (remove it: rm /dev/shm" + name + ")"),
+                std::string::npos)
+          << e.what();
+    }
+    shm_unlink(name.c_str());
   }
 }
 
