@@ -76,7 +76,7 @@ void BM_AdapterBusTakeAndGive(benchmark::State& state) {
     bus.take();
     bus.give();
   }
-  shm_unlink(korva::buslock::UserBus::memory_name(node).c_str());
+  unlink(korva::buslock::UserBus::memory_path(node).c_str());
   close(node);
 }
 BENCHMARK(BM_AdapterBusTakeAndGive)->Repetitions(7)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastest);
@@ -87,7 +87,7 @@ BENCHMARK(BM_AdapterBusTakeAndGive)->Repetitions(7)->ReportAggregatesOnly(true)-
 void remove_fake_port() {
   const int node = open((fake_root() / "dev" / "parport0").c_str(), O_RDONLY | O_CLOEXEC);
   if (node >= 0) {
-    shm_unlink(korva::buslock::UserBus::memory_name(node).c_str());
+    unlink(korva::buslock::UserBus::memory_path(node).c_str());
     close(node);
   }
   std::error_code ec;

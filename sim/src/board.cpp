@@ -31,6 +31,7 @@
 
 #include "board_state.h"
 #include "korva/buslock/holder.h"
+#include "korva/buslock/memory_guard.h"
 #include "korva/buslock/robust_mutex.h"
 #include "korva/sim/names.h"
 #include "model.h"
@@ -78,109 +79,6 @@ void initialise(BoardState* s, std::uint16_t port) {
 bool compatible(const BoardState* s) {
   return s->ready.load(std::memory_order_acquire) == kStateReady && s->magic == kBoardMagic &&
          s->layout == kBoardLayout && s->size == sizeof(BoardState);
-}
-
-// A board's memory cut short under a program (truncate on /dev/shm/...) would end
-// it with SIGBUS at its next access past the new end. Each board mapped here is
-// registered; a fault inside one replaces its pages with zeros, so that the
-// access completes, and marks it cut, so that the operation fails with an error.
-// A fault anywhere else goes to whatever handled SIGBUS before.
-struct GuardedRange {
-  std::atomic<std::uintptr_t> start{0};
-  std::atomic<std::uintptr_t> end{0};
-  std::atomic<bool> cut{false};
-};
-constexpr int kGuardedRanges = 64;
-GuardedRange g_guarded[kGuardedRanges];
-struct sigaction g_previous_sigbus {};
-
-void on_sigbus(int sig, siginfo_t* info, void* context) {
-  const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  for (GuardedRange& range : g_guarded) {
-    const std::uintptr_t start = range.start.load(std::memory_order_acquire);
-    const std::uintptr_t end = range.end.load(std::memory_order_acquire);
-    if (start == 0 || address < start || address >= end) continue;
-    mmap(reinterpret_cast<void*>(start), end - start, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
-         -1, 0);
-    range.cut.store(true, std::memory_order_release);
-    return;
-  }
-  if ((g_previous_sigbus.sa_flags & SA_SIGINFO) != 0 && g_previous_sigbus.sa_sigaction != nullptr) {
-    g_previous_sigbus.sa_sigaction(sig, info, context);
-  } else if (g_previous_sigbus.sa_handler != SIG_DFL && g_previous_sigbus.sa_handler != SIG_IGN) {
-    g_previous_sigbus.sa_handler(sig);
-  } else {
-    // The fault happens again on return, and is then what it would have been.
-    signal(SIGBUS, SIG_DFL);
-  }
-}
-
-// Registers the board mapped at `map`; the slot, or -1 when all are taken (the
-// board then goes unguarded).
-int guard_board(void* map, std::size_t size) {
-  static std::once_flag installed;
-  std::call_once(installed, [] {
-    struct sigaction action {};
-    action.sa_sigaction = on_sigbus;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &g_previous_sigbus);
-  });
-  const auto start = reinterpret_cast<std::uintptr_t>(map);
-  for (int slot = 0; slot < kGuardedRanges; ++slot) {
-    std::uintptr_t free_slot = 0;
-    if (g_guarded[slot].start.compare_exchange_strong(free_slot, start, std::memory_order_acq_rel)) {
-      g_guarded[slot].cut.store(false, std::memory_order_relaxed);
-      g_guarded[slot].end.store(start + size, std::memory_order_release);
-      return slot;
-    }
-  }
-  return -1;
-}
-
-bool guard_cut(int slot) { return slot >= 0 && g_guarded[slot].cut.load(std::memory_order_acquire); }
-
-// Reads `size` bytes at `address` of this process, or fails where nothing is
-// mapped there (instead of faulting).
-bool read_own(const void* address, void* into, std::size_t size) {
-  iovec local{into, size};
-  iovec remote{const_cast<void*>(address), size};
-  return process_vm_readv(getpid(), &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
-}
-
-// Whether the calling thread's list of the robust locks it holds, which glibc
-// and the kernel keep through the locks themselves, reaches into the `size`
-// bytes at `start`. A board's memory must stay mapped while it does: the next
-// lock the thread takes writes through the list. A program holds such a lock
-// when korvasim reset moved it to the new board in the middle of an operation
-// (its bus taken on the old one), or when a damaged lock could not be given back.
-// Where the list cannot be read, it is taken to reach there.
-bool held_locks_reach(const void* start, std::size_t size) {
-  robust_list_head* head = nullptr;
-  std::size_t length = 0;
-  if (syscall(SYS_get_robust_list, 0, &head, &length) != 0 || head == nullptr) return true;
-  const auto lo = reinterpret_cast<std::uintptr_t>(start);
-  const auto inside = [&](const void* p) {
-    const std::uintptr_t a = reinterpret_cast<std::uintptr_t>(p) & ~std::uintptr_t{1};  // bit 0 marks a PI lock
-    return a >= lo && a < lo + size;
-  };
-  if (inside(head->list_op_pending)) return true;
-  const robust_list* entry = head->list.next;
-  for (int n = 0; n < 4096; ++n) {
-    entry = reinterpret_cast<const robust_list*>(reinterpret_cast<std::uintptr_t>(entry) & ~std::uintptr_t{1});
-    if (entry == &head->list) return false;
-    if (inside(entry)) return true;
-    robust_list next{};
-    if (!read_own(entry, &next, sizeof next)) return true;
-    entry = next.next;
-  }
-  return true;
-}
-
-void unguard_board(int slot) {
-  if (slot < 0) return;
-  g_guarded[slot].end.store(0, std::memory_order_release);
-  g_guarded[slot].start.store(0, std::memory_order_release);
 }
 
 // How long an operation waits for the board before it says who holds it. A
@@ -346,7 +244,7 @@ class Damaged : public Mendable {
 };
 
 [[noreturn]] void damaged(const Mapped& b, std::string what) {
-  if (guard_cut(b.guard)) what = "it was cut short, as truncate does, while this program used it";
+  if (buslock::memory_cut(b.guard)) what = "it was cut short, as truncate does, while this program used it";
   // The port and name are the ones this program attached by, not what the
   // (damaged) memory holds.
   throw Damaged("cannot use the virtual board " + b.name + ": its memory is damaged (" + what + "); run " +
@@ -513,16 +411,16 @@ int checked_input(Input input) {
 struct Board::Impl : Mapped {
 
   ~Impl() {
-    const bool cut = guard_cut(guard);
-    unguard_board(guard);
+    const bool cut = buslock::memory_cut(guard);
+    buslock::unguard_memory(guard);
     // A cut board's zeros stay mapped: the thread's robust-lock list may still
     // point into them. So does a board one of whose locks this thread holds.
-    if (s && !cut && !held_locks_reach(s, sizeof(BoardState))) munmap(s, sizeof(BoardState));
+    if (s && !cut && !buslock::held_locks_reach(s, sizeof(BoardState))) munmap(s, sizeof(BoardState));
   }
 
   // Fails when the board's memory was cut short under this program.
   void check_intact() const {
-    if (guard_cut(guard)) damaged(*this, "");
+    if (buslock::memory_cut(guard)) damaged(*this, "");
   }
 
   // Called before each operation: the board it is to work on, which is the new
@@ -593,7 +491,7 @@ Board::Board(std::uint16_t port) : impl_(std::make_unique<Impl>()) {
   }
   void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, seg.fd, 0);
   if (map == MAP_FAILED) fail("cannot map the virtual board " + shm_path(name), errno);
-  impl_->guard = guard_board(map, sizeof(BoardState));
+  impl_->guard = buslock::guard_memory(map, sizeof(BoardState));
   auto* s = static_cast<BoardState*>(map);
   impl_->s = s;
   if (!compatible(s)) initialise(s, port);  // new, or its maker died half-way
@@ -868,11 +766,11 @@ std::optional<std::string> reset_board(std::uint16_t port) {
     void* map = mmap(nullptr, sizeof(BoardState), PROT_READ | PROT_WRITE, MAP_SHARED, old.fd, 0);
     if (map != MAP_FAILED) {
       const Mapped mapped{port, name, shm_path(name), static_cast<BoardState*>(map),
-                          guard_board(map, sizeof(BoardState))};
+                          buslock::guard_memory(map, sizeof(BoardState))};
       why = old_board_trouble(mapped);
-      if (!guard_cut(mapped.guard)) mark_moved(mapped.s);
-      const bool cut = guard_cut(mapped.guard);
-      unguard_board(mapped.guard);
+      if (!buslock::memory_cut(mapped.guard)) mark_moved(mapped.s);
+      const bool cut = buslock::memory_cut(mapped.guard);
+      buslock::unguard_memory(mapped.guard);
       if (!cut) munmap(map, sizeof(BoardState));
     }
   }

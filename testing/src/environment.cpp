@@ -15,7 +15,6 @@
 #include <system_error>
 
 #include "korva/automation/registry.h"
-#include "korva/buslock/user_bus.h"
 
 namespace korva::testing {
 
@@ -27,24 +26,14 @@ fs::path g_root;
 std::string g_instance;
 
 // Removes the private folder and the virtual boards of this process's instance
-// (POSIX shared memory objects show as /dev/shm/<name>), and the bus memory of
-// every stand-in device node in the folder (korva/buslock/user_bus.h).
+// (POSIX shared memory objects show as /dev/shm/<name>); the user's bus memory
+// (korva/buslock/user_bus.h) lies in the folder, as its XDG_RUNTIME_DIR.
 void clean_up() {
   std::error_code ec;
   if (!g_instance.empty()) {
     for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
       const std::string name = entry.path().filename().string();
       if (name.find("-" + g_instance + "-") != std::string::npos) shm_unlink(("/" + name).c_str());
-    }
-  }
-  if (!g_root.empty()) {
-    for (auto it = fs::recursive_directory_iterator(g_root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-      if (!it->is_regular_file(ec)) continue;
-      const int fd = open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0) continue;
-      shm_unlink(buslock::UserBus::memory_name(fd).c_str());
-      close(fd);
     }
   }
   if (!g_root.empty()) fs::remove_all(g_root, ec);
@@ -102,6 +91,10 @@ const fs::path& isolate() {
   std::random_device rd;
   g_instance = "t" + std::to_string(getpid()) + "x" + std::to_string(rd() % 1000000);
   set("HOME", (g_root / "home").string());
+  // The user's bus memory of the test's stand-in devices.
+  fs::create_directories(g_root / "run");
+  fs::permissions(g_root / "run", fs::perms::owner_all);
+  set("XDG_RUNTIME_DIR", (g_root / "run").string());
   set("XDG_DATA_HOME", (g_root / "data").string());
   // The machine's records (an installed package's) and a launcher's are not this
   // test's: only what the test registers is seen.

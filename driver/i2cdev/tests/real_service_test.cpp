@@ -41,7 +41,7 @@ class RealService : public ::testing::Test {
   void TearDown() override {
     const int fd = ::open(std::getenv("KORVA_FAKE_NODE_FILE"), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return;
-    shm_unlink(korva::buslock::UserBus::memory_name(fd).c_str());
+    unlink(korva::buslock::UserBus::memory_path(fd).c_str());
     ::close(fd);
   }
 

@@ -1,6 +1,7 @@
 #include "korva/buslock/user_bus.h"
 
 #include <pthread.h>
+#include <pwd.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +23,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "korva/buslock/memory_guard.h"
 #include "korva/buslock/robust_mutex.h"
 
 namespace korva::buslock {
@@ -32,13 +36,111 @@ constexpr std::uint32_t kMagic = 0x4B425553;  // "KBUS"
   throw std::system_error(error, std::generic_category(), what);
 }
 
-// The shared memory's name: the user, then the file system and inode of the
-// device's node, which every program that opens that node finds alike.
-std::string shared_name(int fd) {
+std::string user_text(uid_t uid) {
+  passwd pw{};
+  passwd* found = nullptr;
+  char buf[1024];
+  std::string text = "user ";
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) text += std::string(found->pw_name) + ", ";
+  return text + "uid " + std::to_string(uid);
+}
+
+std::string kind_text(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "a file";
+  return "a device";
+}
+
+// Who may remove what another user left under a name of the user's: its owner
+// (where the folder lets them) or root.
+std::string who_removes(const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return "you";
+  return st.st_uid == 0 ? "root" : "its owner (" + user_text(st.st_uid) + ") or root";
+}
+
+// "is a folder owned by user ann, uid 1001; ..." for what is found at `path`
+// where a private file or folder of the user's was wanted.
+std::string refusal(const std::string& path, const struct stat& st, const std::string& wanted) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  const bool own = st.st_uid == ::geteuid();
+  std::string what = path + " is not " + wanted + ": it is " + kind_text(st.st_mode) + " owned by " +
+                     (own ? "you (" + user_text(st.st_uid) + ")" : user_text(st.st_uid)) + " with permissions " +
+                     mode + "; ";
+  const std::string remove = S_ISDIR(st.st_mode) ? "rm -r " + path : "rm " + path;
+  if (own) return what + "remove it (" + remove + "), then start the program again";
+  return what + who_removes(st) + " must remove it (" + remove + "), then start the program again";
+}
+
+// A folder of the user's own that no one else may enter, opened as a descriptor
+// so that whatever happens to its name meanwhile, what was checked is what is used.
+int open_private_folder(const std::string& path, std::string* why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0) {
+    const int error = errno;
+    if (why != nullptr && ::lstat(path.c_str(), &st) == 0) *why = refusal(path, st, "a folder of yours that only you may enter");
+    if (why != nullptr && why->empty()) *why = "cannot open " + path + ": " + std::strerror(error);
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+    if (why != nullptr) *why = refusal(path, st, "a folder of yours that only you may enter");
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The host's name as a file name may carry it: the fallback folder may be in a
+// home folder that several machines share, whose devices are not the same.
+std::string host_text() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  std::string out;
+  for (const char* c = name; *c != '\0' && out.size() < 64; ++c)
+    out += (std::isalnum(static_cast<unsigned char>(*c)) || *c == '-' || *c == '.') ? *c : '_';
+  return out.empty() ? "localhost" : out;
+}
+
+struct Place {
+  std::string folder;
+  std::string prefix;  // of the memory's file name
+};
+
+Place memory_place() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    const int fd = open_private_folder(runtime, nullptr);
+    if (fd >= 0) {
+      ::close(fd);
+      return {runtime, "korvalab-bus-"};
+    }
+  }
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    fail("cannot find a folder for the bus memory: neither XDG_RUNTIME_DIR nor HOME names a folder of yours", ENOENT);
+  }
+  const std::string cache = std::string(home) + "/.cache";
+  const std::string folder = cache + "/korvalab";
+  // Missing folders are made for the user alone; the last is checked, as a
+  // descriptor, to be the user's own that no one else may enter.
+  if (::mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot make " + cache, errno);
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("cannot make " + folder, errno);
+  std::string why;
+  const int fd = open_private_folder(folder, &why);
+  if (fd < 0) fail("cannot keep the bus memory in " + folder + ": " + why, EPERM);
+  ::close(fd);
+  return {folder, "bus-" + host_text() + "-"};
+}
+
+// The memory's file name: the file system and inode of the device's node, which
+// every program that opens that node finds alike.
+std::string memory_file(const Place& place, int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) fail("cannot examine the device", errno);
-  return "/korvalab-bus-" + std::to_string(::geteuid()) + "-" + std::to_string(st.st_dev) + "-" +
-         std::to_string(st.st_ino);
+  return place.folder + "/" + place.prefix + std::to_string(st.st_dev) + "-" + std::to_string(st.st_ino);
 }
 
 }  // namespace
@@ -48,33 +150,53 @@ struct UserBus::Shared {
   pthread_mutex_t mutex;  // process-shared, robust, priority-inheriting
 };
 
-UserBus::UserBus(int fd, std::string name) : name_(std::move(name)) {
-  const std::string shm = shared_name(fd);
-  memory_ = "/dev/shm" + shm;
-  const std::string where = "the bus memory /dev/shm" + shm + " of " + name_;
-  const int mem = ::shm_open(shm.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (mem < 0) fail("cannot open " + where, errno);
+std::string UserBus::memory_folder() { return memory_place().folder; }
+
+std::string UserBus::memory_path(int fd) { return memory_file(memory_place(), fd); }
+
+UserBus::UserBus(int fd, std::string name) : fd_(fd), name_(std::move(name)) { attach(); }
+
+void UserBus::attach() {
+  const Place place = memory_place();
+  memory_ = memory_file(place, fd_);
+  const std::string where = "the bus memory " + memory_ + " of " + name_;
+  std::string why;
+  const int folder = open_private_folder(place.folder, &why);
+  if (folder < 0) fail("cannot use " + where + ": " + why, EPERM);
+  const std::string file = memory_.substr(place.folder.size() + 1);
+  // Not through a link, and without waiting on a pipe planted in its place.
+  const int mem = ::openat(folder, file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+  const int open_error = errno;
+  struct stat st {};
+  if (mem < 0) {
+    const bool found = ::fstatat(folder, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folder);
+    if (found) fail(refusal(memory_, st, "the bus memory of " + name_), EPERM);
+    fail("cannot open " + where, open_error);
+  }
+  ::close(folder);
   struct Closer {
     int fd;
     ~Closer() { ::close(fd); }
   } closer{mem};
-  struct stat st {};
   if (::fstat(mem, &st) != 0) fail("cannot examine " + where, errno);
-  // Only a private object of the user's own: another user's memory could hold
-  // the user's programs up, or make them take turns with nobody.
+  // Only a private file of the user's own: another user's could hold the
+  // user's programs up, or make them take turns with nobody.
   if (st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0) {
-    fail(where + " is not the user's own private memory (remove it: rm /dev/shm" + shm + ")", EPERM);
+    fail(refusal(memory_, st, "the bus memory of " + name_), EPERM);
   }
   // Whoever holds the file lock makes the memory or finds it made; a maker that
-  // died half-way leaves it to the next.
+  // died half-way leaves it to the next. Memory cut short (to 0 by truncate) is
+  // made anew the same way.
   if (::flock(mem, LOCK_EX) != 0) fail("cannot lock " + where, errno);
   if (st.st_size == 0 && ::ftruncate(mem, sizeof(Shared)) != 0) fail("cannot make " + where, errno);
   if (::fstat(mem, &st) != 0 || st.st_size != static_cast<off_t>(sizeof(Shared))) {
-    fail(where + " has the wrong size (remove it: rm /dev/shm" + shm + ")", EINVAL);
+    fail(where + " has the wrong size (remove it: rm " + memory_ + ")", EINVAL);
   }
   void* map = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, mem, 0);
   if (map == MAP_FAILED) fail("cannot map " + where, errno);
   shared_ = static_cast<Shared*>(map);
+  guard_ = guard_memory(map, sizeof(Shared));
   if (shared_->magic.load(std::memory_order_acquire) != kMagic) {
     init_bus_mutex(&shared_->mutex);
     shared_->magic.store(kMagic, std::memory_order_release);
@@ -82,18 +204,36 @@ UserBus::UserBus(int fd, std::string name) : name_(std::move(name)) {
   ::flock(mem, LOCK_UN);
 }
 
-std::string UserBus::memory_name(int fd) { return shared_name(fd); }
-
-UserBus::~UserBus() {
-  if (shared_ != nullptr) ::munmap(shared_, sizeof(Shared));
+// Memory that was cut short stays mapped (its zeros), as does memory that the
+// thread's list of held locks still reaches into.
+void UserBus::detach() noexcept {
+  if (shared_ == nullptr) return;
+  const bool cut = memory_cut(guard_);
+  unguard_memory(guard_);
+  guard_ = -1;
+  if (!cut && !held_locks_reach(shared_, sizeof(Shared))) ::munmap(shared_, sizeof(Shared));
+  shared_ = nullptr;
 }
 
+UserBus::~UserBus() { detach(); }
+
 void UserBus::take() {
+  // After a cut, the next operation makes the memory anew.
+  if (memory_cut(guard_)) {
+    detach();
+    attach();
+  }
   std::string damage;
   const int r = take_bus_mutex(&shared_->mutex, memory_, &damage);
+  if (memory_cut(guard_)) {
+    // What was taken lies in the zeros that replaced the memory: nobody shares it.
+    fail("the bus memory " + memory_ + " of " + name_ +
+             " was cut short (as truncate does) while this program used it; it is made anew at the next operation",
+         EIO);
+  }
   if (!damage.empty()) {
-    fail("the bus memory of " + name_ + " is damaged (" + damage +
-             "); remove it (rm " + memory_ + "), then start the program again",
+    fail("the bus memory of " + name_ + " is damaged (" + damage + "); remove it (rm " + memory_ +
+             "), then start the program again",
          EINVAL);
   }
   if (r == ETIMEDOUT) {
