@@ -25,9 +25,11 @@ class DriverBus {
   explicit DriverBus(std::uint16_t port);
 
   // Writes `control` to `chip`, then reads `count` bytes (1 to kMaxReadBytes)
-  // in one held read. The first byte is the conversion the converter made
-  // before the control byte took effect; each byte after it is a conversion
-  // made at the acknowledge of the byte before. False when the chip did not
+  // in one held read. The first byte is the last conversion the converter
+  // made before (in an earlier read); the converter converts while it sends the
+  // result before, so byte j >= 1 is the conversion made at the acknowledge of
+  // byte j - 2 (byte 1: of the read address), while byte j - 1 went out (the
+  // time model is Sampler's, capture/src/sampler.cpp). False when the chip did not
   // acknowledge its address: the bytes then read as the undriven line, 255.
   bool read_block(int chip, std::uint8_t control, std::uint8_t* bytes, std::size_t count);
 

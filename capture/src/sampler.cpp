@@ -5,6 +5,8 @@
 
 #include "checks.h"
 #include "driver_binding.h"
+#include "korva/automation/runtime_error.h"
+#include "korva/bus_operation.h"
 
 namespace korva::capture::detail {
 
@@ -12,6 +14,10 @@ namespace {
 
 // Held reads per block at the bus's pace: one read of 256 bytes.
 constexpr std::size_t kHeldBlockBytes = 256;
+// The most data bytes one held read of a block takes (as a block of the
+// default size): a block of more is read in several, with the clock read
+// between them.
+constexpr std::size_t kReadBytes = 256;
 
 std::int64_t now_ns() {
   timespec ts{};
@@ -71,23 +77,121 @@ Sampler::Sampler(const std::vector<int>& inputs, bool held, std::size_t per_bloc
   raw_.resize(held ? reads_[0].bytes : bytes);
 }
 
-bool Sampler::read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts) {
+// ---- The conversions' times -------------------------------------------------
+//
+// A held read on the wire, from the moment the bus is held: the start
+// condition, the write address, the control byte, a repeated start, the read
+// address, then the data bytes, each acknowledged by the master but the last,
+// and the stop. The converter starts a conversion at each acknowledge of a
+// read (the read address's, then each data byte's) and sends the result of the
+// one before while it converts: data byte 0 is the conversion from before the
+// read, and data byte j (j >= 1) the conversion made at the acknowledge that
+// ended wire byte j + 1 (the read address for j = 1), while data byte j - 1
+// went out. A start, repeated start or stop takes a few port accesses where a
+// byte takes some sixty: a tenth of a byte.
+
+namespace {
+
+constexpr double kConditionBytes = 0.1;
+
+// Bytes on the wire from the bus held to the end of a held read of `count`
+// data bytes.
+double wire_bytes(std::size_t count) {
+  return 3.0 * kConditionBytes + static_cast<double>(DriverBus::kHeaderBytes + count);
+}
+
+// Bytes on the wire from the bus held to the conversion of data byte j >= 1.
+double conversion_at(std::size_t j) { return 2.0 * kConditionBytes + static_cast<double>(j + 2); }
+
+// A block is taken to have been stopped within its read (the process
+// preempted, a debugger) when it took this much longer than its bytes at the
+// session's fastest pace.
+constexpr double kGapFraction = 0.25;
+constexpr double kGapLeastNs = 50'000.0;
+
+// korva_bus_taken_ns of the bus service beneath the driver, or null where the
+// service has none; looked up once.
+korva_bus_taken_fn bus_taken_function() {
+  static const korva_bus_taken_fn found = [] {
+    try {
+      return reinterpret_cast<korva_bus_taken_fn>(korva::control::bind("korva_bus_taken_ns"));
+    } catch (const korva::automation::RuntimeError&) {
+      return static_cast<korva_bus_taken_fn>(nullptr);
+    }
+  }();
+  return found;
+}
+
+}  // namespace
+
+Sampler::Timed Sampler::timed_read(const ChipRead& r, std::uint8_t control, std::uint8_t* bytes, std::size_t count) {
+  const korva::control::driver::Operation operation;  // so that the service's time of taking is this read's
+  const std::int64_t before = now_ns();
+  const bool answered = bus_.read_block(r.chip, control, bytes, count);
+  const std::int64_t after = now_ns();
+  // From the moment the bus was held where the service tells it; else from the
+  // clock before the call, which takes any wait for the bus into the read.
+  std::int64_t held = before;
+  if (const korva_bus_taken_fn taken = bus_taken_function()) {
+    const std::int64_t t = taken();
+    if (t >= before && t <= after) held = t;
+  }
+  return {answered, held, after};
+}
+
+std::int64_t Sampler::time_of(const Timed& read, double per_byte, double at_byte) {
+  return read.held + static_cast<std::int64_t>(at_byte * per_byte);
+}
+
+bool Sampler::read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts, bool& gap) {
   const ChipRead& r = reads_[0];
-  const std::size_t bytes = 1 + n * stride_;
   const std::uint8_t control = static_cast<std::uint8_t>(kOutputOn | (stride_ > 1 ? kAutoIncrement : 0) | r.low);
-  const std::int64_t t0 = now_ns();
-  const bool answered = bus_.read_block(r.chip, control, raw_.data(), bytes);
-  const std::int64_t t1 = now_ns();
-  // The bytes go out at an even pace between the two clock readings; the
-  // conversion of byte j starts at the acknowledge of the byte before it.
-  const double wire_bytes = static_cast<double>(bytes + DriverBus::kHeaderBytes);
-  const double per_byte = static_cast<double>(t1 - t0) / wire_bytes;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::uint8_t* sample = raw_.data() + 1 + k * stride_;
-    // The middle of the sample's bytes' conversions.
-    const double at = static_cast<double>(DriverBus::kHeaderBytes + k * stride_) + 0.5 * static_cast<double>(stride_ + 1);
-    t_ns[k] = t0 + static_cast<std::int64_t>(at * per_byte);
-    for (std::size_t i = 0; i < where_.size(); ++i) counts[k * where_.size() + i] = sample[where_[i]];
+  const std::size_t width = where_.size();
+  // The whole block is one operation on the bus, read in held reads of at most
+  // kReadBytes bytes with the clock read between them, so that a stop of
+  // the process within the block moves the times of one read's samples at
+  // most, and shows in that read's length.
+  const korva::control::driver::Operation operation;
+  bool answered = true;
+  gap = false;
+  std::size_t done = 0;
+  // One input: the conversion made at the last acknowledge of a read is the
+  // first byte of the next read in the same operation (the control byte
+  // selects the same input and starts no conversion): a sample, at the time
+  // of that acknowledge.
+  bool carry = false;
+  std::int64_t carry_t = 0;
+  while (done < n) {
+    const std::size_t left = n - done;
+    const std::size_t fresh = std::min(carry ? left - 1 : left, kReadBytes / stride_);  // samples from data bytes 1 on
+    const std::size_t bytes = 1 + fresh * stride_;
+    const Timed read = timed_read(r, control, raw_.data(), bytes);
+    answered = answered_of(read) && answered;
+    // The bytes went out at an even pace while the bus was held.
+    const double wire = wire_bytes(bytes);
+    const double per_byte = static_cast<double>(read.end - read.held) / wire;
+    if (bytes >= 32) {
+      if (fastest_per_byte_ > 0.0 && per_byte > fastest_per_byte_ * (1.0 + kGapFraction) &&
+          (per_byte - fastest_per_byte_) * wire > kGapLeastNs) {
+        gap = true;
+      }
+      if (fastest_per_byte_ == 0.0 || per_byte < fastest_per_byte_) fastest_per_byte_ = per_byte;
+    }
+    if (carry) {
+      t_ns[done] = carry_t;
+      counts[done * width] = raw_[0];
+      ++done;
+    }
+    for (std::size_t k = 0; k < fresh; ++k, ++done) {
+      const std::uint8_t* sample = raw_.data() + 1 + k * stride_;
+      // The middle of the sample's bytes' conversions: data bytes 1 + k * stride
+      // to (k + 1) * stride.
+      const double first = conversion_at(1 + k * stride_), last = conversion_at((k + 1) * stride_);
+      t_ns[done] = time_of(read, per_byte, 0.5 * (first + last));
+      for (std::size_t i = 0; i < width; ++i) counts[done * width + i] = sample[where_[i]];
+    }
+    carry = stride_ == 1;
+    carry_t = time_of(read, per_byte, conversion_at(bytes));
   }
   return answered;
 }
@@ -100,9 +204,14 @@ bool Sampler::read_one(std::int64_t* t_ns, std::uint8_t* counts) {
   for (std::size_t k = 0; k < reads_.size(); ++k) {
     const ChipRead& r = reads_[k];
     const std::uint8_t control = static_cast<std::uint8_t>(kOutputOn | kAutoIncrement | r.low);
-    const std::int64_t t0 = now_ns();
-    answered = bus_.read_block(r.chip, control, at, r.bytes) && answered;
-    if (k == 0) *t_ns = t0 + (now_ns() - t0) / 2;
+    const Timed read = timed_read(r, control, at, r.bytes);
+    answered = answered_of(read) && answered;
+    if (k == 0) {
+      // The row's time: the middle of the first chip's conversions (data bytes
+      // 1 to bytes - 1).
+      const double per_byte = static_cast<double>(read.end - read.held) / wire_bytes(r.bytes);
+      *t_ns = time_of(read, per_byte, 0.5 * (conversion_at(1) + conversion_at(r.bytes - 1)));
+    }
     at += r.bytes;
   }
   for (std::size_t i = 0; i < where_.size(); ++i) counts[i] = raw_[where_[i]];

@@ -21,11 +21,13 @@ class Sampler {
 
   // At the bus's pace: one held read, `n` samples (at most a block) into `t_ns`
   // (monotonic nanoseconds, each sample's conversion) and `counts`. Returns
-  // whether the converter answered.
-  bool read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts);
+  // whether the converter answered; `gap` tells that the read took longer than
+  // its bytes at the fastest pace this sampler has seen (the process was
+  // stopped within it), so that its samples' times are uncertain by as much.
+  bool read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts, bool& gap);
 
   // One sample of every input: one held read per chip, all in one operation on
-  // the bus. Its time is that of the first chip's conversions.
+  // the bus. Its time is the middle of the first chip's conversions.
   bool read_one(std::int64_t* t_ns, std::uint8_t* counts);
 
  private:
@@ -37,7 +39,17 @@ class Sampler {
     std::size_t bytes = 0;  // 1 + pins read
   };
 
+  // One held read, timed: when the bus was held for it, and when it ended.
+  struct Timed {
+    bool answered = false;
+    std::int64_t held = 0, end = 0;
+  };
+  Timed timed_read(const ChipRead& r, std::uint8_t control, std::uint8_t* bytes, std::size_t count);
+  static std::int64_t time_of(const Timed& read, double per_byte, double at_byte);
+  static bool answered_of(const Timed& read) { return read.answered; }
+
   DriverBus& bus_;
+  double fastest_per_byte_ = 0.0;  // ns a wire byte, the fastest held read so far
   std::size_t stride_ = 1;
   std::size_t samples_per_block_ = 1;
   std::vector<ChipRead> reads_;

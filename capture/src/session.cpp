@@ -27,6 +27,9 @@ namespace {
 // The longest sleep between two looks at a stop request: a session ends within
 // this (and the bus operation in progress) of stop().
 constexpr std::int64_t kStopLatencyNs = 2'000'000;
+// A paced sample whose conversion lies more than this (or half a step) after
+// its grid point is late.
+constexpr double kLateNs = 1e6;
 // The most time a paced block gathers before it is handed on.
 constexpr double kPacedBlockSeconds = 0.1;
 
@@ -117,8 +120,8 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
   std::int64_t origin = 0;  // the first sample's time, or the trigger sample's
   std::uint64_t origin_point = 0;
   double first_t = 0.0, last_t = 0.0;
-  std::uint64_t missed_pending = 0;
-  bool no_answer_pending = false;
+  std::uint64_t missed_pending = 0, late_pending = 0;
+  bool no_answer_pending = false, gap_pending = false;
   bool done = false;
 
   for (const OutputStep& step : s.steps) bus.write_output(step.output, step.value);
@@ -126,6 +129,7 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
   const TightTimers tight(!held);
   const std::int64_t start = now_ns();
   const double period_ns = rate > 0.0 ? 1e9 / rate : 0.0;
+  const double late_ns = std::min(kLateNs, period_ns / 2);
   std::uint64_t k = 0;  // grid point of the next sample
   const auto stopped = [&] { return stop.load(std::memory_order_relaxed); };
 
@@ -141,9 +145,14 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
     b.first = summary.samples - filled;
     b.missed = missed_pending;
     b.no_answer = no_answer_pending;
+    b.late = late_pending;
+    b.gap = gap_pending;
     summary.no_answer = summary.no_answer || no_answer_pending;
+    summary.gaps += gap_pending ? 1 : 0;
     missed_pending = 0;
+    late_pending = 0;
     no_answer_pending = false;
+    gap_pending = false;
     filled = 0;
     emit(listeners, b);
   };
@@ -162,6 +171,10 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
     if (s.duration_s) {
       const double since = held ? t : static_cast<double>(static_cast<std::int64_t>(point - origin_point)) / rate;
       if (since >= *s.duration_s) return false;
+    }
+    if (!held && static_cast<double>(t_ns - start) - static_cast<double>(point) * period_ns > late_ns) {
+      ++late_pending;
+      ++summary.late;
     }
     if (summary.samples == 0) first_t = t;
     out_t[filled] = t;
@@ -182,7 +195,9 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
       if (s.count && (!trigger || trigger->triggered())) {
         n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *s.count - summary.samples));
       }
-      answered = sampler.read_held(n, read_t.data(), read_counts.data());
+      bool gap = false;
+      answered = sampler.read_held(n, read_t.data(), read_counts.data(), gap);
+      gap_pending = gap_pending || gap;
       for (std::size_t i = 0; i < n; ++i) read_points[i] = i;
     } else {
       // The next grid point, waited for in slices so that a stop is seen.

@@ -125,6 +125,8 @@ extern "C" void korva_bus_begin(void) { t_operations.begin(); }
 
 extern "C" void korva_bus_end(void) { t_operations.end(); }
 
+extern "C" long long korva_bus_taken_ns(void) { return t_operations.taken_ns(); }
+
 extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   VirtualPort& p = virtual_port();
   const BusForAccess bus(t_operations, p.bus);

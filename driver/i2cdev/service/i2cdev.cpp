@@ -99,4 +99,6 @@ void korva_bus_begin(void) { t_operations.begin(); }
 
 void korva_bus_end(void) { t_operations.end(); }
 
+long long korva_bus_taken_ns(void) { return t_operations.taken_ns(); }
+
 }  // extern "C"

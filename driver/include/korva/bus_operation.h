@@ -26,6 +26,12 @@
  * has waited 2 seconds fails with an error naming the process that holds the
  * bus and what to do. A holder that ends, however it ends, gives the bus up.
  * Keep operations short: everyone else waits for the whole of one.
+ *
+ * korva_bus_taken_ns tells when the calling thread's operation (the latest, or
+ * the one open) took the bus: CLOCK_MONOTONIC nanoseconds, after any wait for
+ * another program's operation; 0 before it ever took it. A capture times its
+ * samples from it. Services offer it beside the pair; a caller looks it up the
+ * same way and does without it where a service lacks it.
  */
 #ifndef KORVA_BUS_OPERATION_H
 #define KORVA_BUS_OPERATION_H
@@ -36,9 +42,11 @@ extern "C" {
 
 void korva_bus_begin(void);
 void korva_bus_end(void);
+long long korva_bus_taken_ns(void);
 
 /* Their types, for callers that look them up by name. */
 typedef void (*korva_bus_bound_fn)(void);
+typedef long long (*korva_bus_taken_fn)(void);
 
 #ifdef __cplusplus
 }

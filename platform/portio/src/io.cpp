@@ -25,3 +25,5 @@ extern "C" uint8_t PortIn(uint16_t address) { return service().in(address); }
 extern "C" void korva_bus_begin(void) { korva::portio::begin_operation(); }
 
 extern "C" void korva_bus_end(void) { korva::portio::end_operation(); }
+
+extern "C" long long korva_bus_taken_ns(void) { return korva::portio::bus_taken_ns(); }

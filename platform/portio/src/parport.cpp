@@ -409,6 +409,8 @@ void begin_operation() { t_operations.begin(); }
 
 void end_operation() noexcept { t_operations.end(); }
 
+std::int64_t bus_taken_ns() noexcept { return t_operations.taken_ns(); }
+
 OpenPort& PortService::port_for(std::uint16_t address, Register& reg) {
   for (auto& [device, open] : open_) {
     if (const std::optional<Register> at = register_at(address, open.base())) {

@@ -165,5 +165,7 @@ class PortService {
 // The calling thread's operations over the ports of the service.
 void begin_operation();
 void end_operation() noexcept;
+// When this thread's operation last took a port (korva/bus_operation.h).
+std::int64_t bus_taken_ns() noexcept;
 
 }  // namespace korva::portio

@@ -91,7 +91,11 @@ struct Block {
   std::size_t samples = 0;
   std::size_t inputs = 0;
   // Seconds from the first sample (from the trigger sample with a trigger), to
-  // the microsecond: the moment the sample's conversion was made.
+  // the microsecond: the moment the sample's conversion was made, timed from
+  // the moment its read had the bus (a wait for another program's operation
+  // is not in it). A sample of several inputs: the middle of their
+  // conversions; of two chips (paced), the middle of the first chip's, the
+  // second chip's read following in the same operation on the bus.
   std::span<const double> t;
   // samples x inputs counts, one sample after the other, in the order of
   // Settings::inputs.
@@ -104,6 +108,14 @@ struct Block {
   // A converter the block reads did not acknowledge its address: its readings
   // in this block are 255 and are no data.
   bool no_answer = false;
+  // Samples of a paced capture taken late: their conversion more than 1 ms (or
+  // half a step, if less) after their grid point. They are kept, at their own
+  // times.
+  std::uint64_t late = 0;
+  // The block's read took longer than its bytes at the bus's pace (the process
+  // was stopped within it: preempted, or held by a debugger): its samples'
+  // times are spread evenly over the read and uncertain by up to that delay.
+  bool gap = false;
   // A sweep's blocks: the value the output was set to for each sample (empty
   // in a capture).
   std::span<const std::uint8_t> set;
@@ -120,6 +132,8 @@ struct Summary {
   bool timed_out = false;    // the trigger did not come in its time-out
   bool stopped = false;      // ended by stop()
   bool no_answer = false;    // some block had a converter that did not answer
+  std::uint64_t late = 0;    // samples taken late (Block::late)
+  std::uint64_t gaps = 0;    // blocks whose read was stopped within (Block::gap)
 };
 
 class Capture {

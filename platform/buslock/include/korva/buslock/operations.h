@@ -4,8 +4,11 @@
 // same way over buses of its own kind.
 #pragma once
 
+#include <time.h>
+
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 namespace korva::buslock {
@@ -46,6 +49,11 @@ class ThreadOperations {
     }
   }
 
+  // When the calling thread last took a bus (CLOCK_MONOTONIC nanoseconds, 0
+  // before it ever did): for an operation, the moment its first access had the
+  // bus, after any wait for another program's operation.
+  std::int64_t taken_ns() const { return taken_ns_; }
+
   bool holds(const Bus& bus) const {
     for (std::size_t i = 0; i < held_count_; ++i)
       if (held_[i] == &bus) return true;
@@ -62,6 +70,11 @@ class ThreadOperations {
       if (operations.depth_ > 0 && operations.held_count_ == kMostBuses)
         throw std::length_error("one operation on the bus may use at most 8 ports or adapters");
       bus.take();
+      if (operations.depth_ == 0 || operations.held_count_ == 0) {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        operations.taken_ns_ = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+      }
       if (operations.depth_ > 0) {
         operations.held_[operations.held_count_++] = &bus;
       } else {
@@ -80,6 +93,7 @@ class ThreadOperations {
 
  private:
   int depth_ = 0;
+  std::int64_t taken_ns_ = 0;
   std::size_t held_count_ = 0;
   std::array<Bus*, kMostBuses> held_{};
 };
