@@ -36,6 +36,7 @@
 #include <sstream>
 #include <thread>
 
+#include "acquisition.h"
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
 #include "options.h"
@@ -165,6 +166,66 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   window().analyse_exponential();
   ASSERT_TRUE(window().fitted_exponential()) << window().analysis_text().toStdString();
   EXPECT_NEAR(window().fitted_exponential()->tau, tau, 0.05 * tau);
+}
+
+// What the summary says of a recording, as the acquisition counts it for the
+// window: the grid points every block missed (two holds of the bus by another
+// thread, each followed by blocks that missed none before the window takes
+// them), and a converter that did not answer in some block, even when the
+// blocks after it, taken at the same frame, answer.
+TEST_F(RecorderTest, TheAcquisitionCountsEveryBlocksMissedPointsAndASilentConverter) {
+  using namespace std::chrono_literals;
+  board().set_input(SimInput::V, 100);
+  capture::Settings s;
+  s.inputs = {3};  // v
+  s.rate = 1000;
+  s.block = 10;
+  s.duration_s = 60;  // ended by stop()
+  Acquisition acquisition(s);
+  QSignalSpy finished(&acquisition, &Acquisition::finished);
+  recorder::Run run("r", {3});
+  acquisition.start();
+  // Takes the blocks as the window does at each frame until `more` samples came.
+  const auto take_more = [&](std::size_t more) {
+    const std::size_t until = run.size() + more;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (run.size() < until && std::chrono::steady_clock::now() < deadline) {
+      acquisition.take_into(run);
+      std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_GE(run.size(), until) << "the capture did not go on";
+  };
+  take_more(50);
+  EXPECT_FALSE(acquisition.no_answer());
+  for (int hold = 0; hold < 2; ++hold) {
+    board().take_bus();
+    std::this_thread::sleep_for(80ms);
+    board().give_bus();
+    std::this_thread::sleep_for(100ms);
+    take_more(50);
+  }
+  board().set_absent(0, true);
+  std::this_thread::sleep_for(300ms);
+  board().set_absent(0, false);
+  std::this_thread::sleep_for(300ms);
+  const std::size_t before = run.size();
+  acquisition.take_into(run);
+  bool silent = false;
+  for (std::size_t i = before; i < run.size(); ++i) silent = silent || run.count(i, 0) == 255;
+  ASSERT_TRUE(silent) << "no sample while the converter was away";
+  ASSERT_EQ(run.count(run.size() - 1, 0), 100) << "no block answered after it";
+  take_more(50);
+  acquisition.stop();
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(10000)) << "the capture did not end";
+  acquisition.take_into(run);
+
+  // Every grid point from the first sample to the last was taken or missed. A
+  // sample's time is when it was taken, a little after its point: the first's
+  // and the last's lateness may make the time's count of points a few more.
+  const auto points = static_cast<std::uint64_t>(std::llround(run.time(run.size() - 1) * s.rate)) + 1;
+  ASSERT_GE(points, run.size() + 100) << "the holds of the bus missed no points";
+  EXPECT_GE(acquisition.missed() + run.size() + 3, points);
+  EXPECT_TRUE(acquisition.no_answer());
 }
 
 TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
