@@ -13,6 +13,13 @@
 
 int main(int argc, char** argv) {
   korva::tools::fail_writes_past_the_file_size_limit();
+  // The help and the version are answered on the terminal: they need no display.
+  QStringList words;
+  for (int i = 0; i < argc; ++i) words << QString::fromLocal8Bit(argv[i]);
+  const auto first_look = korva::recorder::read_command_line(words);
+  if (const auto* refusal = std::get_if<korva::recorder::Refusal>(&first_look); refusal && refusal->answer) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   // The window's class is the program's name, as the desktop entry expects.
   QApplication::setApplicationName("recorder");
@@ -25,10 +32,8 @@ int main(int argc, char** argv) {
   }
   const auto line = korva::recorder::read_command_line(QApplication::arguments());
   if (const auto* refusal = std::get_if<korva::recorder::Refusal>(&line)) {
-    const bool asked = QApplication::arguments().contains("--help") || QApplication::arguments().contains("-h") ||
-                       QApplication::arguments().contains("--version") || QApplication::arguments().contains("-v");
-    std::fprintf(asked ? stdout : stderr, "%s\n", refusal->message.toUtf8().constData());
-    return korva::tools::finish_output("recorder", asked ? 0 : 64);
+    std::fprintf(refusal->answer ? stdout : stderr, "%s\n", refusal->message.toUtf8().constData());
+    return korva::tools::finish_output("recorder", refusal->answer ? 0 : 64);
   }
   const auto& request = std::get<korva::recorder::Request>(line);
   korva::recorder::RecorderWindow window;

@@ -26,12 +26,12 @@ std::variant<Request, Refusal> read_command_line(const QStringList& arguments) {
     // The recorder is opened through the launcher, which gives it the board: its
     // usage names that command, not the path of the program file.
     QString help = parser.helpText();
-    const QString program = QCoreApplication::arguments().value(0);
+    const QString program = qApp ? QCoreApplication::arguments().value(0) : QStringLiteral("<executable_name>");
     const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program);
     if (at >= 0 && at < help.indexOf('\n')) help.replace(at, program.size(), "korvalab recorder");
-    return Refusal{help};
+    return Refusal{help, true};
   }
-  if (parser.isSet("version")) return Refusal{"recorder " + QCoreApplication::applicationVersion()};
+  if (parser.isSet("version")) return Refusal{"recorder " + QCoreApplication::applicationVersion(), true};
 
   Request request;
   if (parser.isSet(inputs)) {

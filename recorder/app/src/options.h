@@ -10,9 +10,11 @@
 namespace korva::recorder {
 
 // What the command line asks, or the message that says why it cannot be done
-// (the program then ends with status 64).
+// (the program then ends with status 64), or the answer to --help or --version
+// (on standard output, status 0).
 struct Refusal {
   QString message;
+  bool answer = false;
 };
 std::variant<Request, Refusal> read_command_line(const QStringList& arguments);
 

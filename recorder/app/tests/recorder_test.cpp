@@ -434,16 +434,20 @@ struct Ended {
 };
 
 // The recorder program run on this test's board as a command line runs it,
-// offscreen; `meanwhile` is called with its pid while it runs.
+// offscreen (or, not `offscreen`, as on a terminal with no display at all);
+// `meanwhile` is called with its pid while it runs.
 Ended run_recorder(const std::vector<std::string>& args, const std::function<void(pid_t)>& meanwhile = {},
-                   std::chrono::seconds limit = std::chrono::seconds(30)) {
+                   std::chrono::seconds limit = std::chrono::seconds(30), bool offscreen = true) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view v(*e);
-    if (!v.starts_with("LD_LIBRARY_PATH=") && !v.starts_with("QT_QPA_PLATFORM=")) env.emplace_back(v);
+    if (!v.starts_with("LD_LIBRARY_PATH=") && !v.starts_with("QT_QPA_PLATFORM=") && !v.starts_with("DISPLAY=") &&
+        !v.starts_with("WAYLAND_DISPLAY=")) {
+      env.emplace_back(v);
+    }
   }
   env.emplace_back("LD_LIBRARY_PATH=" KORVA_VIRTUAL_IO_DIR);
-  env.emplace_back("QT_QPA_PLATFORM=offscreen");
+  if (offscreen) env.emplace_back("QT_QPA_PLATFORM=offscreen");
   std::vector<std::string> words{KORVA_RECORDER};
   words.insert(words.end(), args.begin(), args.end());
   std::vector<char*> argv, envp;
@@ -533,6 +537,7 @@ TEST(RecorderCommandLine, HelpNamesTheCommandThatOpensTheRecorder) {
   const auto result = read_command_line({"recorder", "--help"});
   const auto* help = std::get_if<Refusal>(&result);
   ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->answer);
   EXPECT_TRUE(help->message.startsWith("Usage: korvalab recorder [options] [SESSION]\n"))
       << help->message.toStdString();
   EXPECT_TRUE(help->message.contains("--inputs")) << help->message.toStdString();
@@ -552,6 +557,19 @@ TEST_F(RecorderTest, TheCommandLineRecordsExportsAndQuits) {
   for (std::string line; std::getline(in, line);) ++rows;
   EXPECT_GE(rows, 150u);
   EXPECT_LE(rows, 202u);
+}
+
+// The help and the version are answered on a terminal with no display, as the
+// command line's own answers, not a window's.
+TEST(RecorderCommandLine, HelpAndVersionNeedNoDisplay) {
+  korva::testing::isolate();
+  const std::pair<const char*, const char*> rows[] = {{"--help", "korvalab recorder ["}, {"--version", "recorder 1."}};
+  for (const auto& [option, says] : rows) {
+    SCOPED_TRACE(option);
+    const Ended ended = run_recorder({option}, {}, std::chrono::seconds(20), false);
+    EXPECT_EQ(ended.status, 0) << ended.err;
+    EXPECT_NE(ended.out.find(says), std::string::npos) << ended.out;
+  }
 }
 
 TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
@@ -576,6 +594,7 @@ TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
     const auto* refusal = std::get_if<Refusal>(&result);
     ASSERT_NE(refusal, nullptr);
     EXPECT_TRUE(refusal->message.contains(row.says)) << refusal->message.toStdString();
+    EXPECT_FALSE(refusal->answer);
   }
   const auto ok = read_command_line({"recorder", "--inputs", "light,v", "--rate", "max", "--seconds", "2",
                                      "--export", "x.xlsx", "--quit", "lab.korvarec"});
