@@ -3,7 +3,7 @@
 # virtual board at full speed against one alone.
 add_executable(bench_share ${CMAKE_CURRENT_LIST_DIR}/share_bench.cpp)
 target_link_libraries(bench_share PRIVATE benchmark::benchmark korva_sim_io Korva_i2c korva_sim
-  korva_io_headers korva_i2c_headers korva_warnings)
+  korva_io_headers korva_i2c_headers korva_bus_operation korva_warnings)
 korva_run_path(bench_share korva_sim_io Korva_i2c korva_sim)
 
 # The same bounds on a parallel port (the hardware libio.so against the tests'

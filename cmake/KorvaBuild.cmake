@@ -25,6 +25,20 @@ if(KORVA_FUZZ)
                    -Wl,-rpath,${korva_asan_runtime_dir})
 endif()
 
+# The ThreadSanitizer build (clang only, scripts/ci-tsan.sh). Its run-time is
+# linked into each program (the shared one does not start on this toolchain),
+# so a library's calls into it are left for the program to satisfy: the
+# --no-undefined of the libraries is undone at the end of their link line.
+if(KORVA_TSAN)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KORVA_TSAN needs clang: configure with -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  set(CMAKE_CXX_CREATE_SHARED_LIBRARY "${CMAKE_CXX_CREATE_SHARED_LIBRARY} -Wl,-z,undefs")
+  set(CMAKE_C_CREATE_SHARED_LIBRARY "${CMAKE_C_CREATE_SHARED_LIBRARY} -Wl,-z,undefs")
+endif()
+
 # Libraries and programs land in one folder per layer in the build tree; installed
 # binaries find their libraries through RUNPATH (not RPATH, so LD_LIBRARY_PATH wins:
 # that is how the virtual board's libio.so is put first).

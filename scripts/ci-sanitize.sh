@@ -29,7 +29,8 @@ status=0
 ctest --test-dir "$build" -j"$jobs" --output-on-failure || status=$?
 
 # The report files the sanitizers wrote (a crashed tracer's are moved aside).
-findings() { find "$reports" -maxdepth 1 -type f | sort; }
+source scripts/sanitizer-reports.sh
+findings() { sanitizer_findings "$reports"; }
 # LeakSanitizer's own tracer, which stops the threads to look for leaks at exit,
 # now and then crashes on a loaded machine ("Tracer caught signal 11", about once
 # in 40 rounds of the smoke runs): that says nothing about our code. When every
@@ -52,12 +53,5 @@ if [ ${#found[@]} -gt 0 ] && lsan_crash_only "${found[@]}"; then
   mapfile -t found < <(findings)
 fi
 
-if [ ${#found[@]} -gt 0 ]; then
-  echo "ci-sanitize: the sanitizers reported ${#found[@]} finding(s):" >&2
-  for f in "${found[@]}"; do
-    echo "---- $(basename "$f")" >&2
-    cat "$f" >&2
-  done
-  status=1
-fi
+sanitizer_fail_on "ci-sanitize: the sanitizers reported" status ${found[@]+"${found[@]}"}
 exit $status

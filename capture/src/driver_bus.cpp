@@ -1,15 +1,15 @@
 #include "driver_bus.h"
 
-#include "driver_binding.h"
+#include "korva/driver_binding.h"
 
 namespace korva::capture::detail {
 
-using korva::control::DriverFunction;
+using korva::binding::DriverFunction;
 
 namespace {
 
 // The held read and the output write, bound at their first call as the board
-// control binds its six.
+// control binds its six (korva/driver_binding.h).
 constinit DriverFunction<decltype(::AD_Block)> HeldRead{"AD_Block"};
 constinit DriverFunction<decltype(::DA_Write)> OutputWrite{"DA_Write"};
 
@@ -19,8 +19,8 @@ constexpr std::uint8_t kControlByte = kOutputOn | kAutoIncrement;  // the board 
 
 // Both bound now, so that a driver lacking one fails before the first sample.
 DriverBus::DriverBus(std::uint16_t port) : port_(port) {
-  korva::control::bind("AD_Block");
-  korva::control::bind("DA_Write");
+  korva::binding::bind("AD_Block");
+  korva::binding::bind("DA_Write");
 }
 
 bool DriverBus::read_block(int chip, std::uint8_t control, std::uint8_t* bytes, std::size_t count) {

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "checks.h"
-#include "driver_binding.h"
-#include "korva/automation/runtime_error.h"
-#include "korva/bus_operation.h"
+#include "korva/driver_binding.h"
 
 namespace korva::capture::detail {
 
@@ -109,33 +107,17 @@ double conversion_at(std::size_t j) { return 2.0 * kConditionBytes + static_cast
 constexpr double kGapFraction = 0.25;
 constexpr double kGapLeastNs = 50'000.0;
 
-// korva_bus_taken_ns of the bus service beneath the driver, or null where the
-// service has none; looked up once.
-korva_bus_taken_fn bus_taken_function() {
-  static const korva_bus_taken_fn found = [] {
-    try {
-      return reinterpret_cast<korva_bus_taken_fn>(korva::control::bind("korva_bus_taken_ns"));
-    } catch (const korva::automation::RuntimeError&) {
-      return static_cast<korva_bus_taken_fn>(nullptr);
-    }
-  }();
-  return found;
-}
-
 }  // namespace
 
 Sampler::Timed Sampler::timed_read(const ChipRead& r, std::uint8_t control, std::uint8_t* bytes, std::size_t count) {
-  const korva::control::driver::Operation operation;  // so that the service's time of taking is this read's
+  const korva::binding::Operation operation;  // so that the service's time of taking is this read's
   const std::int64_t before = now_ns();
   const bool answered = bus_.read_block(r.chip, control, bytes, count);
   const std::int64_t after = now_ns();
   // From the moment the bus was held where the service tells it; else from the
   // clock before the call, which takes any wait for the bus into the read.
   std::int64_t held = before;
-  if (const korva_bus_taken_fn taken = bus_taken_function()) {
-    const std::int64_t t = taken();
-    if (t >= before && t <= after) held = t;
-  }
+  if (const std::int64_t t = korva::binding::bus_taken_ns(); t >= before && t <= after) held = t;
   return {answered, held, after};
 }
 
@@ -151,7 +133,7 @@ bool Sampler::read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts,
   // kReadBytes bytes with the clock read between them, so that a stop of
   // the process within the block moves the times of one read's samples at
   // most, and shows in that read's length.
-  const korva::control::driver::Operation operation;
+  const korva::binding::Operation operation;
   bool answered = true;
   gap = false;
   std::size_t done = 0;
@@ -200,7 +182,7 @@ bool Sampler::read_one(std::int64_t* t_ns, std::uint8_t* counts) {
   bool answered = true;
   std::uint8_t* at = raw_.data();
   // Both chips' reads in one operation: no other program's falls between them.
-  const korva::control::driver::Operation operation;
+  const korva::binding::Operation operation;
   for (std::size_t k = 0; k < reads_.size(); ++k) {
     const ChipRead& r = reads_[k];
     const std::uint8_t control = static_cast<std::uint8_t>(kOutputOn | kAutoIncrement | r.low);

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver_binding.h"
+#include "driver_calls.h"
 #include "identity.h"
 #include "korva/automation/number_reader.h"
 #include "korva/control/korva_members.h"

@@ -269,11 +269,11 @@ constexpr long kLookAtHolderNs = 50'000'000;
 
 // A held lock whose word names a live process that does not have the board open.
 std::optional<std::string> stranger_holder(const pthread_mutex_t& m, const std::string& path) {
-  const auto word = static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
+  const unsigned word = buslock::robust_mutex_word(m);
   const auto tid = static_cast<pid_t>(word & FUTEX_TID_MASK);
   bool stopped = false;
   if (tid == 0 || (word & FUTEX_OWNER_DIED) != 0 || process_text(tid, path, &stopped) ||
-      static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE)) != word)
+      buslock::robust_mutex_word(m) != word)
     return std::nullopt;
   return "its lock word names thread " + std::to_string(tid) + ", which does not exist or does not have the board open";
 }
@@ -346,11 +346,9 @@ class Locked {
       pthread_mutex_consistent(m_);
     } else if (r != 0) {
       if (r == ENOTRECOVERABLE) {
-        // glibc's trylock returns this with the lock word left holding the
-        // caller's thread id: clear it, so that the next program is told the
-        // same at once, not after the hold limit.
-        pid_t own = gettid();
-        __atomic_compare_exchange_n(&m_->__data.__lock, &own, 0, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED);
+        // So that the next program is told the same at once, not after the
+        // hold limit.
+        buslock::clear_own_word_of_unrecoverable(m_);
       }
       // The port and name are the ones this program attached by, not what the
       // (damaged) memory holds.
@@ -684,10 +682,6 @@ void mark_moved(BoardState* s) {
   s->ready.compare_exchange_strong(ready, kStateMoved, std::memory_order_acq_rel);
 }
 
-// glibc's owner field of a robust mutex that was left inconsistent by a holder
-// that died, and then unlocked by the next without being made consistent.
-constexpr int kLockNotRecoverable = 0x7FFFFFFE;
-
 // What was wrong with an old board of the caller's, judged from its memory
 // without taking its lock; nothing when it was a sound board at rest.
 std::optional<std::string> old_board_trouble(const Mapped& old) {
@@ -698,18 +692,18 @@ std::optional<std::string> old_board_trouble(const Mapped& old) {
     if (damage) return "the old one's memory was damaged (" + *damage + ")";
   if (const auto damage = stranger_holder(s->mutex, shm_path(old.name)))
     return "the old one's memory was damaged (" + *damage + ")";
-  if (__atomic_load_n(&s->mutex.__data.__owner, __ATOMIC_RELAXED) == kLockNotRecoverable)
+  if (buslock::robust_mutex_unrecoverable(s->mutex))
     return std::string("the old one's lock could not be taken");
   // A port access holds the lock for well under a microsecond: a lock word that
   // stays the same for 10 ms is held by a program that does not go on.
-  const int word = __atomic_load_n(&s->mutex.__data.__lock, __ATOMIC_RELAXED);
+  const unsigned word = buslock::robust_mutex_word(s->mutex);
   for (int ms = 0; word != 0 && ms < 10; ++ms) {
     usleep(1000);
-    if (__atomic_load_n(&s->mutex.__data.__lock, __ATOMIC_RELAXED) != word) return std::nullopt;
+    if (buslock::robust_mutex_word(s->mutex) != word) return std::nullopt;
   }
   if (word == 0) return std::nullopt;
   bool stopped = false;
-  const auto tid = static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+  const auto tid = static_cast<pid_t>(word & FUTEX_TID_MASK);
   const auto holder = tid > 0 ? process_text(tid, shm_path(old.name), &stopped) : std::nullopt;
   return holder ? "the old one was held by process " + *holder
                 : std::string("the old one's lock was held by a thread that does not have it open");

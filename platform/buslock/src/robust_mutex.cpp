@@ -42,10 +42,6 @@ unsigned thread_id_limit() {
   return limit;
 }
 
-unsigned lock_word(const pthread_mutex_t& m) {
-  return static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
-}
-
 }  // namespace
 
 // The kernel marks a robust lock as its owner's when the owner dies: it walks
@@ -67,16 +63,12 @@ bool take_over_from_vanished_holder(pthread_mutex_t* m) {
   return __atomic_compare_exchange_n(&m->__data.__lock, &word, died, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
 
-namespace {
-
-}  // namespace
-
 std::optional<std::string> robust_mutex_damage(const pthread_mutex_t& m, int kind) {
   const int found = __atomic_load_n(&m.__data.__kind, __ATOMIC_RELAXED);
   if (found != kind)
     return "its lock is of kind " + std::to_string(found) + ", not the " + std::to_string(kind) + " it was made as";
   // A robust lock word: the holder's thread id, and the kernel's two flags.
-  const unsigned word = lock_word(m);
+  const unsigned word = robust_mutex_word(m);
   const unsigned tid = word & FUTEX_TID_MASK;
   if (tid > thread_id_limit() || (tid == 0 && word != 0 && (word & FUTEX_OWNER_DIED) == 0)) {
     char text[16];
@@ -115,9 +107,9 @@ int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* d
   // memory (a kernel thread) is damage.
   if (r == EBUSY && take_over_from_vanished_holder(m)) r = pthread_mutex_trylock(m);
   if (r == EBUSY) {
-    const unsigned word = lock_word(*m);
+    const unsigned word = robust_mutex_word(*m);
     const auto tid = static_cast<pid_t>(word & FUTEX_TID_MASK);
-    if (tid != 0 && (word & FUTEX_OWNER_DIED) == 0 && !maps_memory(tid, memory) && lock_word(*m) == word &&
+    if (tid != 0 && (word & FUTEX_OWNER_DIED) == 0 && !maps_memory(tid, memory) && robust_mutex_word(*m) == word &&
         damaged("its lock word names thread " + std::to_string(tid) + ", which does not have " + memory + " open"))
       return ENOTRECOVERABLE;
   }
@@ -141,6 +133,21 @@ int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* d
 pid_t robust_mutex_holder(pthread_mutex_t* m) {
   const auto word = __atomic_load_n(&m->__data.__lock, __ATOMIC_RELAXED);
   return static_cast<pid_t>(static_cast<unsigned>(word) & FUTEX_TID_MASK);
+}
+
+unsigned robust_mutex_word(const pthread_mutex_t& m) {
+  return static_cast<unsigned>(__atomic_load_n(&m.__data.__lock, __ATOMIC_ACQUIRE));
+}
+
+// glibc marks such a mutex in its owner field.
+bool robust_mutex_unrecoverable(const pthread_mutex_t& m) {
+  constexpr int kNotRecoverable = 0x7FFFFFFE;  // PTHREAD_MUTEX_NOTRECOVERABLE in glibc
+  return __atomic_load_n(&m.__data.__owner, __ATOMIC_RELAXED) == kNotRecoverable;
+}
+
+void clear_own_word_of_unrecoverable(pthread_mutex_t* m) {
+  pid_t own = gettid();
+  __atomic_compare_exchange_n(&m->__data.__lock, &own, 0, false, __ATOMIC_RELEASE, __ATOMIC_RELAXED);
 }
 
 }  // namespace korva::buslock

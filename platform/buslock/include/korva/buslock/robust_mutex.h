@@ -53,4 +53,18 @@ int take_bus_mutex(pthread_mutex_t* m, const std::string& memory, std::string* d
 // when the holder dies); 0 when none.
 pid_t robust_mutex_holder(pthread_mutex_t* m);
 
+// glibc's own fields of a mutex are read and written here and nowhere else.
+// The futex word of `m`: the holder's thread id (FUTEX_TID_MASK) and the
+// kernel's flags (FUTEX_OWNER_DIED, FUTEX_WAITERS); 0 when free.
+unsigned robust_mutex_word(const pthread_mutex_t& m);
+
+// Whether `m` was left unrecoverable: taken from a holder that died, then
+// unlocked without being made consistent. Every later lock fails.
+bool robust_mutex_unrecoverable(const pthread_mutex_t& m);
+
+// glibc's trylock of an unrecoverable mutex returns ENOTRECOVERABLE with the
+// word left holding the caller's thread id: clears it, so that the next taker
+// is told the same at once rather than after the hold limit.
+void clear_own_word_of_unrecoverable(pthread_mutex_t* m);
+
 }  // namespace korva::buslock

@@ -6,14 +6,15 @@
  *
  * The two functions are offered by every bus service beneath libKorva_i2c.so:
  * the port-I/O service libio.so (on ppdev, or the virtual board's) and the I2C
- * adapter service libkorva_i2cdev.so. The driver itself exports only its 18
- * functions; it wraps each of them in one operation, and holds one from
+ * adapter service libkorva_i2cdev.so. The driver imports them and exports only
+ * its own functions; it wraps each of them in one operation, and holds one from
  * I2C_Start to I2C_Stop. A caller that strings several driver calls into one
  * operation finds the pair through the handle it loaded the driver with
  * (dlsym(driver, "korva_bus_begin")), which searches the driver's own
  * dependencies: it never names the service that serves the driver. A driver
  * with no such service beneath it (a stand-in) has no bounds, and the calls
- * simply go without them.
+ * simply go without them. Both kinds of caller hold an operation with
+ * korva::buslock::ScopedOperation (korva/buslock/scoped_operation.h).
  *
  * The bounds belong to the calling thread and nest: only the outermost pair
  * counts. The bus is taken at the first port access (or adapter transfer) after

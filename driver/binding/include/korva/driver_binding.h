@@ -1,18 +1,24 @@
-// The bus driver, bound lazily: the library is loaded by file name at the first
-// call that needs it, each function looked up by name at its own first call and
-// remembered for every instance. A failure is not remembered: the next call
-// tries again. The library is never unloaded.
+// How a client of the bus driver (the board control, the capture library)
+// finds, loads and binds libKorva_i2c.so, lazily: the library is loaded by file
+// name at the first call that needs it, each function looked up by name at its
+// own first call and remembered for the life of the process. A failure is not
+// remembered: the next call tries again. The library is never unloaded.
+//
+// Each library that links this one searches its own RUNPATH for the driver.
+// Every function here may be called from any thread, also the first call of
+// each at the same time from several.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <system_error>
 
-#include "korva/bus_operation.h"
 #include "korva/korva_i2c.h"
 
-namespace korva::control {
+namespace korva::binding {
 
-// "libKorva_i2c.so": found through this library's RUNPATH (its own folder first).
+// "libKorva_i2c.so": found through the calling library's RUNPATH (its own
+// folder first).
 inline constexpr const char* kDriverLibrary = "libKorva_i2c.so";
 
 // The address of the driver function `name`, loading the library if this is the
@@ -28,7 +34,8 @@ void* bind(const char* name);
 // A driver function, called with the type korva_i2c.h declares for it: bound at
 // its first call, then called straight through its address. Its errors reach
 // the caller as the driver raised them, a device that does not answer as
-// Device unavailable.
+// Device unavailable. Threads that make the first call together each bind it;
+// they find the same address, and each sees a whole one.
 template <class Fn>
 class DriverFunction;
 
@@ -36,11 +43,17 @@ template <class Result, class... Args>
 class DriverFunction<Result(Args...)> {
  public:
   constexpr explicit DriverFunction(const char* name) : name_(name) {}
+  DriverFunction(const DriverFunction&) = delete;
+  DriverFunction& operator=(const DriverFunction&) = delete;
 
   Result operator()(Args... args) {
-    if (address_ == nullptr) address_ = bind(name_);
+    void* address = address_.load(std::memory_order_acquire);
+    if (address == nullptr) {
+      address = bind(name_);
+      address_.store(address, std::memory_order_release);
+    }
     try {
-      return reinterpret_cast<Result (*)(Args...)>(address_)(args...);
+      return reinterpret_cast<Result (*)(Args...)>(address)(args...);
     } catch (const std::system_error& error) {
       raise_driver_error(error);
     }
@@ -48,23 +61,13 @@ class DriverFunction<Result(Args...)> {
 
  private:
   const char* name_;
-  void* address_ = nullptr;
+  std::atomic<void*> address_{nullptr};
 };
-
-// The six driver functions the control calls; the driver's other exports are
-// never bound.
-namespace driver {
-inline constinit DriverFunction<decltype(::KORVA_Check)> KORVA_Check{"KORVA_Check"};
-inline constinit DriverFunction<decltype(::KORVA_Write)> KORVA_Write{"KORVA_Write"};
-inline constinit DriverFunction<decltype(::AD_Read)> AD_Read{"AD_Read"};
-inline constinit DriverFunction<decltype(::AD_Next)> AD_Next{"AD_Next"};
-inline constinit DriverFunction<decltype(::AD_Last)> AD_Last{"AD_Last"};
-inline constinit DriverFunction<decltype(::DA_Write)> DA_Write{"DA_Write"};
 
 // One operation on the bus, for as long as this lives: several driver calls
 // that reach the bus whole, whatever other programs do meanwhile. The bounds
 // are those of the bus beneath the driver (korva/bus_operation.h), found
-// through the driver's library handle, so the control names no port service;
+// through the driver's library handle, so the caller names no port service;
 // a driver with none beneath it (a stand-in) has no bounds, and the calls go
 // without them. Loads the driver if need be (RuntimeError 53 when it cannot).
 class Operation {
@@ -75,9 +78,10 @@ class Operation {
   Operation& operator=(const Operation&) = delete;
 };
 
-// The port address in its 32-bit argument slot, sign-extended from the
-// control's 16-bit field.
-inline std::uint32_t port_slot(std::int16_t port) { return static_cast<std::uint32_t>(std::int32_t{port}); }
-}  // namespace driver
+// When the calling thread's operation (the one open, or the latest) took the
+// bus, in CLOCK_MONOTONIC nanoseconds, as the service beneath the driver tells
+// it (korva_bus_taken_ns); 0 where it does not, or before it ever took it.
+// Loads the driver if need be (RuntimeError 53 when it cannot).
+long long bus_taken_ns();
 
-}  // namespace korva::control
+}  // namespace korva::binding

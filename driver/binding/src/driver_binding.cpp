@@ -1,24 +1,28 @@
-#include "driver_binding.h"
+#include "korva/driver_binding.h"
 
 #include <dlfcn.h>
 
 #include <cerrno>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "korva/automation/library_search.h"
 #include "korva/automation/library_trust.h"
 #include "korva/automation/runtime_error.h"
+#include "korva/buslock/scoped_operation.h"
 
-namespace korva::control {
+namespace korva::binding {
 
 namespace ka = korva::automation;
 
 namespace {
 
-void* g_library = nullptr;  // loaded once, never unloaded
+// Loaded once, never unloaded. Set under g_loading, read without it once set.
+std::atomic<void*> g_library{nullptr};
+std::mutex g_loading;
 
 [[noreturn]] void throw_not_found(std::string reason) {
   const std::string prefix = std::string(kDriverLibrary) + ": ";
@@ -35,62 +39,60 @@ void* g_library = nullptr;  // loaded once, never unloaded
 // loaded through a descriptor, whose folder says nothing. The driver, and the
 // port service it needs, are checked as the control was and loaded through the
 // descriptors that were checked.
-void* load_library() {
-  if (g_library != nullptr) return g_library;
-  const auto self = ka::loaded_file_of(reinterpret_cast<const void*>(&load_library));
+void* load_library_once() {
+  const auto self = ka::loaded_file_of(reinterpret_cast<const void*>(&load_library_once));
   const auto path = self.empty() ? std::filesystem::path() : ka::find_needed_library(self, kDriverLibrary);
   if (path.empty()) {
     // Not on this library's own search folders: the system's, where only root installs.
-    g_library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
-    if (g_library == nullptr) throw_not_found(dlerror());
-    return g_library;
+    void* library = dlopen(kDriverLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw_not_found(dlerror());
+    return library;
   }
   std::string error;
-  g_library = ka::load_trusted_library(path, error);
-  if (g_library == nullptr && error.rfind("refused to load ", 0) == 0) {
+  void* library = ka::load_trusted_library(path, error);
+  if (library == nullptr && error.rfind("refused to load ", 0) == 0) {
     throw ka::RuntimeError(ka::err::PermissionDenied,
                            std::string(ka::standard_description(ka::err::PermissionDenied)) + ": " + error +
                                " (the bus driver of libKorvalab.so)",
                            "Korvalab");
   }
-  if (g_library == nullptr) throw_not_found(error);
-  return g_library;
+  if (library == nullptr) throw_not_found(error);
+  return library;
 }
 
-// The bus's operation bounds, looked up once the driver is loaded; null where
-// the driver has no bus service beneath it.
-struct Bounds {
-  korva_bus_bound_fn begin = nullptr;
-  korva_bus_bound_fn end = nullptr;
-};
+// The driver, loaded by one thread while the others that need it wait; a
+// failure keeps nothing, and the next call tries again.
+void* load_library() {
+  if (void* library = g_library.load(std::memory_order_acquire)) return library;
+  const std::lock_guard<std::mutex> loading(g_loading);
+  if (void* library = g_library.load(std::memory_order_relaxed)) return library;
+  void* library = load_library_once();
+  g_library.store(library, std::memory_order_release);
+  return library;
+}
 
-const Bounds& bounds() {
-  static bool looked_up = false;
-  static Bounds found;
-  if (looked_up) return found;
-  void* library = load_library();
-  // dlsym on the driver's handle searches the driver and then the libraries
-  // it depends on: whichever bus service serves it.
-  found.begin = reinterpret_cast<korva_bus_bound_fn>(dlsym(library, "korva_bus_begin"));
-  found.end = reinterpret_cast<korva_bus_bound_fn>(dlsym(library, "korva_bus_end"));
-  if (found.begin == nullptr || found.end == nullptr) found = Bounds{};
-  looked_up = true;
+// The bus's operation bounds, looked up once the driver is loaded (a failure
+// to load it is not kept: the next call tries again); none where the driver
+// has no bus service beneath it.
+const korva::buslock::Bounds& bounds() {
+  static const korva::buslock::Bounds found = korva::buslock::bounds_of(load_library());
   return found;
 }
 
 }  // namespace
 
-namespace driver {
-
 Operation::Operation() {
-  if (const Bounds& b = bounds(); b.begin != nullptr) b.begin();
+  if (const auto& b = bounds(); b.begin != nullptr) b.begin();
 }
 
 Operation::~Operation() {
-  if (const Bounds& b = bounds(); b.end != nullptr) b.end();
+  if (const auto& b = bounds(); b.end != nullptr) b.end();
 }
 
-}  // namespace driver
+long long bus_taken_ns() {
+  const auto& b = bounds();
+  return b.taken != nullptr ? b.taken() : 0;
+}
 
 void raise_driver_error(const std::system_error& error) {
   const int code = error.code().category() == std::generic_category() ? error.code().value() : 0;
@@ -124,4 +126,4 @@ void* bind(const char* name) {
   return address;
 }
 
-}  // namespace korva::control
+}  // namespace korva::binding
