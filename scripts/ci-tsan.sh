@@ -25,6 +25,8 @@ programs=(
   capture/tests/capture_adapter_test
   capture/tests/session_test
 )
+# (The capture's timing tests judge times, which the run-time stretches: they
+# run in the other builds.)
 targets=()
 for p in "${programs[@]}"; do targets+=("${p##*/}"); done
 cmake --build "$build" -j"$jobs" --target "${targets[@]}"
