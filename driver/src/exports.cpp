@@ -39,48 +39,49 @@ class TransferEnd {
 extern "C" {
 
 uint32_t SLAVE_ACK(uint32_t port) {
-  const Operation operation;
-  return i2c::SlaveAck(PortArg(port));
+  return Export("SLAVE_ACK", uint32_t{kNotAcknowledged}, [&] { return i2c::SlaveAck(PortArg(port)); });
 }
 
 void I2C_Stop(uint32_t port) {
-  const TransferEnd end;
-  const Operation operation;
-  i2c::Stop(PortArg(port));
+  Export("I2C_Stop", [&] {
+    const TransferEnd end;
+    i2c::Stop(PortArg(port));
+  });
 }
 
 // A repeated start stays in the transfer already open. A start that fails
 // opens nothing.
 void I2C_Start(uint32_t port) {
-  const Operation operation;
-  i2c::Start(PortArg(port));
-  if (!t_transfer_open) korva_bus_begin();
-  t_transfer_open = true;
+  Export("I2C_Start", [&] {
+    i2c::Start(PortArg(port));
+    if (!t_transfer_open) korva_bus_begin();
+    t_transfer_open = true;
+  });
 }
 
 void I2C_WriteByte(uint32_t port, uint32_t data) {
-  const Operation operation;
-  i2c::WriteByte(PortArg(port), ByteArg(data));
+  Export("I2C_WriteByte", [&] { i2c::WriteByte(PortArg(port), ByteArg(data)); });
 }
 
 uint8_t I2C_ReadByte(uint32_t port) {
-  const Operation operation;
-  return i2c::ReadByte(PortArg(port));
+  return Export("I2C_ReadByte", uint8_t{kUndrivenByte}, [&] { return i2c::ReadByte(PortArg(port)); });
 }
 
 void I2C_MACK(uint32_t port) {
-  const Operation operation;
-  i2c::Mack(PortArg(port));
+  Export("I2C_MACK", [&] { i2c::Mack(PortArg(port)); });
 }
 
 // Named as an acknowledge, but SDA stays released: a not-acknowledge on the wire.
 void I2C_ACK(uint32_t port) {
-  const Operation operation;
-  i2c::Nack(PortArg(port));
+  Export("I2C_ACK", [&] { i2c::Nack(PortArg(port)); });
 }
 
-uint8_t Inp32(uint16_t port) { return PortIn(port); }
+uint8_t Inp32(uint16_t port) {
+  return korva::buslock::c_export(kLibrary, "Inp32", uint8_t{kUndrivenByte}, [&] { return PortIn(port); });
+}
 
-void Out32(uint16_t port, uint8_t value) { PortOut(port, value); }
+void Out32(uint16_t port, uint8_t value) {
+  korva::buslock::c_export(kLibrary, "Out32", [&] { PortOut(port, value); });
+}
 
 }  // extern "C"

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "korva/bus_operation.h"
+#include "korva/buslock/export_guard.h"
 #include "korva/buslock/operations.h"
 #include "korva/portio.h"
 #include "korva/sim/board.h"
@@ -127,7 +128,9 @@ extern "C" void korva_bus_end(void) { t_operations.end(); }
 
 extern "C" long long korva_bus_taken_ns(void) { return t_operations.taken_ns(); }
 
-extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
+namespace {
+
+void port_out(std::uint16_t address, std::uint8_t value) {
   VirtualPort& p = virtual_port();
   const BusForAccess bus(t_operations, p.bus);
   if (!p.traced) {
@@ -142,7 +145,7 @@ extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
   p.check_trace();
 }
 
-extern "C" std::uint8_t PortIn(std::uint16_t address) {
+std::uint8_t port_in(std::uint16_t address) {
   VirtualPort& p = virtual_port();
   const BusForAccess bus(t_operations, p.bus);
   if (!p.traced) return p.board.port_in(address);
@@ -154,4 +157,16 @@ extern "C" std::uint8_t PortIn(std::uint16_t address) {
     p.check_trace();
   }
   return value;
+}
+
+}  // namespace
+
+// Their errors reach a caller that catches them (the driver); any other is told
+// them on standard error, and a read gives the undriven line.
+extern "C" void PortOut(std::uint16_t address, std::uint8_t value) {
+  korva::buslock::c_export("libio.so", "PortOut", [&] { port_out(address, value); });
+}
+
+extern "C" std::uint8_t PortIn(std::uint16_t address) {
+  return korva::buslock::c_export("libio.so", "PortIn", std::uint8_t{0xFF}, [&] { return port_in(address); });
 }

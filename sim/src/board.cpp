@@ -128,21 +128,12 @@ std::string reset_advice(std::uint16_t port) {
   return "run 'korvasim --port " + std::to_string(port) + " reset' to make it anew";
 }
 
-std::string user_text(uid_t uid) {
-  std::string text = "user ";
-  passwd pw{};
-  passwd* found = nullptr;
-  char buf[1024];
-  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) text += std::string(found->pw_name) + ", ";
-  return text + "uid " + std::to_string(uid);
-}
+using buslock::user_text;
 
+// What else than a board a name may hold.
 std::string kind_text(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a plain shared-memory object";
+  return S_ISREG(mode) || S_ISCHR(mode) || S_ISBLK(mode) ? "not a plain shared-memory object"
+                                                         : buslock::file_kind_text(mode);
 }
 
 // Refuses the object `st` found under the board's name, saying whose it is, what

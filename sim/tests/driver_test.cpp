@@ -2,11 +2,19 @@
 // links the virtual libio.so, so the driver's PortOut/PortIn are the board's.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
+#include "board_state.h"
+#include "c_calls.h"
 #include "korva/korva_i2c.h"
+#include "korva/testing/board_memory.h"
 #include "korva/sim/board.h"
 #include "sim_test_support.h"
 
@@ -146,6 +154,51 @@ TEST_F(DriverOnBoard, ABadKorvasimPortIsReported) {
     FAIL() << "no error";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("KORVASIM_PORT=lpt1"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace korva::sim::testing
+
+namespace korva::sim::testing {
+namespace {
+
+// Each export of the port build with the board's memory damaged (its lock of a
+// kind it was not made with), every port access failing: called from C frames
+// that no C++ exception can pass, each says its error on standard error, sets
+// errno and returns what the idle bus gives (255 for a read, 0 for an
+// acknowledge) instead of ending the program; called from C++, each raises its
+// error to the caller, the range-check error as std::range_error.
+TEST_F(DriverOnBoard, EachExportWithDamagedMemoryReturnsItsErrorToCAndRaisesItToCpp) {
+  EXPECT_THROW(KORVA_Check(kBase, 200), std::range_error);
+  BoardState* s = korva::testing::map_board(kBase);
+  ASSERT_NE(s, nullptr);
+  s->mutex.__data.__kind = 0;
+  munmap(s, sizeof(BoardState));
+  EXPECT_EXIT(
+      {
+        std::string said;
+        for (int i = 0; i < korva_c_call_count(); ++i) {
+          int error = 0;
+          const unsigned result = korva_c_call(i, &error);
+          said += std::string(korva_c_call_name(i)) + " " + std::to_string(result) + " " + std::strerror(error) + "; ";
+        }
+        std::fprintf(stderr, "%s\n", said.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "libKorva_i2c.so: KORVA_Read: cannot use the virtual board .* its memory is damaged .*"
+      "KORVA_Check 0 Invalid argument; KORVA_Write 0 Invalid argument; KORVA_Read 255 Invalid argument; "
+      "AD_Read 255 Invalid argument; AD_Next 255 Invalid argument; AD_Last 255 Invalid argument; "
+      "DA_Write 0 Invalid argument; DA_Next 0 Invalid argument; AD_Block 0 Invalid argument; "
+      "SLAVE_ACK 0 Invalid argument; I2C_Start 0 Invalid argument; I2C_WriteByte 0 Invalid argument; "
+      "I2C_ReadByte 255 Invalid argument; I2C_MACK 0 Invalid argument; I2C_ACK 0 Invalid argument; "
+      "I2C_Stop 0 Invalid argument; Inp32 255 Invalid argument; Out32 0 Invalid argument; "
+      "KORVA_Version 1100 Success; KORVA_Check of chip 200 0 Invalid argument;");
+  for (const auto& call : std::initializer_list<std::function<void()>>{
+           [] { KORVA_Read(kBase, 0); }, [] { AD_Read(kBase, 0); }, [] { DA_Write(kBase, 0, 0x44, 1); },
+           [] { I2C_Start(kBase); }, [] { Inp32(kBase + 2); }}) {
+    EXPECT_THROW(call(), std::runtime_error);
   }
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "korva/buslock/export_guard.h"
 #include "korva/buslock/operations.h"
 #include "korva/buslock/user_bus.h"
 
@@ -72,13 +73,18 @@ int i2cdev_functions(int fd, unsigned long* functions) {
   return ::ioctl(fd, I2C_FUNCS, functions) < 0 ? -errno : 0;
 }
 
+// Its errors reach a caller that catches them (the driver); any other is told
+// them on standard error, and gets -EIO.
 int i2cdev_transfer(int fd, struct i2c_msg* messages, unsigned count) {
-  i2c_rdwr_ioctl_data data{messages, count};
-  const auto adapter = adapters().find(fd);
-  if (adapter == adapters().end()) return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
-  if (!adapter->second.bus) adapter->second.bus = std::make_unique<Bus>(fd, "the I2C adapter " + adapter->second.path);
-  const Access bus(t_operations, *adapter->second.bus);
-  return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
+  return korva::buslock::c_export("libkorva_i2cdev.so", "i2cdev_transfer", -EIO, [&] {
+    i2c_rdwr_ioctl_data data{messages, count};
+    const auto adapter = adapters().find(fd);
+    if (adapter == adapters().end()) return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
+    if (!adapter->second.bus)
+      adapter->second.bus = std::make_unique<Bus>(fd, "the I2C adapter " + adapter->second.path);
+    const Access bus(t_operations, *adapter->second.bus);
+    return ::ioctl(fd, I2C_RDWR, &data) < 0 ? -errno : 0;
+  });
 }
 
 // The driver closes an adapter that failed a transfer, which it does in the

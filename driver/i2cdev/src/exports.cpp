@@ -14,24 +14,38 @@ namespace transactions = korva::i2cdev;
 
 namespace i2c = korva::i2cdev;
 
+namespace {
+
+// An export that only the parallel port has: its error, raised to a caller
+// that catches it, else `on_error`.
+template <class Result>
+Result Unavailable(const char* name, Result on_error) {
+  return korva::buslock::c_export(kLibrary, name, on_error, [&]() -> Result { i2c::NotAvailable(name); });
+}
+void Unavailable(const char* name) {
+  korva::buslock::c_export(kLibrary, name, [&] { i2c::NotAvailable(name); });
+}
+
+}  // namespace
+
 extern "C" {
 
-uint32_t SLAVE_ACK(uint32_t) { i2c::NotAvailable("SLAVE_ACK"); }
+uint32_t SLAVE_ACK(uint32_t) { return Unavailable("SLAVE_ACK", uint32_t{kNotAcknowledged}); }
 
-void I2C_Stop(uint32_t) { i2c::NotAvailable("I2C_Stop"); }
+void I2C_Stop(uint32_t) { Unavailable("I2C_Stop"); }
 
-void I2C_Start(uint32_t) { i2c::NotAvailable("I2C_Start"); }
+void I2C_Start(uint32_t) { Unavailable("I2C_Start"); }
 
-void I2C_WriteByte(uint32_t, uint32_t) { i2c::NotAvailable("I2C_WriteByte"); }
+void I2C_WriteByte(uint32_t, uint32_t) { Unavailable("I2C_WriteByte"); }
 
-uint8_t I2C_ReadByte(uint32_t) { i2c::NotAvailable("I2C_ReadByte"); }
+uint8_t I2C_ReadByte(uint32_t) { return Unavailable("I2C_ReadByte", uint8_t{kUndrivenByte}); }
 
-void I2C_MACK(uint32_t) { i2c::NotAvailable("I2C_MACK"); }
+void I2C_MACK(uint32_t) { Unavailable("I2C_MACK"); }
 
-void I2C_ACK(uint32_t) { i2c::NotAvailable("I2C_ACK"); }
+void I2C_ACK(uint32_t) { Unavailable("I2C_ACK"); }
 
-uint8_t Inp32(uint16_t) { i2c::NotAvailable("Inp32"); }
+uint8_t Inp32(uint16_t) { return Unavailable("Inp32", uint8_t{kUndrivenByte}); }
 
-void Out32(uint16_t, uint8_t) { i2c::NotAvailable("Out32"); }
+void Out32(uint16_t, uint8_t) { Unavailable("Out32"); }
 
 }  // extern "C"

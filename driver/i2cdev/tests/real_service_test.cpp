@@ -14,8 +14,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 
+#include "c_calls.h"
 #include "fake_node.h"
 #include "korva/bus_operation.h"
 #include "korva/buslock/user_bus.h"
@@ -157,6 +160,56 @@ TEST_F(RealService, AHolderThatDiesGivesTheAdapterUpAtOnce) {
     EXPECT_EQ(ReadingNow(seconds), "128");
     EXPECT_LT(seconds, 1.0);
   }
+}
+
+// Each export of the I2C build with the user's bus memory of the adapter
+// damaged (its lock of a kind it was not made with): called from C frames that
+// no C++ exception can pass, each says its error on standard error, sets errno
+// and returns what the idle bus gives instead of ending the program (those that
+// reach no adapter, and the range check, as ever); called from C++, each raises
+// its error, the range-check error as std::range_error.
+TEST_F(RealService, EachExportWithDamagedBusMemoryReturnsItsErrorToCAndRaisesItToCpp) {
+  double seconds = 0;
+  ASSERT_EQ(ReadingNow(seconds), "128");
+  EXPECT_THROW(KORVA_Check(kPort, 200), std::range_error);
+  const int node = ::open(std::getenv("KORVA_FAKE_NODE_FILE"), O_RDONLY | O_CLOEXEC);
+  const int memory = ::open(korva::buslock::UserBus::memory_path(node).c_str(), O_RDWR | O_CLOEXEC);
+  ::close(node);
+  ASSERT_GE(memory, 0);
+  struct Shared {
+    std::uint32_t magic;
+    pthread_mutex_t mutex;
+  };
+  void* map = mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED, memory, 0);
+  ::close(memory);
+  ASSERT_NE(map, MAP_FAILED);
+  static_cast<Shared*>(map)->mutex.__data.__kind = 0;
+  munmap(map, sizeof(Shared));
+  EXPECT_EXIT(
+      {
+        std::string said;
+        for (int i = 0; i < korva_c_call_count(); ++i) {
+          int error = 0;
+          const unsigned result = korva_c_call(i, &error);
+          said += std::string(korva_c_call_name(i)) + " " + std::to_string(result) + " " + std::strerror(error) + "; ";
+        }
+        std::fprintf(stderr, "%s\n", said.c_str());
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "libKorva_i2c.so: KORVA_Read: the bus memory of the I2C adapter /dev/i2c-korvatest-[0-9]+ is damaged "
+      "\\(its lock is of kind 0, .*"
+      "libKorva_i2c.so: I2C_Start: not available on an I2C adapter: I2C_Start .*"
+      "KORVA_Check 0 Invalid argument; KORVA_Write 0 Invalid argument; KORVA_Read 255 Invalid argument; "
+      "AD_Read 255 Invalid argument; AD_Next 255 Success; AD_Last 255 Success; "
+      "DA_Write 0 Invalid argument; DA_Next 0 Success; AD_Block 0 Invalid argument; "
+      "SLAVE_ACK 0 Invalid argument; I2C_Start 0 Invalid argument; I2C_WriteByte 0 Invalid argument; "
+      "I2C_ReadByte 255 Invalid argument; I2C_MACK 0 Invalid argument; I2C_ACK 0 Invalid argument; "
+      "I2C_Stop 0 Invalid argument; Inp32 255 Invalid argument; Out32 0 Invalid argument; "
+      "KORVA_Version 1100 Success; KORVA_Check of chip 200 0 Invalid argument;");
+  EXPECT_THROW(KORVA_Read(kPort, 0), std::system_error);
+  EXPECT_THROW(DA_Write(kPort, 0, 0x44, 1), std::system_error);
+  EXPECT_THROW(I2C_Start(kPort), std::logic_error);
 }
 
 }  // namespace

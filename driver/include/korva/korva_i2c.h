@@ -17,7 +17,10 @@
  * with what() "Range check error" through these C-linkage functions, so C++
  * callers catch it (as std::range_error or std::exception). Errors of libio.so
  * (for example no parallel port at the address) pass through unchanged. A caller
- * written in C cannot catch them; its process ends if one reaches it.
+ * that cannot catch them (written in C, or through Python's ctypes) is not ended
+ * by one: the error is then said on standard error, errno is set (EINVAL, or the
+ * error's own number) and the function returns 255 for a read, 0 for an
+ * acknowledge.
  *
  * Bus state between calls: KORVA_Check, KORVA_Write, KORVA_Read and AD_Block end
  * with a stop (both lines high). AD_Read/AD_Next leave a read open, AD_Last ends it

@@ -1,9 +1,30 @@
 #include "korva/buslock/holder.h"
 
+#include <pwd.h>
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
 namespace korva::buslock {
+
+std::string user_text(uid_t uid) {
+  passwd pw{};
+  passwd* found = nullptr;
+  char buf[1024];
+  std::string text = "user ";
+  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) text += std::string(found->pw_name) + ", ";
+  return text + "uid " + std::to_string(uid);
+}
+
+std::string file_kind_text(mode_t mode) {
+  if (S_ISLNK(mode)) return "a symbolic link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a named pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISREG(mode)) return "a file";
+  return "a device";
+}
 
 std::optional<Holder> describe_process(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");

@@ -1,7 +1,6 @@
 #include "korva/buslock/user_bus.h"
 
 #include <pthread.h>
-#include <pwd.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -36,24 +35,6 @@ constexpr std::uint32_t kMagic = 0x4B425553;  // "KBUS"
   throw std::system_error(error, std::generic_category(), what);
 }
 
-std::string user_text(uid_t uid) {
-  passwd pw{};
-  passwd* found = nullptr;
-  char buf[1024];
-  std::string text = "user ";
-  if (getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) text += std::string(found->pw_name) + ", ";
-  return text + "uid " + std::to_string(uid);
-}
-
-std::string kind_text(mode_t mode) {
-  if (S_ISLNK(mode)) return "a symbolic link";
-  if (S_ISDIR(mode)) return "a folder";
-  if (S_ISFIFO(mode)) return "a named pipe";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISREG(mode)) return "a file";
-  return "a device";
-}
-
 // Who may remove what another user left under a name of the user's: its owner
 // (where the folder lets them) or root.
 std::string who_removes(const struct stat& st) {
@@ -67,7 +48,7 @@ std::string refusal(const std::string& path, const struct stat& st, const std::s
   char mode[8];
   std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
   const bool own = st.st_uid == ::geteuid();
-  std::string what = path + " is not " + wanted + ": it is " + kind_text(st.st_mode) + " owned by " +
+  std::string what = path + " is not " + wanted + ": it is " + file_kind_text(st.st_mode) + " owned by " +
                      (own ? "you (" + user_text(st.st_uid) + ")" : user_text(st.st_uid)) + " with permissions " +
                      mode + "; ";
   const std::string remove = S_ISDIR(st.st_mode) ? "rm -r " + path : "rm " + path;

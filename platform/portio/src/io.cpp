@@ -3,6 +3,7 @@
 #include <korva/bus_operation.h>
 #include <korva/portio.h>
 
+#include "korva/buslock/export_guard.h"
 #include "parport.h"
 
 namespace {
@@ -16,9 +17,15 @@ korva::portio::PortService& service() {
 
 }  // namespace
 
-extern "C" void PortOut(uint16_t address, uint8_t value) { service().out(address, value); }
+// Their errors reach a caller that catches them (the driver); any other is told
+// them on standard error, and a read gives the undriven line.
+extern "C" void PortOut(uint16_t address, uint8_t value) {
+  korva::buslock::c_export("libio.so", "PortOut", [&] { service().out(address, value); });
+}
 
-extern "C" uint8_t PortIn(uint16_t address) { return service().in(address); }
+extern "C" uint8_t PortIn(uint16_t address) {
+  return korva::buslock::c_export("libio.so", "PortIn", uint8_t{0xFF}, [&] { return service().in(address); });
+}
 
 // The operation bounds (korva/bus_operation.h): each operation claims the ports
 // it uses at its first access to each and releases them at its end.

@@ -20,6 +20,14 @@ struct Holder {
   bool traced = false;   // by a debugger, which a SIGCONT does not end
 };
 
+// A user as a message names them: "user ann, uid 1001" ("user uid 1001" when
+// the system has no name for the uid).
+std::string user_text(uid_t uid);
+
+// What kind of file `mode` is, as a message names it: "a symbolic link", "a
+// folder", "a named pipe", "a socket", "a file", "a device".
+std::string file_kind_text(mode_t mode);
+
 // What the system tells of the process of `pid` (a process or one of its
 // threads), or nothing when it does not run.
 std::optional<Holder> describe_process(pid_t pid);
