@@ -177,13 +177,7 @@ TEST_F(DriverOnBoard, EachExportWithDamagedMemoryReturnsItsErrorToCAndRaisesItTo
   munmap(s, sizeof(BoardState));
   EXPECT_EXIT(
       {
-        std::string said;
-        for (int i = 0; i < korva_c_call_count(); ++i) {
-          int error = 0;
-          const unsigned result = korva_c_call(i, &error);
-          said += std::string(korva_c_call_name(i)) + " " + std::to_string(result) + " " + std::strerror(error) + "; ";
-        }
-        std::fprintf(stderr, "%s\n", said.c_str());
+        std::fprintf(stderr, "%s\n", korva_c_calls_made().c_str());
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0),

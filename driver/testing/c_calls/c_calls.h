@@ -18,6 +18,20 @@ unsigned korva_c_call(int which, int* error);
 
 #ifdef __cplusplus
 }
+
+#include <cstring>
+#include <string>
+
+/* Every call made in turn: "NAME RESULT ERRNO-TEXT; " for each. */
+inline std::string korva_c_calls_made() {
+  std::string said;
+  for (int i = 0; i < korva_c_call_count(); ++i) {
+    int error = 0;
+    const unsigned result = korva_c_call(i, &error);
+    said += std::string(korva_c_call_name(i)) + " " + std::to_string(result) + " " + std::strerror(error) + "; ";
+  }
+  return said;
+}
 #endif
 
 #endif
