@@ -126,7 +126,14 @@ endfunction()
 # one that looks outside its own world fails on every machine, not only on such
 # a one.
 set(KORVA_OUTSIDE_WORLD ${PROJECT_BINARY_DIR}/testing/outside)
+# The user's runtime folder of a test that makes no private one (a session's
+# /run/user/UID, 0700): Qt puts its own there instead of making
+# $TMPDIR/runtime-USER, which would outlast the run.
+set(KORVA_TEST_RUNTIME_DIR ${PROJECT_BINARY_DIR}/testing/runtime)
+file(MAKE_DIRECTORY ${KORVA_TEST_RUNTIME_DIR})
+file(CHMOD ${KORVA_TEST_RUNTIME_DIR} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 set(KORVA_OUTSIDE_ENVIRONMENT
+  XDG_RUNTIME_DIR=${KORVA_TEST_RUNTIME_DIR}
   XDG_DATA_DIRS=${KORVA_OUTSIDE_WORLD}/machine-data:/usr/local/share:/usr/share
   XDG_DATA_HOME=${KORVA_OUTSIDE_WORLD}/user-data
   XDG_CONFIG_DIRS=${KORVA_OUTSIDE_WORLD}/machine-config:/etc/xdg
@@ -144,16 +151,19 @@ function(korva_add_gtest name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main korva_warnings)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
-    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)
+    PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen ENVIRONMENT_MODIFICATION XDG_RUNTIME_DIR=set:${KORVA_TEST_RUNTIME_DIR}
+    TIMEOUT 300)
 endfunction()
 
 # korva_add_qt_gtest(NAME SOURCES ... [LIBS ...])
 # A GoogleTest executable for widget tests: its main makes a QApplication (offscreen
-# platform under CTest) before the tests run; QTest drives the real widgets.
+# platform under CTest, the runtime folder KORVA_TEST_RUNTIME_DIR unless the
+# caller has one) before the tests run; QTest drives the real widgets.
 function(korva_add_qt_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/qt_gtest_main.cpp)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest Qt6::Widgets Qt6::Test korva_warnings)
+  target_compile_definitions(${name} PRIVATE KORVA_TEST_RUNTIME_DIR="${KORVA_TEST_RUNTIME_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
     PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 300)

@@ -85,7 +85,11 @@ if [ "$python" = 1 ]; then
 fi
 
 if [ "${KORVA_LINTIAN:-1}" = 1 ] && command -v lintian >/dev/null; then
-  lintian --allow-root "$deb" ${python_deb:+"$python_deb"} >"$out/lintian.txt" 2>&1
+  # lintian leaves files of its own in the temporary folder (mldbm-elf-*): it
+  # gets one in the output folder.
+  mkdir -p "$out/lintian-tmp"
+  TMPDIR=$out/lintian-tmp lintian --allow-root "$deb" ${python_deb:+"$python_deb"} >"$out/lintian.txt" 2>&1
+  rm -rf "$out/lintian-tmp"
   grep '^E:' "$out/lintian.txt" >&2 && bad "lintian reports errors (all it says: $out/lintian.txt)"
 else
   echo "deb_check: lintian not run (not installed, or a sanitizer build)" >"$out/lintian.txt"

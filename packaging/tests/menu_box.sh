@@ -12,7 +12,7 @@ program=light_meter
 
 fail() {
   echo "menu_box: $*" >&2
-  [ -f "$KORVA_WORK/launcher.log" ] && sed 's/^/  | /' "$KORVA_WORK/launcher.log" >&2
+  [ -f "$KORVA_WORK/program.log" ] && sed 's/^/  | /' "$KORVA_WORK/program.log" >&2
   exit 1
 }
 trap korva_session_end EXIT
@@ -22,8 +22,8 @@ mkdir -p "$out" "$XDG_CONFIG_HOME/korvalab"
 echo Hardware >"$XDG_CONFIG_HOME/korvalab/board"
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/korvalab-$program.desktop" | head -n1)
 eval "command=($exec_line)"
-"${command[@]}" >"$KORVA_WORK/launcher.log" 2>&1 &
-pid=$!
+korva_start "${command[@]}"
+pid=$KORVA_PROGRAM_PID
 window=$(korva_wait_window "$pid") || fail "no box came up (the launcher ended, status $(wait "$pid"; echo $?))"
 timeout 30 xdotool search --sync --onlyvisible --name '.' >/dev/null || fail "the box was not mapped within 30 s"
 title=$(xdotool getwindowname "$window")
@@ -34,6 +34,6 @@ korva_shot "$window" "$out/menu-box.png" || fail "no screenshot"
 kill -0 "$pid" 2>/dev/null || fail "the launcher did not wait for the box to be closed"
 korva_close "$window" "$pid" || fail "$KORVA_FAILURE"
 [ "$KORVA_STATUS" -eq 64 ] || fail "exit status $KORVA_STATUS, not 64"
-grep -qF "korvalab: $XDG_CONFIG_HOME/korvalab/board: 'Hardware' is not a board setting" "$KORVA_WORK/launcher.log" ||
+grep -qF "korvalab: $XDG_CONFIG_HOME/korvalab/board: 'Hardware' is not a board setting" "$KORVA_WORK/program.log" ||
   fail "standard error does not name the setting"
 echo "menu_box: a mistyped setting opens a box titled $program (screenshot $out/menu-box.png), then status 64"

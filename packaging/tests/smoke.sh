@@ -7,7 +7,8 @@
 # keeps a screenshot in OUTDIR, closes it with the window's close box, and fails
 # on an error box, an early end, a non-zero exit or a program that never reached
 # the board (its bus trace, read by sigrok's I2C decoder, has to address a
-# converter). PROGRAM "panel" runs the virtual board's panel.
+# converter). PROGRAM "panel" runs the virtual board's panel. However it ends,
+# what it started is ended and its folder removed.
 set -uo pipefail
 prefix=$1 program=$2 out=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -37,8 +38,8 @@ fi
 korva_session_start || fail "no X display"
 mkdir -p "$out"
 
-"${command[@]}" >"$KORVA_WORK/program.log" 2>&1 &
-pid=$!
+korva_start "${command[@]}"
+pid=$KORVA_PROGRAM_PID
 window=$(korva_wait_window "$pid") || fail "ended (or showed no window in 30 s) before any click"
 # The clicks reach the window once it is mapped: wait for that, not for a fixed
 # time that a machine busy with a parallel test run can outlast. (By the window,

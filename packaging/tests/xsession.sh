@@ -43,7 +43,36 @@ korva_session_start() {
   export DISPLAY=:$(cat "$KORVA_WORK/display")
 }
 
+# korva_start COMMAND...: starts the program the run is about in the background,
+# in a process group of its own (setsid: its PID is the group's), with its output
+# in $KORVA_WORK/program.log; its PID is in KORVA_PROGRAM_PID. korva_session_end
+# ends whatever of that group is left, however the run ends.
+korva_start() {
+  setsid "$@" >"$KORVA_WORK/program.log" 2>&1 &
+  KORVA_PROGRAM_PID=$!
+}
+
+# korva_program_end: ends what is left of the group korva_start began (the
+# program, korvasim's child, a box): SIGTERM, and SIGCONT for one that was
+# stopped, then SIGKILL after 5 s; the program is waited for.
+korva_program_end() {
+  local group=${KORVA_PROGRAM_PID:-} i
+  [ -n "$group" ] || return 0
+  KORVA_PROGRAM_PID=
+  if kill -TERM -- "-$group" 2>/dev/null; then
+    kill -CONT -- "-$group" 2>/dev/null
+    for ((i = 0; i < 50; i++)); do
+      ps -e -o pgid=,stat= | awk -v g="$group" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }' || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$group" 2>/dev/null
+  fi
+  wait "$group" 2>/dev/null
+  return 0
+}
+
 korva_session_end() {
+  korva_program_end
   [ -n "${KORVA_XVFB_PID:-}" ] && kill "$KORVA_XVFB_PID" 2>/dev/null && wait "$KORVA_XVFB_PID" 2>/dev/null
   rm -f /dev/shm/korvasim-"$(id -u)"-"$KORVASIM_INSTANCE"-* 2>/dev/null
   [ -n "${KORVA_WORK:-}" ] && rm -rf "$KORVA_WORK"

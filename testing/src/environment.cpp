@@ -24,11 +24,15 @@ namespace {
 
 fs::path g_root;
 std::string g_instance;
+pid_t g_owner = 0;  // the process that made them
 
 // Removes the private folder and the virtual boards of this process's instance
 // (POSIX shared memory objects show as /dev/shm/<name>); the user's bus memory
-// (korva/buslock/user_bus.h) lies in the folder, as its XDG_RUNTIME_DIR.
+// (korva/buslock/user_bus.h) lies in the folder, as its XDG_RUNTIME_DIR. Only
+// the process that made them removes them: a child forked after isolate() that
+// ends with exit() leaves its parent's alone.
 void clean_up() {
+  if (g_owner != getpid()) return;
   std::error_code ec;
   if (!g_instance.empty()) {
     for (const auto& entry : fs::directory_iterator("/dev/shm", ec)) {
@@ -37,6 +41,8 @@ void clean_up() {
     }
   }
   if (!g_root.empty()) fs::remove_all(g_root, ec);
+  g_root.clear();
+  g_instance.clear();
 }
 
 void set(const char* name, const std::string& value) {
@@ -86,12 +92,14 @@ const fs::path& isolate() {
   if (mkdtemp(pattern.data()) == nullptr)
     throw std::system_error(errno, std::generic_category(), "cannot create a private test folder in " + base.string());
   g_root = pattern;
+  g_owner = getpid();
   fs::create_directories(g_root / "home");
   fs::create_directories(g_root / "data");
   std::random_device rd;
   g_instance = "t" + std::to_string(getpid()) + "x" + std::to_string(rd() % 1000000);
   set("HOME", (g_root / "home").string());
-  // The user's bus memory of the test's stand-in devices.
+  // The user's runtime folder: the bus memory of the test's stand-in devices,
+  // and Qt's files, which would otherwise go to $TMPDIR/runtime-USER.
   fs::create_directories(g_root / "run");
   fs::permissions(g_root / "run", fs::perms::owner_all);
   set("XDG_RUNTIME_DIR", (g_root / "run").string());
@@ -109,6 +117,8 @@ const fs::path& isolate() {
   std::atexit(clean_up);
   return g_root;
 }
+
+void remove_private_environment() { clean_up(); }
 
 fs::path make_temp_folder(const std::string& name) {
   const fs::path folder = isolate() / name;

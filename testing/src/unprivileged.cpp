@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+#include "korva/testing/environment.h"
+
 namespace korva::testing {
 
 namespace {
@@ -28,6 +30,7 @@ std::string in_child_process(const std::function<std::string()>& call) {
       text = std::string("exception in the child process: ") + e.what();
     }
     (void)!write(pipe_ends[1], text.data(), text.size());
+    remove_private_environment();  // what the call made with isolate()
     _exit(0);
   }
   close(pipe_ends[1]);

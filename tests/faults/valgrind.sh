@@ -4,7 +4,7 @@
 # Qt, fontconfig and the C library need no suppressions here.
 #   valgrind.sh PROGRAM [ARG...]
 set -euo pipefail
-private=$(mktemp -d /tmp/korva-valgrind-XXXXXX)
+private=$(mktemp -d "${TMPDIR:-/tmp}/korva-valgrind-XXXXXX")
 instance="valgrind-$$"
 cleanup() {
   rm -rf "$private"
@@ -12,7 +12,8 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$private/home" "$private/data"
-export HOME="$private/home" XDG_DATA_HOME="$private/data" KORVASIM_INSTANCE="$instance"
+mkdir -m 700 "$private/runtime"
+export HOME="$private/home" XDG_DATA_HOME="$private/data" KORVASIM_INSTANCE="$instance" XDG_RUNTIME_DIR="$private/runtime"
 export XDG_DATA_DIRS="$private/machine" XDG_CONFIG_HOME="$private/config" XDG_CONFIG_DIRS="$private/machine-config"
 unset KORVALAB_RECORDS KORVALAB_BOARD
 export QT_QPA_PLATFORM=offscreen

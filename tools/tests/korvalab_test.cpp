@@ -107,12 +107,16 @@ TEST(Korvalab, TheBoardSettingChoosesWhatTheProgramRunsOn) {
 // machine here gets one (in a mount namespace of a child process, over an /etc
 // of its own) before the test's world is made.
 TEST(Korvalab, TheMachinesOwnLabSettingIsNotSeenInATest) {
-  const std::string said = korva::testing::in_child_process([]() -> std::string {
-    char scratch[] = "/tmp/korva-etc-XXXXXX";
+  // The /etc of its own is made in a folder that this process removes once the
+  // child, and with it the mount namespace, has gone (the child's private
+  // environment is made after it, and it removes that itself).
+  std::string scratch = (fs::temp_directory_path() / "korva-etc-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(scratch.data()), nullptr);
+  const std::string said = korva::testing::in_child_process([&]() -> std::string {
     if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mkdtemp(scratch) == nullptr || ::mount("tmpfs", scratch, "tmpfs", 0, "size=64k") != 0)
+        ::mount("tmpfs", scratch.c_str(), "tmpfs", 0, "size=64k") != 0)
       return "may not";
-    const std::string upper = std::string(scratch) + "/upper", work = std::string(scratch) + "/work";
+    const std::string upper = scratch + "/upper", work = scratch + "/work";
     const std::string layers = "lowerdir=/etc,upperdir=" + upper + ",workdir=" + work;
     if (::mkdir(upper.c_str(), 0755) != 0 || ::mkdir(work.c_str(), 0755) != 0 ||
         ::mount("overlay", "/etc", "overlay", 0, layers.c_str()) != 0)
@@ -124,6 +128,9 @@ TEST(Korvalab, TheMachinesOwnLabSettingIsNotSeenInATest) {
     const auto o = run_program(bin / "korvalab", {"--no-panel", "light_meter"});
     return o.out.substr(0, o.out.find(' ')) + " " + std::to_string(o.status);
   });
+  std::error_code ec;
+  fs::remove_all(scratch, ec);
+  EXPECT_FALSE(ec) << scratch << ": " << ec.message();
   if (said == "may not") GTEST_SKIP() << "no mount namespace with an /etc of its own here (needs root)";
   EXPECT_EQ(said, "korvasim 0") << "the default board is the virtual one";
 }

@@ -18,12 +18,17 @@ namespace korva::testing {
 // Gives this process a fresh folder of its own (removed when the process ends)
 // and points HOME, XDG_DATA_HOME (the control registry), XDG_DATA_DIRS (the
 // machine's records: none), XDG_CONFIG_HOME and XDG_CONFIG_DIRS (the user's and
-// the lab's board settings: none), XDG_RUNTIME_DIR (the user's bus memory) and
+// the lab's board settings: none), XDG_RUNTIME_DIR (0700: the user's bus memory, Qt's files) and
 // KORVASIM_INSTANCE (the set of virtual boards) into it; a launcher's records (KORVALAB_RECORDS) are dropped, and
 // where this machine has /etc/korvalab, the process sees it empty (in a mount
 // namespace of its own). Returns that folder. Calling it again in the same
 // process returns the same folder.
 const std::filesystem::path& isolate();
+
+// Removes what isolate() made, when this process made it: for a child process
+// that ends with _exit(), which skips the removal at the end of the process
+// (in_child_process() calls it).
+void remove_private_environment();
 
 // A new, empty folder inside the private folder (isolate() first).
 std::filesystem::path make_temp_folder(const std::string& name);
