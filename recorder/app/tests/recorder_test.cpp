@@ -32,7 +32,6 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -525,12 +524,15 @@ TEST_F(RecorderTest, AQuitRunTellsTheGridPointsItMissedOnStandardError) {
         ::kill(recorder, SIGCONT);
       });
   ASSERT_EQ(ended.status, 0) << ended.err;
-  std::smatch said;
-  ASSERT_TRUE(std::regex_search(ended.err, said,
-                                std::regex("recorder: grid points missed: ([0-9]+) \\(the capture could not keep up at "
-                                           "100 samples a second\\)\n")))
-      << ended.err;
-  EXPECT_GE(std::stoul(said[1]), 40u) << "half a second at 100 a second, missed";
+  // "recorder: grid points missed: N (the capture could not keep up at 100 samples a second)"
+  const std::string said = "recorder: grid points missed: ";
+  const std::size_t at = ended.err.find(said);
+  ASSERT_NE(at, std::string::npos) << ended.err;
+  std::size_t digits = 0;
+  const unsigned long missed = std::stoul(ended.err.substr(at + said.size()), &digits);
+  const std::string why = " (the capture could not keep up at 100 samples a second)\n";
+  EXPECT_EQ(ended.err.substr(at + said.size() + digits, why.size()), why) << ended.err;
+  EXPECT_GE(missed, 40u) << "half a second at 100 a second, missed";
 }
 
 TEST(RecorderCommandLine, HelpNamesTheCommandThatOpensTheRecorder) {
