@@ -21,6 +21,10 @@ set(KORVA_LAB_PROGRAMS
 # window of its own design beside the thirteen, lives in recorder/ (its build
 # puts the program where the launcher finds the others, labs/<program>/).
 set(KORVA_PROGRAMS_OF_THEIR_OWN recorder)
+# The programs the launcher opens that are not windows of a lab: no desktop
+# entry, a folder of their own (serve/: the board in a browser).
+set(KORVA_SERVER_PROGRAMS
+  "serve|Korvalab in the Browser|Show the board live in the browsers of the room: the inputs, a graph, a recording, the outputs")
 set(KORVA_LAB_PROGRAM_NAMES)
 foreach(item IN LISTS KORVA_LAB_PROGRAMS)
   string(REPLACE "|" ";" fields "${item}")

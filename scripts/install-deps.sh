@@ -16,6 +16,7 @@ build=(
   libxlsxwriter-dev  # the recorder's spreadsheet export
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools  # the recorder's SVG export and its translations
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev libjs-dygraphs  # korvalab serve: the page, its graph, its QR code
 )
 package=(
   pybind11-dev python3-dev python3-numpy  # the Python module the package carries (numpy: its captures)
@@ -29,6 +30,7 @@ tests=(
   python3-pytest python3-matplotlib  # the Python module's tests, the examples' plots
   mypy  # the module's type stub checked on the examples
   libreoffice-calc-nogui python3-openpyxl  # the CSV tables as a spreadsheet imports them; the recorder's .xlsx read back
+  chromium chromium-driver python3-selenium  # korvalab serve's page tested in a real browser
 )
 packages=("${build[@]}")
 for arg in "$@"; do

@@ -51,7 +51,8 @@ constexpr const char* kUsage =
     "\n"
     "Opens the lab program PROGRAM on the lab's board, with the board control and the\n"
     "bus driver of this installation, whatever a user has registered. Options after\n"
-    "PROGRAM are its own (recorder --help lists the recorder's).\n"
+    "PROGRAM are its own (recorder --help lists the recorder's, serve --help the\n"
+    "server's: serve shows the board in a web browser).\n"
     "\n"
     "  --virtual       on the virtual board, with the board's panel beside the\n"
     "                  program (closed with it)\n"
@@ -172,7 +173,7 @@ constexpr kt::OptionSpec kOptions[] = {
 
 // The programs that take a command line of their own: what follows their name
 // is theirs (the recorder's --inputs, --seconds, ...), not the launcher's.
-constexpr std::string_view kProgramsWithOptions[] = {"recorder"};
+constexpr std::string_view kProgramsWithOptions[] = {"recorder", "serve"};
 
 // Where the launcher's own words end: just after the program's name, when the
 // program takes options of its own; otherwise at the end.

@@ -1,0 +1,200 @@
+// korvalab serve: the board in a browser. Reads the command line, loads the
+// page's files, makes the codes, listens, prints the page's address as the
+// first line on standard output and serves until Ctrl-C or SIGTERM.
+#include <QApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "board_feed.h"
+#include "korva/tools/output.h"
+#include "options.h"
+#include "qr.h"
+#include "server.h"
+
+namespace fs = std::filesystem;
+using namespace korva::serve;
+
+namespace {
+
+int g_signal_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const auto n = ::write(g_signal_pipe[1], &byte, 1);
+}
+
+fs::path executable_dir() {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path(".") : self.parent_path();
+}
+
+// The page's folder: where the installation keeps it beside the program, or
+// where the build tree does.
+std::optional<fs::path> page_folder() {
+  const fs::path dir = executable_dir();
+  for (const fs::path& p : {dir / KORVA_SERVE_PAGE_FROM_PROGRAM, dir / "../../share/korvalab/serve"}) {
+    std::error_code ec;
+    if (fs::is_regular_file(p / "index.html", ec)) return fs::weakly_canonical(p, ec);
+  }
+  return std::nullopt;
+}
+
+// The page's files, read once: what a request gets comes from memory, never
+// from a path a request could name.
+bool load_files(QHash<QByteArray, PageFile>& files) {
+  const auto folder = page_folder();
+  if (!folder) {
+    std::fprintf(stderr, "korvalab serve: the page's files are missing; reinstall Korvalab (or build it)\n");
+    return false;
+  }
+  struct Source {
+    const char* name;
+    fs::path path;
+    const char* type;
+  };
+  const fs::path graph = KORVA_DYGRAPHS_DIR;
+  const Source sources[] = {
+      {"index.html", *folder / "index.html", "text/html; charset=utf-8"},
+      {"app.js", *folder / "app.js", "text/javascript; charset=utf-8"},
+      {"style.css", *folder / "style.css", "text/css; charset=utf-8"},
+      {"dygraph.min.js", graph / "dygraph.min.js", "text/javascript; charset=utf-8"},
+      {"dygraph.min.css", graph / "dygraph.min.css", "text/css; charset=utf-8"},
+  };
+  for (const Source& source : sources) {
+    QFile file(QString::fromStdString(source.path.string()));
+    if (!file.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "korvalab serve: cannot read %s: %s%s\n", source.path.c_str(),
+                   file.errorString().toUtf8().constData(),
+                   source.path.parent_path() == graph ? " (the graph comes from Debian's libjs-dygraphs)" : "");
+      return false;
+    }
+    files.insert(source.name, PageFile{file.readAll(), source.type});
+  }
+  return true;
+}
+
+// An address of this PC that the room's network reaches: its first IPv4
+// address that is not the loopback's, else its name.
+QString lan_host() {
+  for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
+    const auto flags = interface.flags();
+    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
+        (flags & QNetworkInterface::IsLoopBack))
+      continue;
+    for (const QNetworkAddressEntry& entry : interface.addressEntries()) {
+      const QHostAddress address = entry.ip();
+      if (address.protocol() == QAbstractSocket::IPv4Protocol && !address.isLoopback()) return address.toString();
+    }
+  }
+  return QHostInfo::localHostName();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  korva::tools::fail_writes_past_the_file_size_limit();
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const auto line = read_command_line(arguments);
+  if (const auto* answer = std::get_if<Answer>(&line)) {
+    std::fputs(answer->text.toUtf8().constData(), answer->status == 0 ? stdout : stderr);
+    if (answer->status != 0) std::fputc('\n', stderr);
+    return korva::tools::finish_output("korvalab serve", answer->status);
+  }
+  const Options& options = std::get<Options>(line);
+
+  // The small window with the QR code needs a display; a server without one
+  // (a service, a test) runs without widgets.
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool display = (x != nullptr && *x != '\0') || (wayland != nullptr && *wayland != '\0');
+  std::unique_ptr<QCoreApplication> app;
+  if (options.lan && display) {
+    app = std::make_unique<QApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  QCoreApplication::setApplicationName("serve");
+  // Qt's own warning at each refused WebSocket request (the refusal is ours).
+  QLoggingCategory::setFilterRules(QStringLiteral("qt.httpserver.warning=false"));
+
+  QHash<QByteArray, PageFile> files;
+  if (!load_files(files)) return 1;
+
+  if (::pipe(g_signal_pipe) != 0) return 1;
+  QSocketNotifier stop_signal(g_signal_pipe[0], QSocketNotifier::Read);
+  QObject::connect(&stop_signal, &QSocketNotifier::activated, app.get(), [] { QCoreApplication::quit(); });
+  std::signal(SIGINT, on_signal);
+  std::signal(SIGTERM, on_signal);
+
+  auto* listener = new QTcpServer;
+  const QHostAddress address = options.lan ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
+  if (!listener->listen(address, options.port)) {
+    std::fprintf(stderr, "korvalab serve: cannot listen on %s port %u: %s\n",
+                 address.toString().toUtf8().constData(), options.port,
+                 listener->errorString().toUtf8().constData());
+    return 1;
+  }
+  Access access;
+  access.lan = options.lan;
+  access.port = listener->serverPort();
+  if (options.lan) access.view_code = random_code(12);
+  const QByteArray control_code = random_code(8);
+
+  BoardFeed feed(888, options.inputs, options.rate);
+  Server server(access, control_code, std::move(files), feed);
+  server.bind(listener);
+
+  const QString host = options.lan ? lan_host() : QStringLiteral("127.0.0.1");
+  const QString page = QStringLiteral("http://%1:%2/%3")
+                           .arg(host)
+                           .arg(access.port)
+                           .arg(access.view_code.isEmpty() ? QString() : QString::fromLatin1(access.view_code) + "/");
+  std::printf("%s\n", page.toUtf8().constData());
+  std::printf("Control code for the outputs: %s\n", control_code.constData());
+  if (options.lan) {
+    std::printf("%s", qr_text(page.toUtf8(), ::isatty(STDOUT_FILENO) != 0).toUtf8().constData());
+    const char* board = std::getenv("KORVALAB_BOARD");
+    if (board == nullptr || std::string_view(board) != "virtual")
+      std::fprintf(stderr,
+                   "korvalab serve: warning: this is the real board (%s): anyone on the network with the control "
+                   "code drives its outputs\n",
+                   board == nullptr ? "hardware" : board);
+  }
+  std::fflush(stdout);
+
+  std::unique_ptr<QWidget> window;
+  if (options.lan && display) {
+    window = std::make_unique<QWidget>();
+    window->setWindowTitle(QStringLiteral("Korvalab in the browser"));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* code = new QLabel;
+    code->setPixmap(QPixmap::fromImage(qr_image(page.toUtf8(), 6)));
+    code->setAlignment(Qt::AlignCenter);
+    auto* text = new QLabel(page);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    text->setAlignment(Qt::AlignCenter);
+    layout->addWidget(code);
+    layout->addWidget(text);
+    window->show();
+  }
+
+  feed.start();
+  const int status = QCoreApplication::exec();
+  return korva::tools::finish_output("korvalab serve", status);
+}
