@@ -123,6 +123,9 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
     } else if (clients() >= kMaxClients) {
       respond(request, socket, 503, "Too many browsers at once.\n", "text/plain");
     } else {
+      // A kernel buffer of its own size, not one grown to megabytes for a
+      // browser that stopped reading: what piles up then is counted here.
+      socket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, kSocketSendBuffer);
       return true;  // the upgrade
     }
     return handled;
@@ -267,6 +270,8 @@ void Server::send(Client& client, const QByteArray& text) {
   if (client.gone) return;
   // A browser that stopped reading: its frames would pile up here.
   if (client.socket->bytesToWrite() > kMaxUnsentBytes) {
+    std::fprintf(stderr, "korvalab serve: dropped a browser that stopped reading (%s)\n",
+                 client.socket->peerAddress().toString().toUtf8().constData());
     client.socket->abort();
     drop(&client, QWebSocketProtocol::CloseCodeNormal, {});
     return;

@@ -26,8 +26,11 @@
 namespace korva::serve {
 
 inline constexpr int kMaxClients = 64;
-// Unsent bytes after which a browser counts as no longer reading.
-inline constexpr qint64 kMaxUnsentBytes = 256 * 1024;
+// Unsent bytes after which a browser counts as no longer reading: some five
+// seconds of frames at the fastest capture.
+inline constexpr qint64 kMaxUnsentBytes = 128 * 1024;
+// The kernel's send buffer of a browser's socket.
+inline constexpr int kSocketSendBuffer = 32 * 1024;
 // The longest recording, in samples: then it stops by itself.
 inline constexpr std::size_t kMaxRecordingSamples = 2'000'000;
 
