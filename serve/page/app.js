@@ -13,7 +13,7 @@ const TEXTS = {
     denied: "Wrong control code", locked: "The outputs need the control code", set: "Set",
     counts: "counts", volts: "V", ohms: "Ω", not_read: "not read", board_error: "The board: ",
     recorded: "{samples} samples, {seconds} s", recording_on: "Recording: {samples} samples, {seconds} s",
-    missed: "{missed} samples the capture could not keep up with", seconds: "seconds", rate: "{rate} samples/s",
+    missed: "samples missed: {missed}", seconds: "seconds", rate: "{rate} samples/s",
     out_refused: "Not set: {text}",
     names: { temp: "Temperature", light: "Light", r: "Resistance", v: "Voltage", ext1: "Ext 1", ext2: "Ext 2",
              ext3: "Ext 3", ext4: "Ext 4" },
@@ -28,7 +28,7 @@ const TEXTS = {
     locked: "Die Ausgänge brauchen den Steuercode", set: "Setzen", counts: "Zählwerte", volts: "V", ohms: "Ω",
     not_read: "nicht gelesen", board_error: "Die Platine: ", recorded: "{samples} Messwerte, {seconds} s",
     recording_on: "Aufzeichnung: {samples} Messwerte, {seconds} s",
-    missed: "{missed} Messwerte, mit denen die Erfassung nicht Schritt hielt", seconds: "Sekunden",
+    missed: "verpasste Messwerte: {missed}", seconds: "Sekunden",
     rate: "{rate} Messwerte/s", out_refused: "Nicht gesetzt: {text}",
     names: { temp: "Temperatur", light: "Licht", r: "Widerstand", v: "Spannung", ext1: "Ext 1", ext2: "Ext 2",
              ext3: "Ext 3", ext4: "Ext 4" },
@@ -43,7 +43,7 @@ const TEXTS = {
     locked: "Les sorties demandent le code de commande", set: "Régler", counts: "pas", volts: "V", ohms: "Ω",
     not_read: "non lue", board_error: "La carte : ", recorded: "{samples} mesures, {seconds} s",
     recording_on: "Enregistrement : {samples} mesures, {seconds} s",
-    missed: "{missed} mesures que l’acquisition n’a pas pu suivre", seconds: "secondes",
+    missed: "mesures manquées : {missed}", seconds: "secondes",
     rate: "{rate} mesures/s", out_refused: "Non réglée : {text}",
     names: { temp: "Température", light: "Lumière", r: "Résistance", v: "Tension", ext1: "Ext 1", ext2: "Ext 2",
              ext3: "Ext 3", ext4: "Ext 4" },
@@ -58,7 +58,7 @@ const TEXTS = {
     locked: "Las salidas necesitan el código de control", set: "Fijar", counts: "cuentas", volts: "V", ohms: "Ω",
     not_read: "no leída", board_error: "La placa: ", recorded: "{samples} muestras, {seconds} s",
     recording_on: "Grabando: {samples} muestras, {seconds} s",
-    missed: "{missed} muestras que la captura no pudo seguir", seconds: "segundos", rate: "{rate} muestras/s",
+    missed: "muestras perdidas: {missed}", seconds: "segundos", rate: "{rate} muestras/s",
     out_refused: "No fijada: {text}",
     names: { temp: "Temperatura", light: "Luz", r: "Resistencia", v: "Tensión", ext1: "Ext 1", ext2: "Ext 2",
              ext3: "Ext 3", ext4: "Ext 4" },
@@ -226,7 +226,8 @@ function buildOutputs() {
     label.textContent = name;
     label.htmlFor = "slider-" + name;
     const slider = document.createElement("input");
-    slider.type = "range"; slider.min = 0; slider.max = 255; slider.step = 1; slider.id = "slider-" + name;
+    slider.type = "range"; slider.min = 0; slider.max = 255; slider.step = 1; slider.value = 0;
+    slider.id = "slider-" + name;
     const field = document.createElement("input");
     field.type = "number"; field.min = 0; field.max = (255 / COUNTS_PER_VOLT).toFixed(2); field.step = 0.01;
     field.id = "volts-" + name;

@@ -41,8 +41,8 @@ class World:
         assert done.returncode == 0, done.stderr
         return done.stdout.strip()
 
-    def serve(self, *args):
-        server = Server(self, list(map(str, args)))
+    def serve(self, *args, board="--virtual"):
+        server = Server(self, list(map(str, args)), board)
         self.servers.append(server)
         return server
 
@@ -92,11 +92,11 @@ class World:
 class Server:
     """korvalab --virtual --no-panel serve --port 0 ARGS..., its first lines read."""
 
-    def __init__(self, world, args):
+    def __init__(self, world, args, board):
         self.errors = world.root / f"serve-{len(world.servers)}.err"
         with open(self.errors, "w") as errors:
             self.process = subprocess.Popen(
-                [PATHS["korvalab"], "--virtual", "--no-panel", "serve", "--port", "0", *args],
+                [PATHS["korvalab"], *([board] if board else []), "--no-panel", "serve", "--port", "0", *args],
                 env=world.env, stdout=subprocess.PIPE, stderr=errors)
         self._out = b""
         self.address = self._line()

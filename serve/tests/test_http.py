@@ -231,3 +231,36 @@ def test_a_recording_downloads_as_csv_and_xlsx(world):
     assert values[0][0] == "t_s"
     assert len(values) == samples + 1
     assert values[1][values[0].index("v")] == 200
+
+
+def test_a_port_in_use_is_told(world):
+    import socket
+    import subprocess
+    from conftest import PATHS
+
+    taken = socket.socket()
+    taken.bind(("127.0.0.1", 0))
+    taken.listen()
+    port = taken.getsockname()[1]
+    done = subprocess.run([PATHS["korvalab"], "--virtual", "--no-panel", "serve", "--port", str(port)],
+                          env=world.env, capture_output=True, text=True, timeout=30)
+    assert done.returncode == 1
+    assert done.stdout == ""
+    assert f"cannot listen on 127.0.0.1 port {port}" in done.stderr
+    taken.close()
+
+
+def test_a_board_that_cannot_be_read_is_told_on_the_page(world):
+    setting = world.root / "config" / "korvalab"
+    setting.mkdir(parents=True)
+    (setting / "board").write_text("i2c /dev/i2c-97\n")
+    server = world.serve(board=None)
+    ws = WebSocket(server.port, "/live")
+    message = ws.receive_type("hello")
+    end = time.monotonic() + 10
+    while not message.get("error") and time.monotonic() < end:
+        message = ws.receive_type("board") or {}
+    assert "/dev/i2c-97" in message["error"]
+    assert "/dev/i2c-97" in server.said()
+    # The server lives on and tries again.
+    assert http(server.port, "/")[0] == 200
