@@ -9,6 +9,8 @@
 //           written, and status reads as an idle port (SDA high, no acknowledge)
 //   board N a parallel port with the virtual board of port N plugged in (as on a
 //           port card, whose base is not N): its registers are the board's
+//   held    a parallel port that another program holds claimed: a claim waits,
+//           as the kernel's does, until a signal interrupts it (EINTR)
 // As the kernel's ppdev, a register is read or written only while the port is
 // claimed (PPCLAIM, until PPRELEASE; EINVAL otherwise). The claim of a board's
 // port is the board's bus, which the kernel would hand from one program to the
@@ -40,7 +42,7 @@
 
 namespace {
 
-enum class Node { Denied, Busy, Port, Board };
+enum class Node { Denied, Busy, Port, Board, Held };
 
 struct Registers {
   Node node;
@@ -82,6 +84,7 @@ bool fake_node(const char* path, Node& node, int& board_port) {
   if (word == "denied") node = Node::Denied;
   else if (word == "busy") node = Node::Busy;
   else if (word == "port") node = Node::Port;
+  else if (word == "held") node = Node::Held;
   else if (word == "board" && (in >> board_port)) node = Node::Board;
   else return false;
   return true;
@@ -200,6 +203,17 @@ extern "C" int ioctl(int fd, unsigned long request, ...) noexcept {
     if (it != fake_fds().end() && it->second.node == Node::Board) board_registers = &it->second;
   }
   if (board_registers != nullptr) return board_ioctl(*board_registers, request, static_cast<unsigned char*>(arg));
+  bool held = false;
+  {
+    std::lock_guard lock(g_mutex);
+    const auto it = fake_fds().find(fd);
+    held = it != fake_fds().end() && it->second.node == Node::Held;
+  }
+  if (held && request == PPCLAIM) {
+    pause();  // the holder never gives it up
+    errno = EINTR;
+    return -1;
+  }
   {
     std::lock_guard lock(g_mutex);
     const auto it = fake_fds().find(fd);

@@ -6,10 +6,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <unistd.h>
+#include <grp.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -157,6 +159,48 @@ TEST(SharedPort, AHolderThatDiesInTheMiddleOfAnOperationLetsTheNextGoOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(served.string() + ".err");
     EXPECT_EQ(text_of(served), "11 22 33 44\n");
   }
+}
+
+// A port that another user's program holds claimed: the kernel would keep the
+// claim waiting with no limit and no word. The program gives up after 2 seconds
+// and names the other user's program that has the port open.
+TEST(SharedPort, AClaimAnotherUsersProgramHoldsIsWaitedForTwoSecondsAndNamesIt) {
+  const fs::path folder = board_on_a_port();
+  const fs::path node = fs::path(getenv("KORVA_PARPORT_DEV")) / "parport0";
+  std::ofstream(node) << "held\n";
+  // The other user's program: it has the node open, and sleeps.
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    const int fd = ::open(node.c_str(), O_RDONLY);  // open across the exec
+    if (fd < 0 || setgroups(0, nullptr) != 0 || setgid(65533) != 0 || setuid(65533) != 0) _exit(127);
+    execlp("sleep", "sleep", "30", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  usleep(100000);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t client = spawn_client("scan", folder / "refused.out", 1);
+  int status = 0;
+  while (waitpid(client, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(15))
+    usleep(10000);
+  const bool ended = waitpid(client, &status, WNOHANG) != 0 || WIFEXITED(status) || WIFSIGNALED(status);
+  if (!ended) {
+    kill(client, SIGKILL);
+    waitpid(client, nullptr, 0);
+  }
+  kill(other, SIGKILL);
+  int other_status = 0;
+  waitpid(other, &other_status, 0);
+  if (WIFEXITED(other_status) && WEXITSTATUS(other_status) == 127) GTEST_SKIP() << "cannot become another user";
+  ASSERT_TRUE(ended) << "the claim was waited for without limit";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  const std::string said = text_of(folder / "refused.out.err");
+  EXPECT_NE(said.find("the parallel port for 0x378 (control register 0x37A) is in use: " + node.string() +
+                      " is claimed by another user's program or a driver and has not been given up for 2 seconds; "
+                      "process " + std::to_string(other) + " (sleep, "),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("uid 65533 has it open (it must finish its operation or end)"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include "parport.h"
 
 #include "korva/automation/small_file.h"
+#include "korva/buslock/holder.h"
 #include "korva/buslock/operations.h"
 #include "virtual_hint.h"
 
 #include <fcntl.h>
 #include <linux/parport.h>
 #include <linux/ppdev.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,7 +23,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <system_error>
+#include <vector>
 
 namespace korva::portio {
 
@@ -340,8 +346,112 @@ Device Device::open(const std::string& path, std::uint16_t base, std::uint16_t a
   return device;
 }
 
+namespace {
+
+// The kernel waits for a claimed port with no limit, until a signal comes: a
+// timer of the claiming thread sends one at the hold limit, and again every
+// 50 ms after it (for a signal that came before the wait began). Its handler
+// does nothing: the claim returns EINTR. The signal is one of the real-time
+// signals no part of the system uses; a program that handles it itself keeps
+// its own handler, whose signal interrupts the claim just as well.
+int claim_signal() { return SIGRTMAX - 6; }
+
+void on_claim_signal(int) {}
+
+class ClaimDeadline {
+ public:
+  ClaimDeadline() {
+    static std::once_flag installed;
+    std::call_once(installed, [] {
+      struct sigaction old {};
+      if (::sigaction(claim_signal(), nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+          (old.sa_flags & SA_SIGINFO) != 0)
+        return;
+      struct sigaction action {};
+      action.sa_handler = on_claim_signal;
+      sigemptyset(&action.sa_mask);
+      ::sigaction(claim_signal(), &action, nullptr);
+    });
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = claim_signal();
+    event._sigev_un._tid = ::gettid();
+    made_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
+    const itimerspec when{{0, 50'000'000}, {buslock::kHoldLimitSeconds, 0}};
+    if (made_) ::timer_settime(timer_, 0, &when, nullptr);
+    ::clock_gettime(CLOCK_MONOTONIC, &start_);
+  }
+  ~ClaimDeadline() {
+    if (made_) ::timer_delete(timer_);
+  }
+  ClaimDeadline(const ClaimDeadline&) = delete;
+  ClaimDeadline& operator=(const ClaimDeadline&) = delete;
+
+  bool passed() const {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec - start_.tv_sec > buslock::kHoldLimitSeconds ||
+           (now.tv_sec - start_.tv_sec == buslock::kHoldLimitSeconds && now.tv_nsec >= start_.tv_nsec);
+  }
+
+ private:
+  timer_t timer_{};
+  bool made_ = false;
+  timespec start_{};
+};
+
+// The programs of other users that have the node open as `fd` (the user's own
+// programs take the user's turn on the port before they claim it, so they
+// cannot be the ones holding a claim this program waits for): "process 4242
+// (light_meter) of user ann, uid 1001". Only the processes whose open files this
+// user may see are found (all of them for root).
+std::vector<std::string> others_with_the_node_open(int fd) {
+  struct stat node {};
+  std::vector<std::string> found;
+  if (::fstat(fd, &node) != 0) return found;
+  std::error_code ec;
+  for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string pid = it->path().filename().string();
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+    struct stat process {};
+    if (::stat(it->path().c_str(), &process) != 0 || process.st_uid == ::geteuid()) continue;
+    std::error_code fd_ec;
+    for (fs::directory_iterator f(it->path() / "fd", fd_ec), fend; !fd_ec && f != fend; f.increment(fd_ec)) {
+      struct stat open {};
+      if (::stat(f->path().c_str(), &open) != 0 || open.st_dev != node.st_dev || open.st_ino != node.st_ino) continue;
+      const auto holder = buslock::describe_process(static_cast<pid_t>(std::stol(pid)));
+      if (holder) found.push_back("process " + holder->text + " of " + buslock::user_text(process.st_uid));
+      break;
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
 void Device::claim(std::uint16_t address) {
-  if (::ioctl(fd_, PPCLAIM) != 0) fail_claim(errno, path_, port_text(base_, address));
+  const ClaimDeadline deadline;
+  while (::ioctl(fd_, PPCLAIM) != 0) {
+    if (errno != EINTR) fail_claim(errno, path_, port_text(base_, address));
+    if (!deadline.passed()) continue;
+    // Given up: the kernel would still hand this descriptor the port when the
+    // holder releases it, and keep it from everyone while this program does not
+    // use it. A descriptor opened anew in its place waits for nothing.
+    const int fresh = ::open(path_.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fresh >= 0) {
+      ::dup2(fresh, fd_);
+      ::close(fresh);
+    }
+    const std::vector<std::string> holders = others_with_the_node_open(fd_);
+    std::string who;
+    for (const std::string& holder : holders) who += (who.empty() ? "" : ", ") + holder;
+    const std::string waited = std::to_string(buslock::kHoldLimitSeconds) + " seconds";
+    throw PortError("the parallel port " + port_text(base_, address) + " is in use: " + path_ +
+                    " is claimed by another user's program or a driver and has not been given up for " + waited +
+                    (who.empty() ? " (none that this user may see has it open: ask the other users of this PC, or "
+                                   "unload the printer driver: modprobe -r lp)"
+                                 : "; " + who + " has it open (it must finish its operation or end)"));
+  }
 }
 
 void Device::release() noexcept { ::ioctl(fd_, PPRELEASE); }

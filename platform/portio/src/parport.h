@@ -104,7 +104,9 @@ class Device {
 
   // Claims the port (PPCLAIM) for an operation, with `address` the access that
   // needs it; releases it (PPRELEASE) after. The kernel hands a released port
-  // to whoever has been waiting longest for it.
+  // to whoever has been waiting longest for it. A claim that another user's
+  // program (or a driver) holds is waited for at most the hold limit; then the
+  // wait is given up and PortError names who has the port open.
   void claim(std::uint16_t address);
   void release() noexcept;
 
