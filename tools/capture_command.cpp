@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "korva/capture/capture.h"
+#include "korva/capture/session.h"
 #include "korva/tools/output.h"
 #include "korva/tools/volts_text.h"
 
@@ -21,11 +22,15 @@ namespace kcap = korva::capture;
 
 namespace {
 
-// Set by SIGINT and SIGTERM: the capture ends after the read in progress, and
-// the rows taken so far are all written (the handler restarts the calls it
-// interrupts, and write_now goes on through one cut short).
-std::atomic<bool> g_stop{false};
-void on_stop_signal(int) { g_stop.store(true, std::memory_order_relaxed); }
+// The session a signal ends: SIGINT and SIGTERM stop it (after the read in
+// progress), and the rows taken so far are all written (the handler restarts
+// the calls it interrupts, and write_now goes on through one cut short).
+std::atomic<kcap::Session*> g_session{nullptr};
+volatile sig_atomic_t g_signal = 0;
+void on_stop_signal(int signal) {
+  g_signal = signal;
+  if (kcap::Session* session = g_session.load()) session->stop();
+}
 
 double number(const std::string& option, const std::string& text, double low, double high, const char* what) {
   char* end = nullptr;
@@ -114,6 +119,7 @@ kcap::Settings capture_settings(const CommandLine& line, const std::vector<std::
   kcap::Settings s;
   s.rate = 1000.0;
   std::optional<std::size_t> pre;
+  std::optional<double> timeout;
   for (const auto& o : line.options) {
     if (o.name == "rate") {
       s.rate = o.value == "max" ? kcap::kBusPace
@@ -126,11 +132,15 @@ kcap::Settings capture_settings(const CommandLine& line, const std::vector<std::
       s.trigger = trigger_from(o.value);
     } else if (o.name == "pre") {
       pre = whole("pre", o.value, 0, "a whole number of samples");
+    } else if (o.name == "timeout") {
+      timeout = number("timeout", o.value, 0, 86400, "seconds from 0 to 86400 (0: wait for ever)");
     }
   }
   if (s.count && s.duration_s) usage_error("--count and --seconds are two ends: give one");
   if (pre && !s.trigger) usage_error("--pre counts samples before a trigger: give --trigger too");
+  if (timeout && !s.trigger) usage_error("--timeout is how long a trigger is awaited: give --trigger too");
   if (s.trigger && pre) s.trigger->pre = *pre;
+  if (s.trigger && timeout) s.trigger->timeout_s = *timeout;
   if (s.trigger && s.count && s.trigger->pre >= *s.count) usage_error("--pre must be below --count");
   if (names.empty()) {
     for (int i = 0; i < kcap::kInputCount; ++i) s.inputs.push_back(i);
@@ -157,43 +167,71 @@ kcap::Settings capture_settings(const CommandLine& line, const std::vector<std::
   return s;
 }
 
+namespace {
+
+// The rows of a capture as CSV on standard output, block by block.
+class CsvRows : public kcap::Listener {
+ public:
+  explicit CsvRows(bool volts) : volts_(volts) {
+    // Each count's text, and its volts', made once: a row is then copies.
+    for (int c = 0; c < 256; ++c) {
+      count_text_[static_cast<std::size_t>(c)] = "," + std::to_string(c);
+      volts_column_[static_cast<std::size_t>(c)] = "," + volts_text(static_cast<std::uint8_t>(c));
+    }
+  }
+
+  // One block's rows in one write; the text buffer grows to the largest block
+  // once, and no more.
+  void block(const kcap::Block& b) override {
+    rows_.clear();
+    for (std::size_t k = 0; k < b.samples; ++k) {
+      append_seconds(rows_, b.t[k]);
+      for (std::size_t i = 0; i < b.inputs; ++i) rows_ += count_text_[b.count(k, i)];
+      if (volts_) {
+        for (std::size_t i = 0; i < b.inputs; ++i) rows_ += volts_column_[b.count(k, i)];
+      }
+      rows_ += '\n';
+    }
+    write_now(rows_);
+  }
+
+ private:
+  bool volts_;
+  std::array<std::string, 256> count_text_, volts_column_;
+  std::string rows_;
+};
+
+const char* signal_name(int signal) { return signal == SIGINT ? "SIGINT (Ctrl-C)" : "SIGTERM"; }
+
+}  // namespace
+
 int run_capture(const kcap::Settings& settings, bool volts) {
   std::string header = "t_s";
   for (int input : settings.inputs) header += "," + std::string(kcap::input_name(input));
   if (volts) {
     for (int input : settings.inputs) header += "," + std::string(kcap::input_name(input)) + "_V";
   }
-  kcap::Capture capture(settings);  // settings checked before any output
+  kcap::Session session(settings);  // settings checked before any output
+  CsvRows rows(volts);
+  session.add(rows);
+  // The handler stops this session while it lives, and nothing after it.
+  struct Stoppable {
+    explicit Stoppable(kcap::Session& s) { g_session.store(&s); }
+    ~Stoppable() { g_session.store(nullptr); }
+  } stoppable(session);
   struct sigaction stop {};
   stop.sa_handler = on_stop_signal;
   stop.sa_flags = SA_RESTART;
   sigemptyset(&stop.sa_mask);
   sigaction(SIGINT, &stop, nullptr);
   sigaction(SIGTERM, &stop, nullptr);
-  capture.stop_when(&g_stop);
+  // A signal that came before the handler was set has ended the program; one
+  // between here and the start stops the session before its first read.
   write_now(header + "\n");
-
-  // Each count's text, and its volts', made once: a row is then copies.
-  std::array<std::string, 256> count_text, volts_column;
-  for (int c = 0; c < 256; ++c) {
-    count_text[static_cast<std::size_t>(c)] = "," + std::to_string(c);
-    volts_column[static_cast<std::size_t>(c)] = "," + volts_text(static_cast<std::uint8_t>(c));
-  }
-  // One block's rows in one write; the text buffer grows to the largest block
-  // once, and no more.
-  std::string rows;
-  const kcap::Summary summary = capture.run([&](const kcap::Block& b) {
-    rows.clear();
-    for (std::size_t k = 0; k < b.samples; ++k) {
-      append_seconds(rows, b.t[k]);
-      for (std::size_t i = 0; i < b.inputs; ++i) rows += count_text[b.count(k, i)];
-      if (volts) {
-        for (std::size_t i = 0; i < b.inputs; ++i) rows += volts_column[b.count(k, i)];
-      }
-      rows += '\n';
-    }
-    write_now(rows);
-  });
+  session.start();
+  session.wait();
+  session.rethrow_error();
+  const kcap::Summary& summary = session.summary();
   if (summary.missed > 0) {
     std::fprintf(stderr, "korvactl: grid points missed: %llu (the capture could not keep up at %g samples a second)\n",
                  static_cast<unsigned long long>(summary.missed), settings.rate);
@@ -201,12 +239,28 @@ int run_capture(const kcap::Settings& settings, bool volts) {
   if (summary.no_answer) {
     std::fprintf(stderr, "korvactl: a converter did not answer: its readings of 255 are no data\n");
   }
-  if (summary.no_answer) return 1;
+  int status = summary.no_answer ? 1 : 0;
   if (summary.timed_out) {
     std::fprintf(stderr, "korvactl: the trigger did not come in %g seconds\n", settings.trigger->timeout_s);
-    return 1;
+    status = 1;
   }
-  return 0;
+  if (summary.stopped) {
+    const int signal = g_signal;
+    const char* by = signal != 0 ? signal_name(signal) : "a stop";
+    if (settings.trigger && !summary.triggered) {
+      // The capture never began: its trigger had not come.
+      std::fprintf(stderr, "korvactl: %s ended the capture before its trigger came: no rows\n", by);
+      status = 1;
+    } else if (settings.count || settings.duration_s) {
+      // An end of its own not reached: the rows written are all there are.
+      std::fprintf(stderr, "korvactl: %s ended the capture after %llu samples, before its end\n", by,
+                   static_cast<unsigned long long>(summary.samples));
+    } else {
+      std::fprintf(stderr, "korvactl: %s ended the capture after %llu samples\n", by,
+                   static_cast<unsigned long long>(summary.samples));
+    }
+  }
+  return status;
 }
 
 }  // namespace korva::tools

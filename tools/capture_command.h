@@ -13,7 +13,7 @@
 namespace korva::tools {
 
 // The options of korvactl capture, besides --port.
-inline constexpr const char* kCaptureOptions[] = {"rate", "seconds", "trigger", "pre"};
+inline constexpr const char* kCaptureOptions[] = {"rate", "seconds", "trigger", "pre", "timeout"};
 
 // --port for a capture: 888, 956 or 632 in decimal, &H or 0x hexadecimal, with
 // spaces around it; nothing when the board does not take it.
@@ -21,12 +21,17 @@ std::optional<std::uint16_t> capture_port(const std::string& text);
 
 // The capture the command line asks for (UsageError for one it cannot make):
 // --rate HZ|max (default 1000), --count N or --seconds S, --trigger
-// NAME:LEVEL:rising|falling, --pre N, and the channels (all eight when none).
+// NAME:LEVEL:rising|falling, --pre N, --timeout S, and the channels (all eight
+// when none).
 korva::capture::Settings capture_settings(const CommandLine& line, const std::vector<std::string>& names);
 
 // Captures and writes the CSV: the header t_s,NAME... (then NAME_V columns
-// with `volts`), one row per sample. SIGINT and SIGTERM end it after the read
-// in progress. 0 when done, 1 when a converter did not answer.
+// with `volts`), one row per sample, from a listener of the capture's session.
+// SIGINT and SIGTERM stop the session after the read in progress, said on
+// standard error. 0 when done (or ended by a signal), 1 when a converter did
+// not answer, the trigger did not come in its time-out, or a signal ended the
+// capture before its trigger came.
+
 int run_capture(const korva::capture::Settings& settings, bool volts);
 
 }  // namespace korva::tools

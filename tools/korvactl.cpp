@@ -54,7 +54,8 @@ constexpr const char* kUsage =
     "       korvactl [--port ADDR] watch [--interval SECONDS] [--count N] [--header] [--volts]\n"
     "                [--decimal-comma] [NAME...]\n"
     "       korvactl [--port ADDR] capture [--rate HZ|max] [--count N | --seconds S]\n"
-    "                [--trigger NAME:LEVEL:rising|falling] [--pre N] [--volts] [NAME...]\n"
+    "                [--trigger NAME:LEVEL:rising|falling [--pre N] [--timeout S]]\n"
+    "                [--volts] [NAME...]\n"
     "       korvactl ports\n"
     "       korvactl --help | --version\n"
     "\n"
@@ -87,11 +88,16 @@ constexpr const char* kUsage =
     "           chip), as CSV: the header t_s,NAME... (NAME_V columns too with\n"
     "           --volts), then one row per sample, t_s its seconds from the first\n"
     "           sample with six decimals; N samples, or S seconds, or until Ctrl-C\n"
-    "           or SIGTERM (status 0). --trigger starts when NAME crosses LEVEL\n"
-    "           (a count), rising or falling, and --pre N keeps the N samples before\n"
-    "           it (t_s below 0, the trigger sample at 0). Grid points the capture\n"
-    "           could not keep up with are skipped and counted on standard error;\n"
-    "           a converter that does not answer reads 255 and makes the status 1\n"
+    "           or SIGTERM (status 0, said on standard error). --trigger starts\n"
+    "           when NAME crosses LEVEL (a count), rising or falling, and --pre N\n"
+    "           keeps the N samples before it (t_s below 0, the trigger sample at\n"
+    "           0); the trigger is armed only once those N samples are in, so a\n"
+    "           crossing among them is not the trigger. --timeout S gives up a\n"
+    "           trigger that has not come in S seconds (default: wait for ever):\n"
+    "           no rows, status 1, as for a signal that ends the wait. Grid points\n"
+    "           the capture could not keep up with are skipped and counted on\n"
+    "           standard error; a converter that does not answer reads 255 and\n"
+    "           makes the status 1\n"
     "\n"
     "NAME is one of temp light r v ext1 ext2 ext3 ext4.\n"
     "\n"
@@ -115,7 +121,7 @@ constexpr korva::tools::OptionSpec kOptions[] = {
     {"help", 'h', false},     {"version", '\0', false}, {"port", '\0', true},   {"interval", '\0', true},
     {"count", '\0', true},    {"header", '\0', false},  {"volts", '\0', false},   {"virtual", '\0', false},
     {"hardware", '\0', false}, {"rate", '\0', true},    {"seconds", '\0', true},  {"trigger", '\0', true},
-    {"pre", '\0', true},       {"decimal-comma", '\0', false},
+    {"pre", '\0', true},       {"decimal-comma", '\0', false}, {"timeout", '\0', true},
 };
 constexpr const char* kWatchOptions[] = {"interval", "count", "header", "volts", "decimal-comma"};
 
@@ -441,7 +447,7 @@ int capture_command(const korva::tools::CommandLine& line, const std::vector<std
 int run(int argc, char** argv) {
   const auto line = korva::tools::parse_command_line(argc, argv, kOptions);
   if (line.has("help")) {
-    std::fputs(kUsage, stdout);
+    korva::tools::write_now(kUsage);  // its failure said with its reason, however long the text
     return 0;
   }
   if (line.has("version")) {

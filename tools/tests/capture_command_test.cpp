@@ -118,6 +118,8 @@ TEST(KorvactlCapture, ExitStatusesAsWatch) {
       {{"--count", "5", "v", "v"}, 64, "named twice"},
       {{"--interval", "1", "--count", "5", "v"}, 64, "belongs to 'korvactl watch'"},
       {{"--port", "889", "--count", "5", "v"}, 2, "refused"},
+      {{"--timeout", "1", "--count", "5", "v"}, 64, "--timeout is how long a trigger is awaited: give --trigger too"},
+      {{"--trigger", "v:100:rising", "--timeout", "-1", "v"}, 64, "--timeout wants"},
   };
   for (const Case& c : cases) {
     const auto o = capture(c.args);
@@ -260,5 +262,68 @@ TEST(KorvactlCapture, ASignalLosesNoRowIntoAFileOrASlowPipe) {
     EXPECT_EQ(said.find("cannot write"), std::string::npos) << c.what << ": " << said;
     EXPECT_GT(text.size(), 4096u) << c.what;
     expect_every_row(text, said, c.what);
+  }
+}
+
+// How a capture that did not reach its end ends: a trigger that never came in
+// its --timeout, a signal while the trigger is awaited, a signal in a capture
+// without an end or before its end. Each says so on standard error, with its
+// status; the rows taken are all written.
+TEST(KorvactlCapture, ACaptureThatDidNotReachItsEndSaysWhyWithItsStatus) {
+  const fs::path folder = korva::testing::isolate();
+  ASSERT_EQ(run_program(kKorvasim, {"set", "v", "100"}).status, 0);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int signal;  // sent after half a second; 0: none
+    int status;
+    const char* says;
+    bool rows;  // rows besides the header
+  };
+  const Case cases[] = {
+      {"a trigger that never comes in its time-out",
+       {"--rate", "1000", "--trigger", "v:200:rising", "--timeout", "0.3", "v"}, 0, 1,
+       "the trigger did not come in 0.3 seconds", false},
+      {"SIGTERM while the trigger is awaited", {"--rate", "1000", "--trigger", "v:200:rising", "v"}, SIGTERM, 1,
+       "SIGTERM ended the capture before its trigger came: no rows", false},
+      {"SIGINT while the trigger is awaited", {"--rate", "max", "--trigger", "v:200:falling", "v"}, SIGINT, 1,
+       "SIGINT (Ctrl-C) ended the capture before its trigger came", false},
+      {"SIGTERM in a capture without an end", {"--rate", "500", "v"}, SIGTERM, 0, "SIGTERM ended the capture after ",
+       true},
+      {"SIGINT before the capture's count", {"--rate", "500", "--count", "100000", "v"}, SIGINT, 0,
+       "samples, before its end", true},
+  };
+  for (const Case& c : cases) {
+    const int out = open((folder / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = open((folder / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(out, 0);
+    ASSERT_GE(err, 0);
+    std::vector<std::string> args = {kKorvasim, "run", "--", kKorvactl, "capture"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out, 1);
+      dup2(err, 2);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(126);
+    }
+    close(out);
+    close(err);
+    if (c.signal != 0) {
+      usleep(500'000);
+      kill(pid, c.signal);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid) << c.what;
+    const std::string text = korva::testing::slurp(folder / "out");
+    const std::string said = korva::testing::slurp(folder / "err");
+    ASSERT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.what << ": " << said;
+    EXPECT_NE(said.find(c.says), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(text.rfind("t_s,v\n", 0), 0u) << c.what;
+    EXPECT_EQ(lines_of(text).size() > 1, c.rows) << c.what << ": " << text.substr(0, 200);
   }
 }
