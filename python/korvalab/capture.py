@@ -17,6 +17,7 @@ parallel port and on an I2C adapter alike.
 """
 
 import math as _math
+import numbers as _numbers
 import re as _re
 
 from korvalab import _capture
@@ -92,18 +93,34 @@ class Capture(_Arrays):
 class Sweep(_Arrays):
     """The readings of a sweep: s[output] the values set, s[name] the counts
     of each input read at each value (int32 arrays of one length), s.volts(name)
-    and s.volts(output) the same in volts, s.no_answer as in a Capture."""
+    and s.volts(output) the same in volts, s.no_answer as in a Capture;
+    s.interrupted True when Ctrl-C ended it: it holds the steps read until then."""
 
-    __slots__ = ("output", "inputs", "no_answer")
+    __slots__ = ("output", "inputs", "no_answer", "interrupted")
 
     def __init__(self, output, inputs, result):
         self.output = output
         self.inputs = list(inputs)
         self._arrays = {output: result["values"], **dict(zip(self.inputs, result["counts"]))}
         self.no_answer = result["no_answer"]
+        self.interrupted = result["interrupted"]
 
     def __repr__(self):
-        return f"<korvalab.Sweep of {self.output}, {len(self)} steps, reading {', '.join(self.inputs)}>"
+        return (f"<korvalab.Sweep of {self.output}, {len(self)} steps, reading {', '.join(self.inputs)}"
+                f"{', interrupted' if self.interrupted else ''}>")
+
+
+def _whole(value, what, low, high=None):
+    """A whole number from low (to high) for what, refused as the module refuses
+    2.5 elsewhere: a float or a bool is a ValueError, a non-number a TypeError."""
+    span = f"from {low} to {high}" if high is not None else f"{low} or more"
+    if isinstance(value, (bool, float)) or not isinstance(value, _numbers.Integral):
+        if isinstance(value, _numbers.Real):
+            raise ValueError(f"{what} must be a whole number {span}, not {value!r}")
+        raise TypeError(f"{what} must be a whole number {span}, not {type(value).__name__} {value!r}")
+    if value < low or (high is not None and value > high):
+        raise ValueError(f"{what} must be a whole number {span}, not {value!r}")
+    return int(value)
 
 
 def _names(inputs):
@@ -136,9 +153,7 @@ def _trigger(trigger, names, pre):
         raise ValueError(f"a trigger's edge is 'rising' or 'falling', not {edge!r}")
     if not 0 <= level <= 255:
         raise ValueError(f"a trigger level is a count from 0 to 255, not {level!r}")
-    if pre < 0:
-        raise ValueError(f"pre must be 0 or more, not {pre!r}")
-    return (CHANNELS.index(name), float(level), edge == "rising", int(pre), float(timeout or 0.0))
+    return (CHANNELS.index(name), float(level), edge == "rising", _whole(pre, "pre", 0), float(timeout or 0.0))
 
 
 def _steps(step):
@@ -147,9 +162,7 @@ def _steps(step):
     output, value = step
     if output not in _OUTPUTS:
         raise ValueError(f"no output named {output!r}: the outputs are out1 and out2")
-    if not 0 <= value <= 255:
-        raise ValueError(f"an output takes counts from 0 to 255, not {value!r}")
-    return [(_OUTPUTS.index(output), int(value))]
+    return [(_OUTPUTS.index(output), _whole(value, f"the step of {output}", 0, 255))]
 
 
 def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, pre=0, step=None):
@@ -190,14 +203,14 @@ def board_capture(self, inputs, rate, count=None, duration=None, trigger=None, p
         rate_value = float(rate)
         if not rate_value > 0 or _math.isinf(rate_value):
             raise ValueError(f"rate must be a positive number of samples a second or 'max', not {rate!r}")
-    if count is not None and count < 1:
-        raise ValueError(f"count must be 1 or more, not {count!r}")
+    if count is not None:
+        count = _whole(count, "count", 1)
     if duration is not None and not duration >= 0:
         raise ValueError(f"duration must be 0 or more seconds, not {duration!r}")
     armed = _trigger(trigger, names, pre)
     result = _capture.capture(
         _port(self), [CHANNELS.index(n) for n in names], rate_value,
-        None if count is None else int(count), None if duration is None else float(duration), armed, _steps(step))
+        count, None if duration is None else float(duration), armed, _steps(step))
     return Capture(names, result)
 
 
@@ -205,7 +218,9 @@ def board_sweep(self, output, values, settle, inputs):
     """Steps output ("out1" or "out2") through values (counts, 0 to 255), waits
     settle seconds at each, then reads the inputs named: a Sweep with s[output]
     and s[name] as numpy arrays, ready for an XY plot (a characteristic curve).
-    The output stays at the last value.
+    The output stays at the last value. Ctrl-C ends it within the settle time
+    in progress and gives back the steps read, with s.interrupted True. The
+    values are whole counts: 2.5 is refused, not rounded.
 
         s = board.sweep("out1", range(0, 256, 5), 0.01, ["v"])
         plt.plot(s.volts("out1"), s.volts("v"))
@@ -213,10 +228,7 @@ def board_sweep(self, output, values, settle, inputs):
     if output not in _OUTPUTS:
         raise ValueError(f"no output named {output!r}: the outputs are out1 and out2")
     names = _names(inputs)
-    steps = [int(v) for v in values]
-    for v in steps:
-        if not 0 <= v <= 255:
-            raise ValueError(f"an output takes counts from 0 to 255, not {v!r}")
+    steps = [_whole(v, f"a value of {output}", 0, 255) for v in values]
     if not 0 <= settle <= 3600:
         raise ValueError(f"settle must be from 0 to 3600 seconds, not {settle!r}")
     result = _capture.sweep(_port(self), _OUTPUTS.index(output), steps, float(settle),

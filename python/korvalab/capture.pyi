@@ -30,6 +30,7 @@ class Sweep(_Arrays):
     output: str
     inputs: list[str]
     no_answer: bool
+    interrupted: bool
 
 def board_capture(self: Board, inputs: Union[str, Iterable[str]], rate: Union[float, Literal["max"]],
                   count: Optional[int] = None, duration: Optional[float] = None, trigger: Optional[_Trigger] = None,

@@ -11,16 +11,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <atomic>
-#include <chrono>
 #include <exception>
-#include <thread>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "korva/automation/runtime_error.h"
 #include "korva/capture/capture.h"
+#include "korva/capture/session.h"
 
 namespace py = pybind11;
 namespace ka = korva::automation;
@@ -70,6 +68,63 @@ py::array_t<std::int32_t> column_of(const std::vector<std::uint8_t>& counts, std
   return out;
 }
 
+// A session's blocks gathered for numpy: the times, the counts, and a sweep's
+// values set. Called on the session's thread, without the GIL.
+class Gathered : public kcap::Listener {
+ public:
+  explicit Gathered(std::optional<std::uint64_t> expected, std::size_t width) {
+    if (expected) {
+      t.reserve(*expected);
+      counts.reserve(*expected * width);
+    }
+  }
+  void block(const kcap::Block& b) override {
+    t.insert(t.end(), b.t.begin(), b.t.end());
+    counts.insert(counts.end(), b.counts.begin(), b.counts.end());
+    set.insert(set.end(), b.set.begin(), b.set.end());
+  }
+  std::vector<double> t;
+  std::vector<std::uint8_t> counts, set;
+};
+
+// Runs `session` to its end while this thread waits without the GIL, looking
+// for signals every 10 ms, also while a trigger is awaited or a sweep settles
+// and no block comes. Ctrl-C (KeyboardInterrupt) stops the session and keeps
+// what it took: true. Any other exception a signal handler raises (a SIGTERM
+// handler's SystemExit, say) stops it too and goes on up once it has ended.
+// The session's own error is then raised as BoardError.
+bool run_to_end(kcap::Session& session) {
+  {
+    py::gil_scoped_release unlocked;
+    session.start();
+  }
+  bool interrupted = false;
+  for (;;) {
+    bool ended = false;
+    {
+      py::gil_scoped_release unlocked;
+      ended = session.wait(0.01);
+    }
+    if (ended) break;
+    if (PyErr_CheckSignals() != 0) {
+      {
+        py::gil_scoped_release unlocked;
+        session.stop();
+        session.wait();
+      }
+      if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw py::error_already_set();
+      PyErr_Clear();
+      interrupted = true;
+      break;
+    }
+  }
+  if (session.error()) board_call([&] {
+    session.rethrow_error();
+    return 0;
+  });
+  return interrupted;
+}
+
 py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate, std::optional<std::uint64_t> count,
                  std::optional<double> duration, std::optional<std::tuple<int, double, bool, std::size_t, double>> trigger,
                  const std::vector<std::pair<int, int>>& steps) {
@@ -86,54 +141,15 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
   for (const auto& [output, value] : steps) {
     s.steps.push_back({output, static_cast<std::uint8_t>(value)});
   }
-  // The capture runs on a thread of its own; this one waits for it without
-  // the GIL, looking for Ctrl-C every few milliseconds, also while a trigger
-  // is awaited and no block comes. Ctrl-C (KeyboardInterrupt) stops it and
-  // keeps what it took; any other exception a signal handler raises goes on
-  // up once the capture has stopped.
-  std::optional<kcap::Capture> capture;
+  std::optional<kcap::Session> session;
   board_call([&] {
-    capture.emplace(s);  // the settings checked: RuntimeError 5 or 380
+    session.emplace(s);  // the settings checked: RuntimeError 5 or 380
     return 0;
   });
-  kcap::Capture& c = *capture;
-  kcap::Captured all;
-  std::exception_ptr failure;
-  std::atomic<bool> finished{false};
-  std::thread worker([&] {
-    try {
-      all.summary = c.run([&](const kcap::Block& b) {
-        all.t.insert(all.t.end(), b.t.begin(), b.t.end());
-        all.counts.insert(all.counts.end(), b.counts.begin(), b.counts.end());
-      });
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    finished.store(true);
-  });
-  bool interrupted = false;
-  while (!finished.load()) {
-    {
-      py::gil_scoped_release unlocked;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (PyErr_CheckSignals() != 0) {
-      c.stop();
-      {
-        py::gil_scoped_release unlocked;
-        worker.join();
-      }
-      if (!PyErr_ExceptionMatches(PyExc_KeyboardInterrupt)) throw py::error_already_set();
-      PyErr_Clear();
-      interrupted = true;
-      break;
-    }
-  }
-  if (worker.joinable()) worker.join();
-  if (failure) board_call([&] {
-    std::rethrow_exception(failure);
-    return 0;
-  });
+  Gathered all(count, inputs.size());
+  session->add(all);
+  const bool interrupted = run_to_end(*session);
+  const kcap::Summary& summary = session->summary();
   py::dict out;
   py::array_t<double> t(static_cast<py::ssize_t>(all.t.size()));
   std::copy(all.t.begin(), all.t.end(), t.mutable_data());
@@ -141,11 +157,11 @@ py::dict capture(std::uint16_t port, const std::vector<int>& inputs, double rate
   py::list columns;
   for (std::size_t i = 0; i < inputs.size(); ++i) columns.append(column_of(all.counts, inputs.size(), i));
   out["counts"] = columns;
-  out["missed"] = all.summary.missed;
-  out["rate"] = all.summary.rate;
-  out["triggered"] = all.summary.triggered;
-  out["timed_out"] = all.summary.timed_out;
-  out["no_answer"] = all.summary.no_answer;
+  out["missed"] = summary.missed;
+  out["rate"] = summary.rate;
+  out["triggered"] = summary.triggered;
+  out["timed_out"] = summary.timed_out;
+  out["no_answer"] = summary.no_answer;
   out["interrupted"] = interrupted;
   return out;
 }
@@ -158,15 +174,23 @@ py::dict sweep(std::uint16_t port, int output, const std::vector<int>& values, d
   for (int v : values) s.values.push_back(static_cast<std::uint8_t>(v));
   s.settle_s = settle;
   s.inputs = inputs;
-  const kcap::SweepResult result = board_call([&] { return kcap::sweep(s); });
+  std::optional<kcap::Session> session;
+  board_call([&] {
+    session.emplace(s);
+    return 0;
+  });
+  Gathered all(s.values.size(), inputs.size());
+  session->add(all);
+  const bool interrupted = run_to_end(*session);
   py::dict out;
-  py::array_t<std::int32_t> set(static_cast<py::ssize_t>(result.values.size()));
-  std::copy(result.values.begin(), result.values.end(), set.mutable_data());
+  py::array_t<std::int32_t> set(static_cast<py::ssize_t>(all.set.size()));
+  std::copy(all.set.begin(), all.set.end(), set.mutable_data());
   out["values"] = set;
   py::list columns;
-  for (std::size_t i = 0; i < inputs.size(); ++i) columns.append(column_of(result.counts, inputs.size(), i));
+  for (std::size_t i = 0; i < inputs.size(); ++i) columns.append(column_of(all.counts, inputs.size(), i));
   out["counts"] = columns;
-  out["no_answer"] = result.no_answer;
+  out["no_answer"] = session->summary().no_answer;
+  out["interrupted"] = interrupted;
   return out;
 }
 

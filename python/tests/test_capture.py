@@ -75,6 +75,14 @@ def test_a_sweep_of_out1_wired_to_v_reads_back_the_values_set(board):
     (lambda b: b.capture("v", rate=10, count=5, trigger=("v", 10, "up")), ValueError),
     (lambda b: b.sweep("out3", [1], 0, ["v"]), ValueError),
     (lambda b: b.sweep("out1", [256], 0, ["v"]), ValueError),
+    # Counts and steps are whole numbers, 2.5 refused as the module refuses it
+    # elsewhere, not taken as 2.
+    (lambda b: b.capture("v", rate=10, count=2.5), ValueError),
+    (lambda b: b.capture("v", rate=10, count=True), ValueError),
+    (lambda b: b.capture("v", rate=10, count="5"), TypeError),
+    (lambda b: b.capture("v", rate=10, count=5, step=("out1", 2.5)), ValueError),
+    (lambda b: b.capture("v", rate=10, count=5, trigger=("v", 10, "rising"), pre=1.5), ValueError),
+    (lambda b: b.sweep("out1", [1, 2.5], 0, ["v"]), ValueError),
 ])
 def test_what_cannot_be_captured_is_a_value_error(board, call, error):
     with pytest.raises(error):
@@ -127,3 +135,44 @@ def test_ctrl_c_gives_back_every_sample_taken_until_then(board):
     assert abs(len(c) + c.missed - 1 - c["t"][-1] * 1000) < 5
     # One that ends by itself is not.
     assert not board.capture("v", rate=1000, count=3).interrupted
+
+
+def test_ctrl_c_ends_a_sweep_in_its_settle_time(board):
+    """A sweep of three steps settling five seconds each, ended by Ctrl-C in
+    the first: it ends at once, with the steps read so far (none)."""
+    korvasim("wire", "out1", "v")
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    start = time.monotonic()
+    timer.start()
+    s = board.sweep("out1", [10, 20, 30], 5.0, ["v"])
+    timer.join()
+    assert time.monotonic() - start < 2
+    assert s.interrupted and "interrupted" in repr(s) and len(s) == 0
+    assert korvasim("get", "out1") == "10", "the first step was set"
+    done = board.sweep("out1", [10, 20], 0.001, ["v"])
+    assert not done.interrupted and list(done["v"]) == [10, 20]
+
+
+def test_a_sigterm_handler_that_raises_ends_a_capture_with_its_exception(board):
+    """SIGTERM, whose handler raises SystemExit: the capture (without an end)
+    stops and the exception goes on up, soon after the signal."""
+    def leave(signum, frame):
+        raise SystemExit(143)
+
+    previous = signal.signal(signal.SIGTERM, leave)
+    try:
+        timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGTERM))
+        start = time.monotonic()
+        timer.start()
+        with pytest.raises(SystemExit):
+            board.capture("v", rate=1000)
+        timer.join()
+        assert time.monotonic() - start < 2
+        with pytest.raises(SystemExit):
+            timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGTERM))
+            timer.start()
+            board.sweep("out1", [1, 2], 5.0, ["v"])
+        timer.join()
+        assert time.monotonic() - start < 4
+    finally:
+        signal.signal(signal.SIGTERM, previous)
