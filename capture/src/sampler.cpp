@@ -1,5 +1,7 @@
 #include "sampler.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <string>
 
@@ -101,24 +103,36 @@ double wire_bytes(std::size_t count) {
 // Bytes on the wire from the bus held to the conversion of data byte j >= 1.
 double conversion_at(std::size_t j) { return 2.0 * kConditionBytes + static_cast<double>(j + 2); }
 
-// A block is taken to have been stopped within its read (the process
-// preempted, a debugger) when it took this much longer than its bytes at the
-// session's fastest pace.
+// A read is taken to have been stopped within (the process preempted or
+// stopped: a signal, a debugger) when the thread left the processor during it
+// and the read took this much longer than its bytes at the session's fastest
+// pace. A read that the bus's pace slowed throughout (a busy machine) keeps
+// even times and is not flagged; nor is its wait for the bus, which comes
+// before the bus was held.
 constexpr double kGapFraction = 0.25;
 constexpr double kGapLeastNs = 50'000.0;
+
+// Times this thread has left the processor, of its own accord or not.
+long switches() {
+  rusage usage{};
+  if (getrusage(RUSAGE_THREAD, &usage) != 0) return 0;
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
 
 }  // namespace
 
 Sampler::Timed Sampler::timed_read(const ChipRead& r, std::uint8_t control, std::uint8_t* bytes, std::size_t count) {
   const korva::binding::Operation operation;  // so that the service's time of taking is this read's
+  const long switched = switches();
   const std::int64_t before = now_ns();
   const bool answered = bus_.read_block(r.chip, control, bytes, count);
   const std::int64_t after = now_ns();
+  const bool left = switches() != switched;
   // From the moment the bus was held where the service tells it; else from the
   // clock before the call, which takes any wait for the bus into the read.
   std::int64_t held = before;
   if (const std::int64_t t = korva::binding::bus_taken_ns(); t >= before && t <= after) held = t;
-  return {answered, held, after};
+  return {answered, held, after, left};
 }
 
 std::int64_t Sampler::time_of(const Timed& read, double per_byte, double at_byte) {
@@ -153,7 +167,7 @@ bool Sampler::read_held(std::size_t n, std::int64_t* t_ns, std::uint8_t* counts,
     const double wire = wire_bytes(bytes);
     const double per_byte = static_cast<double>(read.end - read.held) / wire;
     if (bytes >= 32) {
-      if (fastest_per_byte_ > 0.0 && per_byte > fastest_per_byte_ * (1.0 + kGapFraction) &&
+      if (read.left && fastest_per_byte_ > 0.0 && per_byte > fastest_per_byte_ * (1.0 + kGapFraction) &&
           (per_byte - fastest_per_byte_) * wire > kGapLeastNs) {
         gap = true;
       }

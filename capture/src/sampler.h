@@ -43,6 +43,7 @@ class Sampler {
   struct Timed {
     bool answered = false;
     std::int64_t held = 0, end = 0;
+    bool left = false;  // the thread left the processor during the read
   };
   Timed timed_read(const ChipRead& r, std::uint8_t control, std::uint8_t* bytes, std::size_t count);
   static std::int64_t time_of(const Timed& read, double per_byte, double at_byte);
