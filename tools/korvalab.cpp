@@ -3,7 +3,7 @@
 // panel), the real board on the parallel port, or a board on a Linux I2C adapter;
 // and always with the board control and the bus driver of its own installation
 // (or build tree), whatever a user has registered.
-#include <spawn.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,10 +25,9 @@
 #include "own_board.h"
 #include "korva/automation/registry.h"
 #include "korva/portio/ports.h"
+#include "korva/tools/child_process.h"
 #include "korva/tools/command_line.h"
 #include "korva/tools/output.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 namespace kt = korva::tools;
@@ -144,8 +143,11 @@ void show_in_box(const std::string& text) {
   const std::string program = box->string();
   char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(g_menu.caption.c_str()),
                   const_cast<char*>(text.c_str()), nullptr};
+  // The box ends with the launcher, should the launcher be killed while it waits.
+  sigset_t mask;
+  sigprocmask(SIG_SETMASK, nullptr, &mask);
   pid_t pid = 0;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args, environ) != 0) return;
+  if (kt::start_child(args, mask, false, pid) != 0) return;
   while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }

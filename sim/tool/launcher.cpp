@@ -1,7 +1,6 @@
 // korvasim run: a program on the virtual board with the board control of
 // korvasim's own tree and, if asked, the board's panel and a trace of the bus lines.
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 
 #include "command_line.h"
 #include "korva/automation/registry.h"
+#include "korva/tools/child_process.h"
 #include "korva/sim/vcd_trace.h"
 
 namespace fs = std::filesystem;
@@ -52,45 +52,6 @@ std::optional<fs::path> tree_records(const fs::path& exe_dir) {
   return std::nullopt;
 }
 
-// Starts `args` (args[0] looked up on the command path) as a child of korvasim
-// that ends with it: should korvasim die, killed with SIGKILL or crashed, the
-// kernel sends the child SIGTERM, as korvasim would have passed it on. The child
-// starts with `mask` as its signal mask; `output_to_stderr` makes its standard
-// output korvasim's standard error. 0, or the errno that kept it from starting.
-int start_child(char* const* args, const sigset_t& mask, bool output_to_stderr, pid_t& pid) {
-  int told[2];
-  if (pipe2(told, O_CLOEXEC) != 0) return errno;
-  const pid_t parent = getpid();
-  pid = fork();
-  if (pid < 0) {
-    const int error = errno;
-    close(told[0]);
-    close(told[1]);
-    return error;
-  }
-  if (pid == 0) {
-    close(told[0]);
-    if (output_to_stderr) dup2(2, 1);
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(128 + SIGTERM);  // korvasim died before the line above
-    sigprocmask(SIG_SETMASK, &mask, nullptr);
-    execvp(args[0], args);
-    const int error = errno;
-    (void)!write(told[1], &error, sizeof error);
-    _exit(127);
-  }
-  close(told[1]);
-  int error = 0;
-  ssize_t n;
-  while ((n = read(told[0], &error, sizeof error)) < 0 && errno == EINTR) {
-  }
-  close(told[0]);
-  if (n != static_cast<ssize_t>(sizeof error)) return 0;  // the exec closed the pipe: started
-  waitpid(pid, nullptr, 0);
-  pid = 0;
-  return error;
-}
-
 // The board's panel beside the program (run --panel), started first so that it
 // shows the board as the program finds it; what it says goes to stderr, since
 // stdout belongs to the program. 0 when it could not be started: the program
@@ -102,7 +63,7 @@ pid_t start_panel(const fs::path& exe_dir, std::uint16_t port, const sigset_t& m
   char* args[] = {const_cast<char*>(panel.c_str()), const_cast<char*>("--port"), const_cast<char*>(port_text.c_str()),
                   nullptr};
   pid_t pid = 0;
-  const int spawned = start_child(args, mask, true, pid);
+  const int spawned = korva::tools::start_child(args, mask, true, pid);
   if (spawned != 0) {
     std::fprintf(stderr, "korvasim: cannot run the panel %s: %s; the program runs without it\n", panel.c_str(),
                  std::strerror(spawned));
@@ -170,7 +131,7 @@ int run_and_wait(std::vector<char*>& args, const std::string& trace, const fs::p
     setenv("KORVASIM_TRACE_FAILURES", std::to_string(failures[1]).c_str(), 1);
   }
   pid_t pid = 0;
-  const int spawned = start_child(args.data(), old_mask, false, pid);
+  const int spawned = korva::tools::start_child(args.data(), old_mask, false, pid);
   if (failures[1] >= 0) close(failures[1]);
   if (spawned != 0) {
     std::fprintf(stderr, "korvasim: cannot run %s: %s%s\n", args[0], std::strerror(spawned),

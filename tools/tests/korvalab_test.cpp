@@ -5,10 +5,14 @@
 // it takes the lab's ports file from the tree's etc/korvalab/ports.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -270,6 +274,47 @@ TEST(Korvalab, FromTheMenuAnErrorIsShownInABoxToo) {
       EXPECT_NE(o.err.find(o.out.substr(o.out.find(": ") + 2, 40)), std::string::npos) << line << "\n" << o.err;
     }
   }
+}
+
+// The box ends with the launcher: korvalab killed (SIGKILL) while its box waits
+// to be closed leaves no box on the desktop. This test process takes in the
+// orphan (a child subreaper), to see it end or end it by its PID.
+TEST(Korvalab, TheBoxEndsWithTheLauncher) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path bin = make_tree(false) / "bin";
+  const fs::path shown = root / "shown";
+  write_file(bin / KORVALAB_LABS_FROM_BIN / "korvalab-box",
+             "#!/bin/sh\necho $$ > " + shown.string() + "\nexec sleep 30\n", kExecutable);
+  write_file(root / "config/korvalab/board", "Hardware");
+  setenv("DISPLAY", ":0", 1);
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  const std::string launcher = (bin / "korvalab").string();
+  const pid_t korvalab = fork();
+  if (korvalab == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(launcher.c_str(), launcher.c_str(), "--menu", "light_meter", static_cast<char*>(nullptr));
+    _exit(126);
+  }
+  pid_t box = 0;
+  for (int i = 0; i < 500 && box == 0; ++i) {
+    usleep(10'000);
+    std::ifstream(shown) >> box;
+  }
+  ASSERT_GT(box, 0) << "the box never showed";
+  kill(korvalab, SIGKILL);
+  ASSERT_EQ(waitpid(korvalab, nullptr, 0), korvalab);
+  int status = 0;
+  pid_t done = 0;
+  for (int i = 0; i < 300 && (done = waitpid(box, &status, WNOHANG)) == 0; ++i) usleep(10'000);
+  if (done == 0) {
+    kill(box, SIGKILL);
+    waitpid(box, &status, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_EQ(done, box) << "the box stayed for 3 s after its launcher was killed";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 // The lab's ports file concerns the parallel port only: a file that cannot be read
