@@ -627,13 +627,8 @@ TEST_F(ToolsTest, WhatRunStartedEndsWhenKorvasimIsKilled) {
     ASSERT_EQ(waitpid(korvasim, nullptr, 0), korvasim);
     for (const pid_t child : children) {
       int status = 0;
-      pid_t done = 0;
-      for (int i = 0; i < 300 && (done = waitpid(child, &status, WNOHANG)) == 0; ++i) usleep(10'000);
-      if (done == 0) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-      }
-      EXPECT_EQ(done, child) << c.what << ": " << child << " ran on for 3 s after korvasim was killed";
+      EXPECT_TRUE(::korva::testing::ends_within(child, 3.0, status))
+          << c.what << ": " << child << " ran on for 3 s after korvasim was killed";
       EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) || WIFEXITED(status)) << c.what << ": " << status;
     }
   }

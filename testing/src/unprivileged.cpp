@@ -1,6 +1,7 @@
 #include "korva/testing/unprivileged.h"
 
 #include <grp.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -41,6 +42,18 @@ std::string in_child_process(const std::function<std::string()>& call) {
   int status = 0;
   waitpid(child, &status, 0);
   return text;
+}
+
+bool ends_within(pid_t pid, double seconds, int& status) {
+  status = 0;
+  for (int waited_ms = 0; waited_ms < seconds * 1000; waited_ms += 10) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    usleep(10'000);
+  }
+  if (waitpid(pid, &status, WNOHANG) == pid) return true;
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return false;
 }
 
 std::optional<std::string> as_unprivileged_user(const std::function<std::string()>& call) {

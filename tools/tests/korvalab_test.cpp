@@ -306,14 +306,9 @@ TEST(Korvalab, TheBoxEndsWithTheLauncher) {
   kill(korvalab, SIGKILL);
   ASSERT_EQ(waitpid(korvalab, nullptr, 0), korvalab);
   int status = 0;
-  pid_t done = 0;
-  for (int i = 0; i < 300 && (done = waitpid(box, &status, WNOHANG)) == 0; ++i) usleep(10'000);
-  if (done == 0) {
-    kill(box, SIGKILL);
-    waitpid(box, &status, 0);
-  }
+  const bool ended = korva::testing::ends_within(box, 3.0, status);
   prctl(PR_SET_CHILD_SUBREAPER, 0);
-  EXPECT_EQ(done, box) << "the box stayed for 3 s after its launcher was killed";
+  EXPECT_TRUE(ended) << "the box stayed for 3 s after its launcher was killed";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 

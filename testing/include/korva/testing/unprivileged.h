@@ -34,4 +34,10 @@ std::optional<std::string> as_user(uid_t uid, const std::function<std::string()>
 // namespace) and must not outlive the call.
 std::string in_child_process(const std::function<std::string()>& call);
 
+// Waits, `seconds` at most, for the child `pid` (one's own, or an orphan this
+// process takes in as a child subreaper) to end, and returns whether it ended
+// by itself, its wait status in `status`; one that has not is ended by its PID
+// (SIGKILL), so that no test leaves it behind.
+bool ends_within(pid_t pid, double seconds, int& status);
+
 }  // namespace korva::testing
