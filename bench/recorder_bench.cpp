@@ -5,15 +5,21 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <unistd.h>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "graph.h"
 #include "korva/recorder/envelope.h"
+#include "korva/recorder/journal.h"
 #include "korva/recorder/session.h"
 #include "window.h"
 
@@ -88,6 +94,146 @@ void BM_RunAndSessionSize(benchmark::State& state) {
   state.counters["session_hour_1Hz_8_inputs_bytes"] = static_cast<double>(file);
 }
 BENCHMARK(BM_RunAndSessionSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A session of `runs` runs of two samples of two inputs, in a file.
+std::string many_runs_file(int runs) {
+  Session session;
+  session.setup.inputs = {3, 1};
+  for (int r = 0; r < runs; ++r) {
+    Run run("Run " + std::to_string(r + 1), {3, 1});
+    const std::uint8_t a[] = {100, 200}, b[] = {101, 199};
+    run.append(0, a);
+    run.append(0.1, b);
+    session.runs.push_back(std::move(run));
+  }
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("korva-bench-runs-" + std::to_string(::getpid()) + ".korvarec"))
+          .string();
+  std::ofstream(path, std::ios::binary) << session_bytes(session);
+  return path;
+}
+
+// A session of many short runs opened in the window, until its run list and graph
+// are drawn: the file read, the list of runs filled, a frame of the graph.
+void BM_OpenSessionOfManyRuns(benchmark::State& state) {
+  const std::string path = many_runs_file(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    RecorderWindow window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) state.SkipWithError("the window was not shown");
+    const auto start = std::chrono::steady_clock::now();
+    window.open_session(QString::fromStdString(path));
+    QTest::qWait(40);  // a frame of the graph
+    window.grab();
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    if (window.runs().size() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not opened");
+  }
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_OpenSessionOfManyRuns)->Arg(1000)->Arg(4000)->Arg(10000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Two inputs, `samples` samples at 1,000 a second.
+Run two_inputs(std::size_t samples) {
+  Run run("Run 1", {3, 1});
+  run.reserve(samples);
+  for (std::size_t s = 0; s < samples; ++s) {
+    const std::uint8_t row[] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s * 7)};
+    run.append(static_cast<double>(s) / 1000, row);
+  }
+  return run;
+}
+
+// This process's resident memory, and its peak since the last reset_peak(), in bytes.
+std::size_t status_bytes(const char* field) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind(field, 0) == 0) return std::stoul(line.substr(std::strlen(field))) * 1024;
+  }
+  return 0;
+}
+void reset_peak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// The memory a read takes above what the process held before, against the
+// samples' own size (8 bytes of time and a byte per input a sample).
+template <class Read>
+void measure_read(benchmark::State& state, std::size_t samples, std::size_t inputs, Read read) {
+  std::size_t peak = 0;
+  for (auto _ : state) {
+    const std::size_t before = status_bytes("VmRSS:");
+    reset_peak();
+    read();
+    peak = status_bytes("VmHWM:") - before;
+  }
+  const double own = static_cast<double>(samples * (8 + inputs));
+  state.counters["samples_MB"] = own / 1e6;
+  state.counters["peak_above_before_MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["peak_per_samples_size"] = static_cast<double>(peak) / own;
+}
+
+// A session file of five million samples of two inputs read back.
+void BM_ReadSessionMemory(benchmark::State& state) {
+  const std::size_t samples = 5'000'000;
+  const auto path = std::filesystem::temp_directory_path() / ("korva-bench-long-" + std::to_string(::getpid()) + ".korvarec");
+  {
+    Session session;
+    session.setup.inputs = {3, 1};
+    session.runs.push_back(two_inputs(samples));
+    std::ofstream out(path, std::ios::binary);
+    write_session(session, [&](std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+  }
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+  measure_read(state, samples, 2, [&] {
+    Session session = read_session_file(path);
+    benchmark::DoNotOptimize(session.runs.front().size());
+  });
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_ReadSessionMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A journal of five million samples of two inputs left by a recorder, read back.
+void BM_ReadJournalMemory(benchmark::State& state) {
+  const std::size_t samples = 5'000'000;
+  const auto folder = std::filesystem::temp_directory_path() / ("korva-bench-journal-" + std::to_string(::getpid()));
+  {
+    Setup setup;
+    setup.inputs = {3, 1};
+    Journal journal(folder, setup, two_inputs(samples));
+  }
+  measure_read(state, samples, 2, [&] {
+    auto found = abandoned_journals(folder);
+    if (found.size() != 1 || found[0].run.size() != samples) state.SkipWithError("not read back");
+  });
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_ReadJournalMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Saving a session of a run of ten million samples from the window: how long the
+// window's thread is held (window_thread_ms), and how long until the file is there.
+void BM_SaveALongRunFromTheWindow(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / ("korva-bench-save-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    Session session;
+    session.setup.inputs = {3, 1};
+    session.runs.push_back(two_inputs(10'000'000));
+    std::ofstream out(folder / "long.korvarec", std::ios::binary);
+    write_session(session, [&](std::string_view text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); });
+  }
+  RecorderWindow window;
+  window.show();
+  window.open_session(QString::fromStdString((folder / "long.korvarec").string()));
+  double held = 0;
+  for (auto _ : state) {
+    QSignalSpy saved(&window, &RecorderWindow::session_saved);
+    const auto start = std::chrono::steady_clock::now();
+    window.save_session(QString::fromStdString((folder / "saved.korvarec").string()));
+    held = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!saved.wait(120000)) state.SkipWithError("the save did not end");
+  }
+  state.counters["window_thread_ms"] = held;
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SaveALongRunFromTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

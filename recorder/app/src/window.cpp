@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -40,6 +41,8 @@ namespace korva::recorder {
 namespace {
 
 constexpr std::uint16_t kPort = 888;
+// The most traces the graph draws at once.
+constexpr std::size_t kMostTraces = 256;
 constexpr int kOut1 = kInputCount, kOut2 = kInputCount + 1;
 
 // One colour per signal, told apart on a projector too.
@@ -174,7 +177,9 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   output_timer_.setInterval(40);
 }
 
-RecorderWindow::~RecorderWindow() = default;
+RecorderWindow::~RecorderWindow() {
+  if (saver_.joinable()) saver_.join();
+}
 
 void RecorderWindow::build_menus() {
   QMenu* file = menuBar()->addMenu(tr("&File"));
@@ -436,7 +441,7 @@ QWidget* RecorderWindow::build_runs() {
     if (row < 0 || row >= static_cast<int>(runs_.size())) return;
     runs_[static_cast<std::size_t>(row)].rename(item->text().toStdString());
     runs_[static_cast<std::size_t>(row)].set_hidden(item->checkState() != Qt::Checked);
-    dirty_ = true;
+    mark_edited();
     changed_ = true;
   });
   connect(run_list_, &QListWidget::currentRowChanged, this, [this] { changed_ = true; });
@@ -447,7 +452,7 @@ QWidget* RecorderWindow::build_runs() {
     runs_.erase(runs_.begin() + row);
     journals_.erase(journals_.begin() + row);
     fits_.clear();
-    dirty_ = true;
+    mark_edited();
     refresh_run_list();
   });
   return box;
@@ -478,6 +483,11 @@ QWidget* RecorderWindow::build_analysis() {
   connect(line, &QPushButton::clicked, this, &RecorderWindow::analyse_line);
   connect(exponential, &QPushButton::clicked, this, &RecorderWindow::analyse_exponential);
   return box;
+}
+
+void RecorderWindow::mark_edited() {
+  dirty_ = true;
+  ++edits_;
 }
 
 void RecorderWindow::retitle() {
@@ -664,7 +674,7 @@ void RecorderWindow::start_recording() {
   }
   runs_.emplace_back(tr("Run %1").arg(runs_.size() + 1).toStdString(), s.inputs);
   try {
-    journals_.push_back(std::make_unique<Journal>(journal_folder(), setup_, runs_.back()));
+    journals_.push_back(std::make_shared<Journal>(journal_folder(), setup_, runs_.back()));
   } catch (const std::exception& e) {
     journals_.push_back(nullptr);
     statusBar()->showMessage(tr("This run has no journal: %1").arg(QString::fromUtf8(e.what())));
@@ -675,7 +685,7 @@ void RecorderWindow::start_recording() {
   acquisition_->start();
   record_->setText(tr("&Stop"));
   refresh_run_list();
-  dirty_ = true;
+  mark_edited();
   retitle();
 }
 
@@ -713,12 +723,12 @@ void RecorderWindow::record_sweep() {
     runs_.push_back(std::move(run));
     journals_.push_back(nullptr);
     try {
-      journals_.back() = std::make_unique<Journal>(journal_folder(), setup_, runs_.back());
+      journals_.back() = std::make_shared<Journal>(journal_folder(), setup_, runs_.back());
     } catch (const std::exception&) {
     }
     if (result.no_answer) statusBar()->showMessage(tr("A converter did not answer: its readings are no data."));
     x_signal_->setCurrentIndex(ids[0]);
-    dirty_ = true;
+    mark_edited();
     refresh_run_list();
     retitle();
     emit recording_finished({});
@@ -877,13 +887,36 @@ void RecorderWindow::redraw() {
   };
   const auto quantity_of = [&](int signal) { return shown_as(setup_, signal); };
   const std::size_t columns = graph_->columns();
-  for (const Run& run : runs_) {
-    if (run.hidden() || run.empty()) continue;
+  const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
+  // The traces a run draws: one against x in the XY graph, one per input against time.
+  const auto traces_of = [&](const Run& run) -> std::size_t {
+    if (run.hidden() || run.empty()) return 0;
+    if (xy) return run.column_of(x) >= 0 && run.column_of(y) >= 0 ? 1 : 0;
+    return static_cast<std::size_t>(std::count_if(run.signal_ids().begin(), run.signal_ids().end(),
+                                                  [](int signal) { return signal < kInputCount; }));
+  };
+  // The latest runs' traces, kMostTraces at most: a chart makes thousands of lines
+  // in seconds, and shows nothing in them (a session of 10,000 runs).
+  std::vector<const Run*> drawn;
+  std::size_t wanted = 0, shown_traces = 0;
+  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+    const std::size_t n = traces_of(*run);
+    if (n > 0 && wanted == shown_traces && shown_traces + n <= kMostTraces) {
+      drawn.insert(drawn.begin(), &*run);
+      shown_traces += n;
+    }
+    wanted += n;
+  }
+  if (wanted != shown_traces && wanted != traces_wanted_) {
+    statusBar()->showMessage(
+        tr("The graph shows the last %1 of %2 traces: untick runs to choose which.").arg(shown_traces).arg(wanted));
+  }
+  traces_wanted_ = wanted;
+  for (const Run* drawn_run : drawn) {
+    const Run& run = *drawn_run;
     const QString run_name = QString::fromStdString(run.name());
     if (xy) {
-      const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
       const int xc = run.column_of(x), yc = run.column_of(y);
-      if (xc < 0 || yc < 0) continue;
       Graph::Trace trace{run_name, kColors[static_cast<std::size_t>(y)],
                          xy_points(run, xc, quantity_of(x), yc, quantity_of(y), 4 * columns)};
       widen(trace.points);
@@ -912,7 +945,6 @@ void RecorderWindow::redraw() {
   if (!std::isfinite(x_from)) x_from = 0, x_to = 1, y_from = 0, y_to = 255;
   const double margin = (y_to - y_from) * 0.05;
   if (xy) {
-    const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
     graph_->show_traces(traces, x_from, x_to, y_from - margin, y_to + margin,
                         signal_text(x) + " (" + unit_of(x) + ")", signal_text(y) + " (" + unit_of(y) + ")");
   } else {
@@ -1063,39 +1095,81 @@ void RecorderWindow::export_to(const QString& path) {
 }
 
 void RecorderWindow::save_session(const QString& path) {
-  read_setup();
-  Session session{setup_, runs_};
-  try {
-    forms::write_file(path, bytes_of(session_bytes(session)));
-  } catch (const std::exception& e) {
-    tell(QString::fromUtf8(e.what()));
+  if (saving()) {
+    tell(tr("A session is being saved: save again once it is."));
     return;
   }
-  for (auto& journal : journals_) {
-    if (journal) journal->finish();
-    journal.reset();
-  }
-  session_path_ = path;
-  dirty_ = false;
-  retitle();
-  statusBar()->showMessage(tr("Saved %1").arg(path));
+  read_setup();
+  // The saving thread writes a copy: the window goes on recording, renaming and
+  // deleting runs meanwhile. Taking it costs a copy of the samples, a few tens of
+  // milliseconds for ten million.
+  auto session = std::make_shared<const Session>(Session{setup_, runs_});
+  std::vector<std::weak_ptr<Journal>> saved(journals_.begin(), journals_.end());
+  // A run being recorded is not whole in the copy: its journal stays.
+  if (recording() && !saved.empty()) saved.back().reset();
+  const std::uint64_t edits = edits_;
+  statusBar()->showMessage(tr("Saving %1...").arg(path));
+  saver_ = std::thread([this, session, path, saved = std::move(saved), edits] {
+    QString error;
+    try {
+      QByteArray bytes;
+      write_session(*session, [&](std::string_view text) {
+        bytes.append(text.data(), static_cast<qsizetype>(text.size()));
+        if (static_cast<std::uint64_t>(bytes.size()) > kSessionMostBytes) {
+          throw std::runtime_error(tr("%1 is not saved: its runs take more than the 2 GiB a session file may hold; "
+                                      "export the longest to .csv or .xlsx and delete them, then save again")
+                                       .arg(path)
+                                       .toStdString());
+        }
+      });
+      forms::write_file(path, bytes);
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    }
+    QMetaObject::invokeMethod(
+        this, [this, path, error, saved, edits] { session_written(path, error, saved, edits); }, Qt::QueuedConnection);
+  });
 }
 
-void RecorderWindow::open_session(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    tell(tr("%1: %2").arg(path, file.errorString()));
+void RecorderWindow::session_written(const QString& path, const QString& error,
+                                     const std::vector<std::weak_ptr<Journal>>& saved, std::uint64_t edits) {
+  if (saver_.joinable()) saver_.join();
+  if (!error.isEmpty()) {
+    tell(error);
+    emit session_saved(error);
     return;
   }
+  // The saved runs need their journals no more.
+  for (const auto& weak : saved) {
+    if (const auto journal = weak.lock()) {
+      journal->finish();
+      std::replace(journals_.begin(), journals_.end(), journal, std::shared_ptr<Journal>());
+    }
+  }
+  session_path_ = path;
+  if (edits == edits_) dirty_ = false;
+  retitle();
+  statusBar()->showMessage(tr("Saved %1").arg(path));
+  emit session_saved({});
+}
+
+void RecorderWindow::wait_for_the_save() {
+  if (!saving()) return;
+  QEventLoop loop;
+  connect(this, &RecorderWindow::session_saved, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool RecorderWindow::open_session(const QString& path) {
   try {
-    Session session = parse_session(file.readAll().toStdString());
+    Session session = read_session_file(QFile::encodeName(path).toStdString());
     setup_ = session.setup;
     runs_ = std::move(session.runs);
     journals_.clear();
     journals_.resize(runs_.size());
   } catch (const std::exception& e) {
     tell(tr("%1 cannot be opened: %2").arg(path, QString::fromUtf8(e.what())));
-    return;
+    return false;
   }
   session_path_ = path;
   dirty_ = false;
@@ -1103,6 +1177,7 @@ void RecorderWindow::open_session(const QString& path) {
   show_setup();
   refresh_run_list();
   retitle();
+  return true;
 }
 
 void RecorderWindow::take_back_abandoned_runs() {
@@ -1118,14 +1193,14 @@ void RecorderWindow::take_back_abandoned_runs() {
     runs_.push_back(std::move(r.run));
     // The run gets a journal of its own again, so that it survives the next crash too.
     try {
-      journals_.push_back(std::make_unique<Journal>(journal_folder(), r.setup, runs_.back()));
+      journals_.push_back(std::make_shared<Journal>(journal_folder(), r.setup, runs_.back()));
       discard_journal(r.file);
     } catch (const std::exception&) {
       journals_.push_back(nullptr);
     }
   }
   setup_.quantities = found.front().setup.quantities;
-  dirty_ = true;
+  mark_edited();
   show_setup();
   refresh_run_list();
   retitle();
@@ -1141,6 +1216,7 @@ bool RecorderWindow::ask_to_save() {
                                                       tr("Recorder sessions (*.korvarec)"));
     if (path.isEmpty()) return false;
     save_session(path.endsWith(".korvarec") ? path : path + ".korvarec");
+    wait_for_the_save();  // the window is drawn meanwhile
     return !dirty_;
   }
   for (auto& journal : journals_) {
@@ -1151,6 +1227,7 @@ bool RecorderWindow::ask_to_save() {
 
 void RecorderWindow::closeEvent(QCloseEvent* event) {
   if (recording()) stop_recording();
+  wait_for_the_save();
   if (!pending_ && !ask_to_save()) {
     event->ignore();
     return;
@@ -1179,12 +1256,17 @@ void RecorderWindow::show_help(Mode mode) {
 }
 
 void RecorderWindow::follow(const Request& request) {
-  if (!request.session_file.isEmpty()) open_session(request.session_file);
+  // A command line that records and ends has no one to click a box away: its
+  // errors, the session's first, go to standard error.
+  if (request.quit || !request.export_file.isEmpty()) pending_ = request;
+  if (!request.session_file.isEmpty() && !open_session(request.session_file) && request.quit) {
+    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+    return;
+  }
   if (!request.inputs.empty()) setup_.inputs = request.inputs;
   if (request.rate) setup_.rate = *request.rate;
   show_setup();
   if (request.seconds) seconds_->setValue(*request.seconds);
-  if (request.quit || !request.export_file.isEmpty()) pending_ = request;
   if (request.quit) {
     set_mode(Mode::Time);
     start_recording();

@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "acquisition.h"
@@ -58,8 +59,13 @@ class RecorderWindow : public QMainWindow {
   void set_mode(Mode mode);
   void set_projector(bool on);
   bool projector() const { return projector_; }
-  void open_session(const QString& path);
+  // Opens a session file (a regular file of at most kSessionMostBytes), or says
+  // why not and keeps what is shown.
+  bool open_session(const QString& path);
+  // Saves the runs and the set-up to a session file on a thread of its own (the
+  // window stays live); session_saved() follows.
   void save_session(const QString& path);
+  bool saving() const { return saver_.joinable(); }
   // Exports the shown run (CSV) or every run (.xlsx), or the graph (.png, .svg),
   // by the file's extension. Raises std::runtime_error or the save's RuntimeError.
   void export_to(const QString& path);
@@ -85,6 +91,8 @@ class RecorderWindow : public QMainWindow {
 
  signals:
   void recording_finished(const QString& error);
+  // A save ended: `error` is empty when the file is written.
+  void session_saved(const QString& error);
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -98,6 +106,10 @@ class RecorderWindow : public QMainWindow {
   QWidget* build_runs();
   QWidget* build_analysis();
   void retitle();
+  void mark_edited();  // the runs changed since they were saved
+  void session_written(const QString& path, const QString& error, const std::vector<std::weak_ptr<Journal>>& saved,
+                       std::uint64_t edits);
+  void wait_for_the_save();
 
   void read_setup();  // from the widgets into setup_
   void show_setup();  // from setup_ into the widgets
@@ -119,7 +131,9 @@ class RecorderWindow : public QMainWindow {
 
   Setup setup_;
   std::vector<Run> runs_;
-  std::vector<std::unique_ptr<Journal>> journals_;  // one per run, until the session is saved
+  std::vector<std::shared_ptr<Journal>> journals_;  // one per run, until the session is saved
+  std::thread saver_;       // a save in progress
+  std::uint64_t edits_ = 0;  // changes to the runs, counted, so a save knows whether it saved them all
   std::unique_ptr<Acquisition> acquisition_;
   bool dirty_ = false;
   bool projector_ = false;
@@ -130,6 +144,7 @@ class RecorderWindow : public QMainWindow {
   QString analysis_;
   std::optional<LinearFit> fitted_line_;
   std::optional<ExponentialFit> fitted_exponential_;
+  std::size_t traces_wanted_ = 0;  // the traces the shown runs would draw, at the last redraw
 
   Graph* graph_;
   QTimer frame_;

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,8 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -335,7 +338,10 @@ TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
   find<QDoubleSpinBox>("seconds")->setValue(0.3);
   record();
   const QString path = QString::fromStdString((korva::testing::make_temp_folder("s") / "lab.korvarec").string());
+  QSignalSpy saved(window_.get(), &RecorderWindow::session_saved);
   window().save_session(path);
+  ASSERT_TRUE(saved.wait(20000));
+  EXPECT_EQ(saved.front().front().toString(), QString());
   EXPECT_TRUE(window().windowTitle().contains("lab.korvarec"));
   EXPECT_TRUE(abandoned_journals(journal_folder()).empty()) << "a saved run needs no journal";
   RecorderWindow opened;
@@ -344,6 +350,54 @@ TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
   EXPECT_EQ(int{opened.runs()[0].count(0, 0)}, 77);
   EXPECT_EQ(opened.setup().quantities[0].symbol(), "\u00b0C");
+}
+
+// A long run's save is written on a thread of its own: the window goes on
+// handling its events (its frames, the user's clicks) until the file is there,
+// and a second save meanwhile is refused, not run over the first.
+TEST_F(RecorderTest, SavingALongRunLeavesTheWindowLive) {
+  Session session;
+  session.setup.inputs = {3, 1};
+  session.runs.emplace_back("Long", std::vector<int>{3, 1});
+  recorder::Run& run = session.runs.back();
+  const std::size_t samples = 3'000'000;
+  run.reserve(samples);
+  for (std::size_t s = 0; s < samples; ++s) {
+    const std::uint8_t row[] = {static_cast<std::uint8_t>(s), static_cast<std::uint8_t>(s >> 8)};
+    run.append(static_cast<double>(s) / 1000, row);
+  }
+  const fs::path folder = korva::testing::make_temp_folder("long");
+  std::ofstream(folder / "long.korvarec", std::ios::binary) << session_bytes(session);
+  session = {};
+  ASSERT_TRUE(window().open_session(QString::fromStdString((folder / "long.korvarec").string())));
+  QSignalSpy saved(window_.get(), &RecorderWindow::session_saved);
+  window().save_session(QString::fromStdString((folder / "again.korvarec").string()));
+  ASSERT_TRUE(window().saving());
+  // Events handled while the file is written: a timer's ticks, and a second save.
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+  ticker.start(1);
+  QString refused;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&refused] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        refused = box->text();
+        box->accept();
+      }
+    });
+    window().save_session(QString::fromStdString((folder / "third.korvarec").string()));
+  });
+  ASSERT_TRUE(saved.wait(60000)) << "the save did not end";
+  EXPECT_EQ(saved.front().front().toString(), QString());
+  EXPECT_GT(ticks, 0) << "the window was held while the file was written";
+  EXPECT_EQ(refused, "A session is being saved: save again once it is.");
+  EXPECT_FALSE(fs::exists(folder / "third.korvarec"));
+  const Session again = read_session_file(folder / "again.korvarec");
+  ASSERT_EQ(again.runs.size(), 1u);
+  ASSERT_EQ(again.runs[0].size(), samples);
+  EXPECT_EQ(int{again.runs[0].count(samples - 1, 1)}, static_cast<int>(((samples - 1) >> 8) & 0xFF));
+  EXPECT_TRUE(window().windowTitle().contains("again.korvarec"));
 }
 
 // The recorder as a program on the virtual board, offscreen, with these arguments.
@@ -572,6 +626,72 @@ TEST(RecorderCommandLine, HelpAndVersionNeedNoDisplay) {
     EXPECT_EQ(ended.status, 0) << ended.err;
     EXPECT_NE(ended.out.find(says), std::string::npos) << ended.out;
   }
+}
+
+// A session that cannot be opened, named with --quit: the reason on standard
+// error and status 1 at once, never a box no one can click, a wait in open() for a
+// pipe's writer, or a read without end.
+TEST_F(RecorderTest, TheCommandLineToldOfABadSessionEndsWithStatus1) {
+  const fs::path folder = korva::testing::make_temp_folder("bad");
+  ASSERT_EQ(::mkfifo((folder / "pipe.korvarec").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder / "zero.korvarec");
+  std::ofstream(folder / "text.korvarec") << "t_s,v\n0.0,1\n";
+  struct Row {
+    const char* name;
+    const char* says;
+  };
+  const Row rows[] = {
+      {"pipe.korvarec", "it is a named pipe, not a session file"},
+      {"zero.korvarec", "it is a device, not a session file"},
+      {"text.korvarec", "not a recorder session: not JSON"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    // The time limit only ends a recorder that waits, so that this test fails
+    // instead of waiting with it.
+    const auto [status, out] = run_command(std::string("QT_QPA_PLATFORM=offscreen LD_LIBRARY_PATH=") +
+                                           KORVA_VIRTUAL_IO_DIR + " timeout 30 " + KORVA_RECORDER +
+                                           " --inputs v --seconds 1 --quit " + (folder / row.name).string());
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(out.find(std::string("recorder: ") + (folder / row.name).string() + " cannot be opened: " + row.says),
+              std::string::npos)
+        << out;
+  }
+  // In the window, the same is told in a box.
+  QString told;
+  QTimer::singleShot(0, [&told] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  EXPECT_FALSE(window().open_session(QString::fromStdString((folder / "pipe.korvarec").string())));
+  EXPECT_TRUE(told.endsWith("cannot be opened: it is a named pipe, not a session file")) << told.toStdString();
+}
+
+// A session of many runs opens with its run list whole and the graph drawing the
+// latest runs' traces (a chart of thousands of lines took minutes to make), and
+// says that it does.
+TEST_F(RecorderTest, ASessionOfManyRunsDrawsTheLatestRunsTraces) {
+  Session session;
+  session.setup.inputs = {3, 1};
+  for (int r = 1; r <= 300; ++r) {
+    session.runs.emplace_back("Run " + std::to_string(r), std::vector<int>{3, 1});
+    const std::uint8_t a[] = {100, 200}, b[] = {101, 199};
+    session.runs.back().append(0, a);
+    session.runs.back().append(0.1, b);
+  }
+  const fs::path file = korva::testing::make_temp_folder("many") / "many.korvarec";
+  std::ofstream(file, std::ios::binary) << session_bytes(session);
+  ASSERT_TRUE(window().open_session(QString::fromStdString(file.string())));
+  QTest::qWait(100);  // a frame draws the runs
+  EXPECT_EQ(find<QListWidget>("runs")->count(), 300);
+  const auto drawn = window().graph().chart()->series();
+  ASSERT_EQ(drawn.size(), 256);  // 128 runs of two inputs
+  EXPECT_EQ(drawn.front()->name(), "Run 173: v (counts)");
+  EXPECT_EQ(drawn.back()->name(), "Run 300: light (counts)");
+  EXPECT_EQ(window().statusBar()->currentMessage(),
+            "The graph shows the last 256 of 600 traces: untick runs to choose which.");
 }
 
 TEST(RecorderCommandLine, RefusesWhatItCannotDo) {

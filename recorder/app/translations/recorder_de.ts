@@ -27,6 +27,26 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
+        <translation>Das Diagramm zeigt die letzten %1 von %2 Kurven: nehmen Sie Häkchen bei Messreihen weg, um zu wählen, welche.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>A session is being saved: save again once it is.</source>
+        <translation>Eine Sitzung wird gerade gespeichert: speichern Sie erneut, wenn sie fertig ist.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>Saving %1...</source>
+        <translation>%1 wird gespeichert...</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
+        <translation>%1 ist nicht gespeichert: die Messreihen brauchen mehr als die 2 GiB, die eine Sitzungsdatei fassen kann; exportieren Sie die längsten als .csv oder .xlsx, löschen Sie sie und speichern Sie dann erneut</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="65"/>
         <source>temperature</source>
         <translation>Temperatur</translation>
@@ -610,11 +630,6 @@
         <location filename="../src/window.cpp" line="1081"/>
         <source>Saved %1</source>
         <translation>%1 gespeichert</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="1087"/>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1097"/>

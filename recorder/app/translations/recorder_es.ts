@@ -27,6 +27,26 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
+        <translation>El gráfico muestra las últimas %1 de %2 curvas: desmarque series para elegir cuáles.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>A session is being saved: save again once it is.</source>
+        <translation>Se está guardando una sesión: guarde de nuevo cuando termine.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>Saving %1...</source>
+        <translation>Guardando %1...</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
+        <translation>%1 no se ha guardado: sus series ocupan más de los 2 GiB que puede contener un archivo de sesión; exporte las más largas a .csv o .xlsx y bórrelas, luego guarde de nuevo</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="65"/>
         <source>temperature</source>
         <translation>temperatura</translation>
@@ -610,11 +630,6 @@
         <location filename="../src/window.cpp" line="1081"/>
         <source>Saved %1</source>
         <translation>%1 guardado</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="1087"/>
-        <source>%1: %2</source>
-        <translation>%1: %2</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1097"/>

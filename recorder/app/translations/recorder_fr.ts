@@ -27,6 +27,26 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
+        <translation>Le graphique montre les %1 dernières de %2 courbes : décochez des séries pour choisir lesquelles.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>A session is being saved: save again once it is.</source>
+        <translation>Une session est en cours d’enregistrement : enregistrez à nouveau une fois terminé.</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>Saving %1...</source>
+        <translation>Enregistrement de %1...</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="1" />
+        <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
+        <translation>%1 n’est pas enregistré : ses séries dépassent les 2 Gio qu’un fichier de session peut contenir ; exportez les plus longues en .csv ou .xlsx et supprimez-les, puis enregistrez à nouveau</translation>
+    </message>
+    <message>
         <location filename="../src/window.cpp" line="65"/>
         <source>temperature</source>
         <translation>température</translation>
@@ -610,11 +630,6 @@
         <location filename="../src/window.cpp" line="1081"/>
         <source>Saved %1</source>
         <translation>%1 enregistré</translation>
-    </message>
-    <message>
-        <location filename="../src/window.cpp" line="1087"/>
-        <source>%1: %2</source>
-        <translation>%1 : %2</translation>
     </message>
     <message>
         <location filename="../src/window.cpp" line="1097"/>

@@ -9,12 +9,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <cerrno>
+#include <cmath>
+#include <cstdint>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
+
+#include "stream.h"
 
 namespace korva::recorder {
 
@@ -141,6 +144,77 @@ void Journal::finish() {
   waiting_.clear();
 }
 
+namespace {
+
+// The next whole line of `in` (its line break taken off) into `line`: false at the
+// end, where a last line without its break is one a crash cut, or at a line
+// longer than `most`.
+bool whole_line(Source& in, std::string& line, std::size_t most) {
+  line.clear();
+  for (int c; (c = in.get()) >= 0;) {
+    if (c == '\n') return true;
+    if (line.size() == most) return false;
+    line += static_cast<char>(c);
+  }
+  return false;
+}
+
+// A sample line, "t,count,...", with one count per input: false for anything else.
+bool read_sample(const std::string& line, double& t, std::vector<std::uint8_t>& row) {
+  const char* p = line.data();
+  const char* end = p + line.size();
+  auto r = std::from_chars(p, end, t);
+  if (r.ec != std::errc() || !std::isfinite(t)) return false;
+  p = r.ptr;
+  for (auto& count : row) {
+    unsigned value = 0;
+    if (p == end || *p != ',') return false;
+    r = std::from_chars(p + 1, end, value);
+    if (r.ec != std::errc() || value > 255) return false;
+    count = static_cast<std::uint8_t>(value);
+    p = r.ptr;
+  }
+  return p == end;
+}
+
+// The journal open on `fd`, read a piece at a time: its set-up and its run, the
+// samples gathered and the run then made at its size.
+Recovered read_journal(int fd, const std::filesystem::path& file) {
+  Source in(fd, UINT64_MAX);
+  std::string header, about_line;
+  if (!whole_line(in, header, 64) || header != kHeader || !whole_line(in, about_line, 1 << 20)) {
+    throw std::runtime_error("not a journal");
+  }
+  const QJsonObject about = QJsonDocument::fromJson(QByteArray::fromStdString(about_line)).object();
+  const std::vector<int> inputs = signals_from_json(about["inputs"]);
+  Recovered recovered{file, setup_from_json(about["setup"].toObject()),
+                      Run(about["name"].toString().toStdString(), inputs)};
+  Pieces<double> times;
+  Pieces<std::uint8_t> counts;
+  std::vector<std::uint8_t> row(inputs.size());
+  double t = 0;
+  // Up to the first line that is no sample of this run: a cut one, or damage.
+  for (std::string line; whole_line(in, line, 4096) && read_sample(line, t, row);) {
+    if (times.size() > 0 && t < times[times.size() - 1]) break;
+    times.push_back(t);
+    for (const std::uint8_t count : row) counts.push_back(count);
+  }
+  Run& run = recovered.run;
+  run.reserve(times.size());
+  const std::size_t width = row.size();
+  std::size_t read = 0;  // the counts taken into the run
+  for (std::size_t s = 0; s < times.size(); ++s) {
+    for (std::size_t c = 0; c < width; ++c) row[c] = counts[read++];
+    run.append(times[s], row);
+    // Each piece given back once it is in the run.
+    if ((s + 1) % Pieces<double>::kPiece == 0) times.release_piece_of(s);
+    if (read % Pieces<std::uint8_t>::kPiece < width) counts.release_piece_of(read - width);
+  }
+  return recovered;
+}
+
+}  // namespace
+
 std::vector<Recovered> abandoned_journals(const std::filesystem::path& folder) {
   std::vector<Recovered> found;
   std::error_code error;
@@ -153,53 +227,12 @@ std::vector<Recovered> abandoned_journals(const std::filesystem::path& folder) {
     // regular files are read back.
     const bool usable = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
                         ::flock(fd, LOCK_SH | LOCK_NB) == 0;
-    std::string text;
-    if (usable) {
-      char buffer[1 << 16];
-      for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    if (!usable) continue;
     try {
-      std::istringstream lines(text);
-      std::string header, about_line;
-      if (!std::getline(lines, header) || header != kHeader || !std::getline(lines, about_line)) continue;
-      const QJsonObject about = QJsonDocument::fromJson(QByteArray::fromStdString(about_line)).object();
-      const std::vector<int> inputs = signals_from_json(about["inputs"]);
-      Recovered recovered{entry.path(), setup_from_json(about["setup"].toObject()),
-                          Run(about["name"].toString().toStdString(), inputs)};
-      // Only whole lines: the text after the last line break is a line the crash cut.
-      const std::size_t whole = text.rfind('\n');
-      std::istringstream samples(text.substr(0, whole + 1));
-      std::getline(samples, header);
-      std::getline(samples, about_line);
-      std::vector<std::uint8_t> row(inputs.size());
-      for (std::string line; std::getline(samples, line);) {
-        const char* p = line.data();
-        const char* end = p + line.size();
-        double t = 0;
-        auto r = std::from_chars(p, end, t);
-        if (r.ec != std::errc()) break;
-        p = r.ptr;
-        bool ok = true;
-        for (auto& count : row) {
-          unsigned value = 0;
-          if (p == end || *p != ',') ok = false;
-          if (ok) r = std::from_chars(p + 1, end, value);
-          if (!ok || r.ec != std::errc() || value > 255) {
-            ok = false;
-            break;
-          }
-          count = static_cast<std::uint8_t>(value);
-          p = r.ptr;
-        }
-        if (!ok || p != end) break;
-        recovered.run.append(t, row);
-      }
-      found.push_back(std::move(recovered));
+      if (usable) found.push_back(read_journal(fd, entry.path()));
     } catch (const std::exception&) {
       // Not a journal this recorder can read: left alone.
     }
+    ::close(fd);
   }
   return found;
 }

@@ -4,8 +4,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <unistd.h>
+
+#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
 #include <stdexcept>
+
+#include "stream.h"
 
 namespace korva::recorder {
 
@@ -108,82 +116,440 @@ Setup setup_from_json(const QJsonObject& object) {
 
 namespace {
 
-QJsonObject run_object(const Run& run) {
-  QJsonArray times;
-  for (const double t : run.times()) times.append(t);
-  QJsonObject counts;
-  for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
-    QJsonArray column;
-    for (std::size_t s = 0; s < run.size(); ++s) column.append(run.count(s, static_cast<int>(c)));
-    counts[input_name(run.signal_ids()[c])] = column;
+// ---- Writing: the text made as it goes, a number at a time, with no tree of values.
+
+// `text` as a JSON string: quotes, backslashes and control characters escaped,
+// the rest (UTF-8) as it is.
+void put_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += c;
+    }
   }
-  return QJsonObject{{"name", QString::fromStdString(run.name())},
-                     {"hidden", run.hidden()},
-                     {"inputs", signals_json(run.signal_ids())},
-                     {"t", times},
-                     {"counts", counts}};
+  out += '"';
 }
 
-Run run_of(const QJsonObject& object) {
-  const std::vector<int> inputs = signals_from_json(object["inputs"]);
-  if (inputs.empty()) refuse("a run has no inputs");
-  Run run(object["name"].toString().toStdString(), inputs);
-  run.set_hidden(object["hidden"].toBool());
-  const QJsonArray times = object["t"].toArray();
-  std::vector<QJsonArray> columns;
-  for (const int input : inputs) {
-    columns.push_back(object["counts"].toObject()[input_name(input)].toArray());
-    if (columns.back().size() != times.size()) refuse("run \"" + run.name() + "\" has columns of different lengths");
-  }
-  run.reserve(static_cast<std::size_t>(times.size()));
-  std::vector<std::uint8_t> row(inputs.size());
-  for (qsizetype s = 0; s < times.size(); ++s) {
-    for (std::size_t c = 0; c < columns.size(); ++c) {
-      const double count = finite_number(columns[c][s], "a count");
-      if (count < 0 || count > 255 || count != std::floor(count)) refuse("a count is not a whole number 0 to 255");
-      row[c] = static_cast<std::uint8_t>(count);
+void put_number(std::string& out, double value) {
+  char text[32];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// Writes `session` to `out` in pieces of about 64 KiB.
+void write_session_text(const Session& session, const SessionSink& out) {
+  std::string text = std::string("{\"format\":\"") + kFormat + "\",\"version\":" + std::to_string(kSessionVersion) +
+                     ",\"setup\":" + QJsonDocument(setup_json(session.setup)).toJson(QJsonDocument::Compact).toStdString() +
+                     ",\"runs\":[";
+  const auto pass_on = [&](bool always) {
+    if (always || text.size() >= (1 << 16)) {
+      out(text);
+      text.clear();
     }
-    const double t = finite_number(times[s], "a time");
-    if (s > 0 && t < run.time(static_cast<std::size_t>(s - 1))) refuse("the times of run \"" + run.name() + "\" go back");
-    run.append(t, row);
+  };
+  for (std::size_t r = 0; r < session.runs.size(); ++r) {
+    const Run& run = session.runs[r];
+    text += r > 0 ? ",{\"name\":" : "{\"name\":";
+    put_string(text, run.name());
+    text += run.hidden() ? ",\"hidden\":true,\"inputs\":" : ",\"hidden\":false,\"inputs\":";
+    text += QJsonDocument(signals_json(run.signal_ids())).toJson(QJsonDocument::Compact).toStdString();
+    text += ",\"t\":[";
+    for (std::size_t s = 0; s < run.size(); ++s) {
+      if (s > 0) text += ',';
+      put_number(text, run.time(s));
+      pass_on(false);
+    }
+    text += "],\"counts\":{";
+    for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
+      if (c > 0) text += ',';
+      put_string(text, signal_name(run.signal_ids()[c]));
+      text += ":[";
+      for (std::size_t s = 0; s < run.size(); ++s) {
+        if (s > 0) text += ',';
+        text += std::to_string(run.count(s, static_cast<int>(c)));
+        pass_on(false);
+      }
+      text += ']';
+    }
+    text += "}}";
+  }
+  text += "]}\n";
+  pass_on(true);
+}
+
+// ---- Reading: the text read as it comes, each run's samples gathered and the
+// run made at its size, so a session takes little more memory than its samples.
+
+constexpr std::size_t kMostSmallValue = 1 << 20;  // a name, a list of inputs, the set-up
+constexpr int kMostDepth = 64;
+
+class JsonReader {
+ public:
+  explicit JsonReader(Source& in) : in_(in) {}
+
+  [[noreturn]] void bad(const std::string& what) {
+    refuse("not JSON (" + what + " at byte " + std::to_string(in_.offset()) + ")");
+  }
+  int next() {
+    for (;;) {
+      const int c = in_.peek();
+      if (c != ' ' && c != '\n' && c != '\r' && c != '\t') return c;
+      in_.get();
+    }
+  }
+  void expect(char c) {
+    if (next() != c) bad(std::string("'") + c + "' expected");
+    in_.get();
+  }
+  // Steps into the next member of an object whose '{' was read: its key, or
+  // false at the '}'.
+  bool member(bool& first, std::string& key) {
+    if (!step(first, '}')) return false;
+    if (next() != '"') bad("a name expected");
+    key = string();
+    expect(':');
+    return true;
+  }
+  // Steps into the next element of an array whose '[' was read, or false at the ']'.
+  bool element(bool& first) { return step(first, ']'); }
+
+  std::string string() {
+    std::string out;
+    in_.get();  // the opening quote
+    for (;;) {
+      int c = in_.get();
+      if (c < 0) bad("a string not ended");
+      if (c == '"') return out;
+      if (c < 0x20) bad("a control character in a string");
+      if (c != '\\') {
+        out += static_cast<char>(c);
+        continue;
+      }
+      c = in_.get();
+      switch (c) {
+        case '"': case '\\': case '/': out += static_cast<char>(c); break;
+        case 'b': out += '\b'; break;
+        case 'f': out += '\f'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'u': {
+          char32_t code = hex4();
+          if (code >= 0xD800 && code < 0xDC00) {
+            if (in_.get() != '\\' || in_.get() != 'u') bad("half a surrogate pair");
+            const char32_t low = hex4();
+            if (low < 0xDC00 || low >= 0xE000) bad("half a surrogate pair");
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          utf8(out, code);
+          break;
+        }
+        default: bad("an unknown escape");
+      }
+    }
+  }
+
+  // A number, or nothing when the value is another kind (which is then skipped).
+  std::optional<double> number() {
+    const int c = next();
+    if (c != '-' && (c < '0' || c > '9')) {
+      skip();
+      return std::nullopt;
+    }
+    char text[64];
+    std::size_t n = 0;
+    for (int d = in_.peek(); (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'e' || d == 'E';
+         d = in_.peek()) {
+      if (n == sizeof text) bad("a number too long");
+      text[n++] = static_cast<char>(in_.get());
+    }
+    double value = 0;
+    const auto [end, error] = std::from_chars(text, text + n, value);
+    if (end != text + n) bad("a malformed number");
+    if (error == std::errc::result_out_of_range) return std::nullopt;  // 1e999: not a number a file may hold
+    return value;
+  }
+
+  // Skips a value; with `keep`, its text goes there (at most kMostSmallValue bytes).
+  void skip(std::string* keep = nullptr, int depth = 0) {
+    if (depth > kMostDepth) bad("values nested too deep");
+    const auto take = [&] {
+      const int c = in_.get();
+      if (keep != nullptr) {
+        if (keep->size() >= kMostSmallValue) refuse("a name, a list or the set-up is too long");
+        *keep += static_cast<char>(c);
+      }
+      return c;
+    };
+    const int c = next();
+    if (c == '{' || c == '[') {
+      take();
+      const char close = c == '{' ? '}' : ']';
+      for (bool first = true;;) {
+        const int d = next();
+        if (d == close) {
+          take();
+          return;
+        }
+        if (!first) {
+          if (d != ',') bad("',' expected");
+          take();
+        }
+        first = false;
+        if (c == '{') {
+          if (next() != '"') bad("a name expected");
+          skip(keep, depth + 1);
+          if (next() != ':') bad("':' expected");
+          take();
+        }
+        skip(keep, depth + 1);
+      }
+    }
+    if (c == '"') {
+      take();
+      for (bool escaped = false;;) {
+        const int d = take();
+        if (d < 0) bad("a string not ended");
+        if (d == '"' && !escaped) return;
+        escaped = d == '\\' && !escaped;
+      }
+    }
+    if (c == '-' || (c >= '0' && c <= '9')) {
+      for (int d = c; (d >= '0' && d <= '9') || d == '-' || d == '+' || d == '.' || d == 'e' || d == 'E';
+           d = in_.peek()) {
+        take();
+      }
+      return;
+    }
+    for (const char* word : {"true", "false", "null"}) {
+      if (c != word[0]) continue;
+      for (const char* w = word; *w != '\0'; ++w) {
+        if (in_.peek() != *w) bad("an unknown word");
+        take();
+      }
+      return;
+    }
+    bad(c < 0 ? "the text ends too soon" : "a value expected");
+  }
+
+  // A small value (a name, a flag, a list of inputs, the set-up) as Qt reads it.
+  QJsonValue small_value() {
+    std::string text = "[";
+    skip(&text);
+    text += "]";
+    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).array().at(0);
+  }
+
+ private:
+  bool step(bool& first, char close) {
+    const int c = next();
+    if (c == close) {
+      in_.get();
+      return false;
+    }
+    if (!first) {
+      if (c != ',') bad(std::string("',' or '") + close + "' expected");
+      in_.get();
+    }
+    first = false;
+    return true;
+  }
+  char32_t hex4() {
+    char32_t code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int c = in_.get();
+      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (digit < 0) bad("a malformed \\u escape");
+      code = code * 16 + static_cast<char32_t>(digit);
+    }
+    return code;
+  }
+  static void utf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (code >> 18));
+      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  Source& in_;
+};
+
+// One run object, its '{' next: its samples gathered, then the run made.
+Run read_run(JsonReader& json) {
+  json.expect('{');
+  std::string name;
+  bool hidden = false, times_go_back = false;
+  std::optional<std::vector<int>> inputs;
+  Pieces<double> times;
+  std::map<std::string, Pieces<std::uint8_t>> columns;
+  std::string key;
+  for (bool first = true; json.member(first, key);) {
+    if (key == "name") {
+      name = json.small_value().toString().toStdString();
+    } else if (key == "hidden") {
+      hidden = json.small_value().toBool();
+    } else if (key == "inputs") {
+      inputs = signals_from_json(json.small_value());
+    } else if (key == "t") {
+      json.expect('[');
+      times = {};
+      for (bool first_time = true; json.element(first_time);) {
+        const auto t = json.number();
+        if (!t || !std::isfinite(*t)) refuse("a time is not a number");
+        if (times.size() > 0 && *t < times[times.size() - 1]) times_go_back = true;
+        times.push_back(*t);
+      }
+    } else if (key == "counts") {
+      json.expect('{');
+      for (bool first_column = true; json.member(first_column, key);) {
+        Pieces<std::uint8_t>& column = columns[key] = {};
+        json.expect('[');
+        for (bool first_count = true; json.element(first_count);) {
+          const auto count = json.number();
+          if (!count || !std::isfinite(*count)) refuse("a count is not a number");
+          if (*count < 0 || *count > 255 || *count != std::floor(*count)) {
+            refuse("a count is not a whole number 0 to 255");
+          }
+          column.push_back(static_cast<std::uint8_t>(*count));
+        }
+      }
+    } else {
+      json.skip();
+    }
+  }
+  if (!inputs) refuse("the inputs are not a list");
+  if (inputs->empty()) refuse("a run has no inputs");
+  Run run(name, *inputs);
+  run.set_hidden(hidden);
+  std::vector<Pieces<std::uint8_t>*> taken;
+  for (const int input : *inputs) {
+    taken.push_back(&columns[std::string(signal_name(input))]);
+    if (taken.back()->size() != times.size()) refuse("run \"" + name + "\" has columns of different lengths");
+  }
+  if (times_go_back) refuse("the times of run \"" + name + "\" go back");
+  // The run at its exact size, each piece given back once it is in.
+  run.reserve(times.size());
+  std::vector<std::uint8_t> row(inputs->size());
+  for (std::size_t s = 0; s < times.size(); ++s) {
+    for (std::size_t c = 0; c < row.size(); ++c) row[c] = (*taken[c])[s];
+    run.append(times[s], row);
+    if ((s + 1) % Pieces<double>::kPiece == 0 || s + 1 == times.size()) {
+      times.release_piece_of(s);
+      for (Pieces<std::uint8_t>* column : taken) column->release_piece_of(s);
+    }
   }
   return run;
 }
 
-QJsonObject parse_object(const std::string& bytes) {
-  QJsonParseError error{};
-  const QJsonDocument document =
-      QJsonDocument::fromJson(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), &error);
-  if (error.error != QJsonParseError::NoError) refuse("not JSON (" + error.errorString().toStdString() + ")");
-  if (!document.isObject()) refuse("not a JSON object");
-  return document.object();
+// What a session file says it is: its format and its version, which are judged
+// before anything else in it (a newer recorder's runs may be of another make).
+struct Kind {
+  std::string format;
+  int version = 0;
+};
+
+// Reads the session's members; what it is goes to `kind` as soon as it is read.
+// With `kind_only`, every other value is skipped and nothing else is kept.
+Session read_members(JsonReader& json, Kind& kind, bool kind_only = false) {
+  const int c = json.next();
+  if (c != '{') {
+    if (c == '[' || c == '"' || c == '-' || (c >= '0' && c <= '9')) refuse("not a JSON object");
+    json.bad("'{' expected");
+  }
+  json.expect('{');
+  Session session;
+  std::string key;
+  for (bool first = true; json.member(first, key);) {
+    if (key == "format") {
+      kind.format = json.small_value().toString().toStdString();
+    } else if (key == "version") {
+      kind.version = json.small_value().toInt(0);
+    } else if (key == "setup" && !kind_only) {
+      session.setup = setup_from_json(json.small_value().toObject());
+    } else if (key == "runs" && !kind_only) {
+      json.expect('[');
+      for (bool first_run = true; json.element(first_run);) session.runs.push_back(read_run(json));
+    } else {
+      json.skip();
+    }
+  }
+  if (!kind_only && json.next() >= 0) json.bad("text after the end");
+  return session;
+}
+
+void judge(const Kind& kind) {
+  if (kind.format != kFormat) refuse("its format is not " + std::string(kFormat));
+  if (kind.version < 1) refuse("it has no version");
+  if (kind.version > kSessionVersion) {
+    throw std::runtime_error("this session was saved by a newer recorder (version " + std::to_string(kind.version) +
+                             "); this one reads up to version " + std::to_string(kSessionVersion));
+  }
+}
+
+Session read_session(Source& in) {
+  JsonReader json(in);
+  Kind kind;
+  try {
+    Session session = read_members(json, kind);
+    judge(kind);
+    return session;
+  } catch (const std::runtime_error& refused) {
+    // A part refused before the format and the version were read (a file of
+    // sorted keys has them after its runs): they are looked for, and a file of
+    // another make or a newer recorder is told as such.
+    try {
+      in.rewind();
+      JsonReader again(in);
+      kind = {};
+      read_members(again, kind, true);
+    } catch (const std::exception&) {
+      throw refused;
+    }
+    judge(kind);
+    throw;
+  }
 }
 
 }  // namespace
 
+void write_session(const Session& session, const SessionSink& out) { write_session_text(session, out); }
+
 std::string session_bytes(const Session& session) {
-  QJsonArray runs;
-  for (const Run& run : session.runs) runs.append(run_object(run));
-  const QJsonObject object{{"format", kFormat},
-                           {"version", kSessionVersion},
-                           {"setup", setup_json(session.setup)},
-                           {"runs", runs}};
-  return QJsonDocument(object).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  std::string bytes;
+  write_session(session, [&](std::string_view text) { bytes += text; });
+  return bytes;
 }
 
 Session parse_session(const std::string& bytes) {
-  const QJsonObject object = parse_object(bytes);
-  if (object["format"].toString() != QLatin1String(kFormat)) refuse("its format is not " + std::string(kFormat));
-  const int version = object["version"].toInt(0);
-  if (version < 1) refuse("it has no version");
-  if (version > kSessionVersion) {
-    throw std::runtime_error("this session was saved by a newer recorder (version " + std::to_string(version) +
-                             "); this one reads up to version " + std::to_string(kSessionVersion));
-  }
-  Session session;
-  session.setup = setup_from_json(object["setup"].toObject());
-  for (const QJsonValue& run : object["runs"].toArray()) session.runs.push_back(run_of(run.toObject()));
-  return session;
+  Source in(bytes);
+  return read_session(in);
+}
+
+Session read_session_file(const std::filesystem::path& path) {
+  const int fd = open_regular_file(path, kSessionMostBytes, "a session file");
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  Source in(fd, kSessionMostBytes);
+  return read_session(in);
 }
 
 }  // namespace korva::recorder

@@ -1,6 +1,16 @@
 #include "korva/recorder/session.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+
+#include "korva/testing/environment.h"
 
 namespace korva::recorder {
 namespace {
@@ -88,6 +98,91 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       parse_session(row.bytes);
       ADD_FAILURE() << "taken";
     } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A file as an earlier recorder wrote it (Qt's JSON, its names in sorted order:
+// a run's counts before its inputs, the runs before the set-up and the version)
+// opens as it was; a file of a newer recorder is told as such even where its
+// runs, read first, are of another make.
+TEST(Session, AFileOfSortedNamesOpensAndANewerOneIsToldAsSuch) {
+  const std::string sorted =
+      "{\"format\":\"korvalab-recorder-session\",\"runs\":[{\"counts\":{\"light\":[17,18],\"v\":[200,150]},"
+      "\"hidden\":true,\"inputs\":[\"v\",\"light\"],\"name\":\"Entladung \\u00fc\\ud83d\\ude00\",\"t\":[0,0.004]}],"
+      "\"setup\":{\"inputs\":[\"v\"],\"mode\":\"time\",\"rate\":250,\"units\":{}},\"version\":1}\n";
+  const Session opened = parse_session(sorted);
+  ASSERT_EQ(opened.runs.size(), 1u);
+  const recorder::Run& run = opened.runs[0];
+  EXPECT_EQ(run.name(), "Entladung \u00fc\U0001F600");
+  EXPECT_TRUE(run.hidden());
+  EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
+  ASSERT_EQ(run.size(), 2u);
+  EXPECT_EQ(run.time(1), 0.004);
+  EXPECT_EQ(int{run.count(1, 0)}, 150);
+  EXPECT_EQ(int{run.count(1, 1)}, 18);
+  EXPECT_EQ(opened.setup.rate, 250);
+
+  std::string newer = sorted;
+  newer.replace(newer.find("[17,18]"), 7, "\"of another make\"");
+  newer.replace(newer.find("\"version\":1"), 11, "\"version\":2");
+  try {
+    parse_session(newer);
+    ADD_FAILURE() << "taken";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("newer recorder (version 2)"), std::string::npos) << e.what();
+  }
+}
+
+// A session file is read only when it is a regular file no larger than a session
+// may be; anything else is refused at once, saying what it is, and nothing is
+// opened where opening could wait (a named pipe with no writer).
+TEST(SessionFile, OnlyARegularFileOfASessionsSizeIsRead) {
+  const auto folder = korva::testing::isolate() / "files";
+  std::filesystem::create_directories(folder);
+  const auto good = folder / "good.korvarec";
+  {
+    Session session;
+    session.setup.inputs = {3};
+    session.runs.emplace_back("Run 1", std::vector<int>{3});
+    const std::uint8_t count = 7;
+    session.runs[0].append(0, std::span(&count, 1));
+    std::ofstream(good, std::ios::binary) << session_bytes(session);
+  }
+  ASSERT_EQ(::mkfifo((folder / "pipe.korvarec").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", folder / "zero.korvarec");
+  std::filesystem::create_directory(folder / "folder.korvarec");
+  {
+    // Past the limit without a byte written: a file with a hole.
+    const int fd = ::open((folder / "huge.korvarec").c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kSessionMostBytes + 1)), 0);
+    ::close(fd);
+  }
+  std::filesystem::create_symlink(good, folder / "link.korvarec");  // a link to a session is fine
+  struct Row {
+    const char* name;
+    const char* says;  // empty: opens
+  };
+  const Row rows[] = {
+      {"good.korvarec", ""},
+      {"link.korvarec", ""},
+      {"pipe.korvarec", "it is a named pipe, not a session file"},
+      {"zero.korvarec", "it is a device, not a session file"},
+      {"folder.korvarec", "it is a folder, not a session file"},
+      {"huge.korvarec", "it is larger than the 2.0 GiB a recorder reads (2.0 GiB)"},
+      {"missing.korvarec", "No such file or directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    try {
+      const Session session = read_session_file(folder / row.name);
+      EXPECT_STREQ(row.says, "") << "opened";
+      ASSERT_EQ(session.runs.size(), 1u);
+      EXPECT_EQ(int{session.runs[0].count(0, 0)}, 7);
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(row.says), "") << e.what();
       EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
     }
   }

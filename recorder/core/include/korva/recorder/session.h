@@ -15,7 +15,11 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "korva/recorder/export.h"
@@ -37,11 +41,27 @@ struct Session {
   std::vector<Run> runs;
 };
 
+// The largest session file a recorder reads (and so saves): a run of two inputs
+// takes about 30 bytes a sample in it, some 70 million samples.
+inline constexpr std::uint64_t kSessionMostBytes = 2ull << 30;
+
+// The session's text, handed to `out` a piece at a time (about 64 KiB each), as it
+// is made: a long run is never all in memory twice.
+using SessionSink = std::function<void(std::string_view)>;
+void write_session(const Session& session, const SessionSink& out);
 std::string session_bytes(const Session& session);
 
 // Throws std::runtime_error saying what is wrong: not JSON, not a session, made by
-// a newer recorder, a run whose columns do not match.
+// a newer recorder, a run whose columns do not match. The text is read as it
+// comes and each run is made at its size, so reading takes little more memory
+// than the samples themselves.
 Session parse_session(const std::string& bytes);
+
+// Reads the session file at `path`: only a regular file of at most
+// kSessionMostBytes, read a piece at a time. A named pipe, a device (a link to
+// /dev/zero), a folder is refused at once, never opened where that could wait, and
+// a larger file is refused naming the limit; throws std::runtime_error.
+Session read_session_file(const std::filesystem::path& path);
 
 // The parts of a session file the journal writes too: the set-up, and a list of
 // signals by name. The readers throw as parse_session() does.
