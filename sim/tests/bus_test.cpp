@@ -72,6 +72,9 @@ class BoardBus : public OwnBoard {
     EXPECT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0) {
+      // A SIGSEGV sent to it ends it as it ends any program, also where a
+      // sanitizer's handler would report it instead.
+      signal(SIGSEGV, SIG_DFL);
       Board b = Board::attach(kBase);
       b.take_bus();
       (void)!write(ready[1], "x", 1);
@@ -133,7 +136,7 @@ TEST_F(BoardBus, AKilledHolderGivesTheBusUpAtOnce) {
     ASSERT_EQ(kill(holder, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
-    // (Under a sanitizer, its handler reports a SIGSEGV and ends the program itself.)
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     children_.clear();
     Board b = Board::attach(kBase);
     const auto before = std::chrono::steady_clock::now();

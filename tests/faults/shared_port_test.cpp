@@ -152,7 +152,7 @@ TEST(SharedPort, AHolderThatDiesInTheMiddleOfAnOperationLetsTheNextGoOn) {
     ASSERT_EQ(kill(holder, signal), 0);
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
-    // (Under a sanitizer, its handler reports a SIGSEGV and ends the program itself.)
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
     const fs::path served = folder / ("served-" + std::to_string(signal) + ".out");
     const pid_t next = spawn_client("scan", served, 1);
     ASSERT_EQ(waitpid(next, &status, 0), next);

@@ -8,6 +8,7 @@
 //   two_programs_client hold 0     "light", then waits with the bus held
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <exception>
 
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     ka::ControlHandle korva = ka::create_control(korva::control::kProgId);
     korva->init_properties();
     if (hold) {
+      // A SIGSEGV sent to it ends it as it ends any program, also where a
+      // sanitizer's handler would report it instead.
+      std::signal(SIGSEGV, SIG_DFL);
       korva_bus_begin();  // of the bus service this program links
       std::printf("%d\n", ka::to_byte(korva->get(dispid::Ch_Light)));
       std::fflush(stdout);
