@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -247,7 +248,11 @@ int launch(int argc, char** argv) {
     // korvasim run gives the program its tree's records itself.
     const fs::path korvasim = part(dir, "../sim", ".", "korvasim", "the virtual board's korvasim");
     command = {korvasim.string(), "run"};
-    if (!line.has("no-panel")) command.emplace_back("--panel");
+    // A program asked only for its help or version shows no board.
+    const bool only_asked = std::any_of(program_options.begin(), program_options.end(), [](const std::string& o) {
+      return o == "--help" || o == "-h" || o == "--version";
+    });
+    if (!line.has("no-panel") && !only_asked) command.emplace_back("--panel");
     if (trace) command.insert(command.end(), {"--trace", *trace});
     command.emplace_back("--");
   } else {

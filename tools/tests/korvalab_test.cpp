@@ -373,3 +373,25 @@ TEST(Korvalab, ListNamesEveryProgramWithWhatAStudentDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Korvalab, ServeTakesItsOwnOptionsAndItsHelpShowsNoBoard) {
+  korva::testing::isolate();
+  const fs::path tree = make_tree(false);
+  const fs::path bin = tree / "bin";
+  write_file(bin / KORVALAB_LABS_FROM_BIN / "serve", "#!/bin/sh\necho \"serve $*\"\n", kExecutable);
+  const std::string korvalab = (bin / "korvalab").string();
+  const std::string serve = fs::weakly_canonical(bin / KORVALAB_LABS_FROM_BIN / "serve").string();
+  const auto started = run_program(korvalab, {"--virtual", "serve", "--port", "0", "--lan"});
+  EXPECT_EQ(started.status, 0) << started.err;
+  EXPECT_EQ(started.out, "korvasim run --panel -- " + serve + " --port 0 --lan\n");
+  for (const char* asked : {"--help", "--version", "-h"}) {
+    const auto help = run_program(korvalab, {"--virtual", "serve", asked});
+    EXPECT_EQ(help.out, "korvasim run -- " + serve + " " + asked + "\n") << asked;
+  }
+  const auto listed = run_program(KORVA_KORVALAB, {"--list"});
+  EXPECT_NE(listed.out.find("\nserve "), std::string::npos) << listed.out;
+}
+
+}  // namespace
