@@ -158,8 +158,13 @@ def load(world):
         driver.execute_cdp_cmd("Network.clearBrowserCache", {})
         start = time.monotonic()
         driver.get(server.address)
-        WebDriverWait(driver, 30, poll_frequency=0.02).until(
-            lambda d: d.find_element(By.ID, "count-v").text == "99")
+        try:
+            WebDriverWait(driver, 30, poll_frequency=0.02).until(
+                lambda d: d.execute_script("return document.getElementById('count-v').textContent") == "99")
+        except Exception:
+            print("load: no values;", driver.find_element(By.ID, "status").text,
+                  driver.find_element(By.ID, "count-v").text, driver.get_log("browser")[:3])
+            raise
         print(f"load: phone-sized Chromium on Fast 3G, first values after {time.monotonic() - start:.2f} s")
 
 

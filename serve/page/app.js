@@ -157,12 +157,15 @@ function buildInputs(names) {
   }
 }
 
+// The graph's library comes after this script (so that the socket opens
+// without waiting for it): the graph is made once both it and the hello are
+// there.
 function makeGraph() {
+  if (!window.Dygraph || !state.inputs.length) return;
   if (state.graph) state.graph.destroy();
-  state.rows = [];
   const labels = ["t"].concat(state.inputs);
   const first = [0].concat(state.inputs.map(() => null));
-  state.graph = new Dygraph($("graph"), [first], {
+  state.graph = new Dygraph($("graph"), state.rows.length ? state.rows : [first], {
     labels,
     colors: state.inputs.map((name) => COLOURS[INPUTS.indexOf(name)]),
     visibility: state.inputs.map((name) => state.ticked[name]),
@@ -189,14 +192,16 @@ function drawSoon() {
   });
 }
 
+function showValues(counts) {
+  counts.forEach((count, i) => {
+    const name = state.inputs[i];
+    $("value-" + name).textContent = shown(count, state.units[name]);
+    $("count-" + name).textContent = String(count);
+  });
+}
+
 function onFrame(message) {
-  if (message.v) {
-    message.v.forEach((count, i) => {
-      const name = state.inputs[i];
-      $("value-" + name).textContent = shown(count, state.units[name]);
-      $("count-" + name).textContent = String(count);
-    });
-  }
+  if (message.v) showValues(message.v);
   if (message.s.length) {
     for (const sample of message.s) state.rows.push([sample[0]].concat(sample.slice(1).map(volts)));
     const last = state.rows[state.rows.length - 1][0];
@@ -298,7 +303,9 @@ function onMessage(event) {
     case "hello":
       state.inputs = message.inputs;
       state.rate = message.rate;
+      state.rows = [];
       buildInputs(message.inputs);
+      if (message.v) showValues(message.v);
       makeGraph();
       showOutputs(message.outputs);
       showBoardError(message.error);
@@ -371,4 +378,7 @@ function start() {
   connect();
 }
 
-document.addEventListener("DOMContentLoaded", start);
+// The document is parsed when a deferred script runs: start now, and make the
+// graph once its library has run too.
+start();
+document.addEventListener("DOMContentLoaded", () => { if (!state.graph) makeGraph(); });

@@ -83,7 +83,8 @@ bool load_files(QHash<QByteArray, PageFile>& files) {
                    source.path.parent_path() == graph ? " (the graph comes from Debian's libjs-dygraphs)" : "");
       return false;
     }
-    files.insert(source.name, PageFile{file.readAll(), source.type});
+    const QByteArray body = file.readAll();
+    files.insert(source.name, PageFile{body, source.type, gzipped(body)});
   }
   return true;
 }

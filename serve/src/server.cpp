@@ -8,6 +8,7 @@
 #include <QNetworkRequest>
 #include <QTcpSocket>
 #include <cstdio>
+#include <zlib.h>
 
 #include "frame.h"
 #include "korva/capture/capture.h"
@@ -148,15 +149,32 @@ bool Server::handleRequest(const QHttpServerRequest& request, QTcpSocket* socket
     return true;
   }
   const PageFile& file = files_[name];
-  respond(request, socket, 200, file.body, file.type);
+  const bool gzip = !file.gzip.isEmpty() && request.value("accept-encoding").contains("gzip");
+  respond(request, socket, 200, gzip ? file.gzip : file.body, file.type, {}, gzip);
   return true;
+}
+
+QByteArray gzipped(const QByteArray& data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+  QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  stream.avail_in = static_cast<uInt>(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  const int status = deflate(&stream, Z_FINISH);
+  const auto size = static_cast<qsizetype>(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return {};
+  out.resize(size);
+  return out;
 }
 
 // Called only after a refused WebSocket request, whose answer is written.
 void Server::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}
 
 void Server::respond(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& body,
-                     const QByteArray& type, const QByteArray& disposition) {
+                     const QByteArray& type, const QByteArray& disposition, bool gzip) {
   QHttpServerResponder responder = makeResponder(request, socket);
   responder.writeStatusLine(static_cast<Status>(status));
   responder.writeHeader("Content-Type", type);
@@ -169,6 +187,8 @@ void Server::respond(const QHttpServerRequest& request, QTcpSocket* socket, int 
                         "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; img-src 'self' data:; "
                         "connect-src 'self'; base-uri 'none'; form-action 'none'; frame-ancestors 'none'");
   if (!disposition.isEmpty()) responder.writeHeader("Content-Disposition", disposition);
+  if (gzip) responder.writeHeader("Content-Encoding", "gzip");
+  responder.writeHeader("Vary", "Accept-Encoding");
   responder.writeBody(body);
 }
 
@@ -297,6 +317,7 @@ void Server::tick() {
   counts_.clear();
   feed_.take(t_, counts_);
   const std::size_t width = feed_.inputs().size();
+  if (!t_.empty()) newest_.assign(counts_.end() - static_cast<std::ptrdiff_t>(width), counts_.end());
   if (recording_ && run_) {
     // The recording's times start at its first sample.
     if (run_->empty() && !t_.empty()) record_start_ = t_.front();
@@ -323,6 +344,11 @@ QByteArray Server::hello(const Client& client) const {
                       {"rate", feed_.rate()},
                       {"control", client.control},
                       {"error", board_error_}};
+  if (!newest_.empty()) {
+    QJsonArray newest;
+    for (const std::uint8_t count : newest_) newest.append(count);
+    message.insert("v", newest);
+  }
   QJsonObject outputs = QJsonDocument::fromJson(outputs_message()).object();
   message.insert("outputs", outputs.value("values"));
   return compact(message);

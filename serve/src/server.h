@@ -37,7 +37,11 @@ inline constexpr std::size_t kMaxRecordingSamples = 2'000'000;
 struct PageFile {
   QByteArray body;
   QByteArray type;
+  QByteArray gzip;  // the body gzipped, for a browser that takes it (empty: none)
 };
+
+// `data` gzipped (RFC 1952), or empty when zlib fails.
+QByteArray gzipped(const QByteArray& data);
 
 class Server : public QAbstractHttpServer {
   Q_OBJECT
@@ -57,7 +61,7 @@ class Server : public QAbstractHttpServer {
  private:
   struct Client;
   void respond(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& body,
-               const QByteArray& type, const QByteArray& disposition = {});
+               const QByteArray& type, const QByteArray& disposition = {}, bool gzip = false);
   void take_sockets();
   void received(Client& client, const QString& text);
   void drop(Client* client, QWebSocketProtocol::CloseCode code, const QString& reason);
@@ -78,6 +82,7 @@ class Server : public QAbstractHttpServer {
   QTimer frame_;
   std::vector<double> t_;
   std::vector<std::uint8_t> counts_;
+  std::vector<std::uint8_t> newest_;  // the newest count of each input, once there is one
   std::optional<recorder::Run> run_;
   bool recording_ = false;
   double record_start_ = 0.0;

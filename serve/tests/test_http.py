@@ -2,6 +2,7 @@
 codes, the Origin, the browsers' messages, the limits on browsers."""
 
 import csv
+import gzip
 import io
 import time
 from pathlib import Path
@@ -44,6 +45,11 @@ def test_only_the_pages_files_are_served(world):
     status, headers, body = http(port, "/dygraph.min.js")
     assert body == (DYGRAPHS / "dygraph.min.js").read_bytes()
     assert headers["content-type"].startswith("text/javascript")
+    assert "content-encoding" not in headers
+    # Gzipped for a browser that takes it: a phone on a slow network.
+    status, headers, packed = http(port, "/dygraph.min.js", headers={"Accept-Encoding": "gzip, deflate"})
+    assert headers["content-encoding"] == "gzip"
+    assert gzip.decompress(packed) == body and len(packed) < len(body) / 2
     # A page of another site whose name was made to point at 127.0.0.1.
     for host in (f"evil.example:{port}", f"127.0.0.1:{port + 1}", "127.0.0.1"):
         assert http(port, "/", host=host)[0] == 403, host
