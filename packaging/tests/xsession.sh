@@ -52,6 +52,18 @@ korva_start() {
   KORVA_PROGRAM_PID=$!
 }
 
+# korva_group_runs GROUP: true while a process of the process group GROUP runs
+# (one that has ended but was not waited for yet does not count), from /proc.
+korva_group_runs() {
+  local stat line fields
+  for stat in /proc/[0-9]*/stat; do
+    line=$(<"$stat") 2>/dev/null || continue
+    read -r -a fields <<<"${line##*) }"  # state, ppid, pgrp, ... after the name
+    [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
+  done
+  return 1
+}
+
 # korva_program_end: ends what is left of the group korva_start began (the
 # program, korvasim's child, a box): SIGTERM, and SIGCONT for one that was
 # stopped, then SIGKILL after 5 s; the program is waited for.
@@ -62,7 +74,7 @@ korva_program_end() {
   if kill -TERM -- "-$group" 2>/dev/null; then
     kill -CONT -- "-$group" 2>/dev/null
     for ((i = 0; i < 50; i++)); do
-      ps -e -o pgid=,stat= | awk -v g="$group" '$1 == g && $2 !~ /^Z/ { found = 1 } END { exit !found }' || break
+      korva_group_runs "$group" || break
       sleep 0.1
     done
     kill -KILL -- "-$group" 2>/dev/null
