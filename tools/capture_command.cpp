@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korva/board/facts.h"
 #include "korva/capture/capture.h"
 #include "korva/capture/session.h"
 #include "korva/tools/output.h"
@@ -154,7 +155,7 @@ kcap::Settings capture_settings(const CommandLine& line, const std::vector<std::
   }
   if (s.rate == kcap::kBusPace) {
     for (int input : s.inputs) {
-      if (input / 4 != s.inputs[0] / 4) {
+      if (korva::board::chip_of(input) != korva::board::chip_of(s.inputs[0])) {
         usage_error("--rate max reads the inputs of one chip: temp light r v, or ext1 ext2 ext3 ext4");
       }
     }

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "korva/automation/library_search.h"
 #include "korva/automation/registry.h"
 #include "korva/automation/runtime_error.h"
+#include "korva/board/facts.h"
 #include "korva/control/korva_members.h"
 #include "korva/portio/ports.h"
 #include "korva/tools/command_line.h"
@@ -129,8 +131,13 @@ struct Channel {
   const char* name;
   int number;
 };
-constexpr Channel kChannels[] = {{"temp", 1}, {"light", 2}, {"r", 3},    {"v", 4},
-                                 {"ext1", 5}, {"ext2", 6},  {"ext3", 7}, {"ext4", 8}};
+// The board's inputs by name (korva/board/facts.h), channel n the (n-1)th.
+constexpr auto kChannels = [] {
+  std::array<Channel, korva::board::kInputCount> all{};
+  for (int i = 0; i < korva::board::kInputCount; ++i)
+    all[static_cast<std::size_t>(i)] = {korva::board::kInputNames[static_cast<std::size_t>(i)].data(), i + 1};
+  return all;
+}();
 
 // The container's site for a console: a message box is its text on standard error.
 class ConsoleSite : public ka::PlainSite {

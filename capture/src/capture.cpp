@@ -16,16 +16,14 @@ namespace ka = korva::automation;
 
 namespace {
 
-constexpr std::array<std::string_view, kInputCount> kInputNames = {"temp", "light", "r",    "v",
-                                                                   "ext1", "ext2",  "ext3", "ext4"};
+using korva::board::chip_of;
+using korva::board::kInputNames;
 constexpr const char* kSource = "Korvalab capture";
 
 // How often a wrapper below looks at its caller's stop flag while its session runs.
 constexpr double kFlagLookSeconds = 0.002;
 // The slowest paced rate taken: one sample every 1,000,000 seconds.
 constexpr double kSlowestRate = 1e-6;
-
-int chip_of(int input) { return input / 4; }
 
 void check_port(std::uint16_t port) {
   if (!port_accepted(port)) {
@@ -141,7 +139,10 @@ std::optional<int> input_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-std::string_view output_name(int output) { return output == 0 ? "out1" : output == 1 ? "out2" : "?"; }
+std::string_view output_name(int output) {
+  return output >= 0 && output < korva::board::kOutputCount ? korva::board::kOutputNames[static_cast<std::size_t>(output)]
+                                                            : std::string_view("?");
+}
 
 std::optional<int> output_from_name(std::string_view name) {
   for (int output = 0; output < 2; ++output) {
@@ -150,7 +151,7 @@ std::optional<int> output_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-bool port_accepted(std::uint16_t port) { return port == 888 || port == 956 || port == 632; }
+bool port_accepted(std::uint16_t port) { return korva::board::port_accepted(port); }
 
 Capture::Capture(Settings settings) : settings_(std::move(settings)) { detail::check(settings_); }
 

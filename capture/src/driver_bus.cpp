@@ -13,8 +13,6 @@ namespace {
 constinit DriverFunction<decltype(::AD_Block)> HeldRead{"AD_Block"};
 constinit DriverFunction<decltype(::DA_Write)> OutputWrite{"DA_Write"};
 
-constexpr std::uint8_t kControlByte = kOutputOn | kAutoIncrement;  // the board control's: input 0
-
 }  // namespace
 
 // Both bound now, so that a driver lacking one fails before the first sample.
@@ -28,7 +26,7 @@ bool DriverBus::read_block(int chip, std::uint8_t control, std::uint8_t* bytes, 
 }
 
 void DriverBus::write_output(int chip, std::uint8_t value) {
-  OutputWrite(port_, static_cast<std::uint32_t>(chip), kControlByte, value);
+  OutputWrite(port_, static_cast<std::uint32_t>(chip), korva::board::kControlByte, value);
 }
 
 }  // namespace korva::capture::detail

@@ -7,14 +7,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "korva/board/facts.h"
 #include "korva/korva_i2c.h"
 
 namespace korva::capture::detail {
 
 // Control byte bits: the analog output stays on (as the board control leaves
 // it), and auto-increment steps the input after each conversion.
-inline constexpr std::uint8_t kOutputOn = 0x40;
-inline constexpr std::uint8_t kAutoIncrement = 0x04;
+using korva::board::kAutoIncrement;
+using korva::board::kOutputOn;
 
 // The most bytes one held read takes: an I2C adapter's largest read message.
 inline constexpr std::size_t kMaxReadBytes = AD_BLOCK_MAX_BYTES;

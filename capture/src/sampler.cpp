@@ -25,8 +25,8 @@ std::int64_t now_ns() {
   return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-int chip_of(int input) { return input / 4; }
-int pin_of(int input) { return input % 4; }
+using korva::board::chip_of;
+using korva::board::pin_of;
 
 }  // namespace
 

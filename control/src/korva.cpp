@@ -6,6 +6,7 @@
 #include "driver_calls.h"
 #include "identity.h"
 #include "korva/automation/number_reader.h"
+#include "korva/board/facts.h"
 #include "korva/control/korva_members.h"
 
 namespace korva::control {
@@ -15,10 +16,11 @@ using ka::Variant;
 
 namespace {
 
-// The ports a board can hang on: the three conventional parallel-port bases.
-constexpr double kAcceptedPorts[] = {888, 956, 632};
+// The ports a board can hang on (korva/board/facts.h): the three conventional
+// parallel-port bases.
+using korva::board::kAcceptedPorts;
 constexpr std::int16_t kDefaultPort = 888;
-constexpr std::uint8_t kControlByte = 0x44;  // output on, auto-increment, input 0
+using korva::board::kControlByte;  // 0x44: output on, auto-increment, input 0
 constexpr int kSizeTwips = 720;              // 48 pixels at 96 dpi
 constexpr const char* kSavedPortName = "LPT_Address";
 constexpr const char* kTitle = "Korvalab";
@@ -74,7 +76,7 @@ Variant Korva::get_parallel_port_address() const {
 void Korva::set_parallel_port_address(const Variant& value) {
   // Null cannot become text: Invalid use of Null reaches the caller.
   const double address = ka::read_lenient_number(ka::to_text(value));
-  for (double accepted : kAcceptedPorts) {
+  for (const double accepted : kAcceptedPorts) {
     if (address == accepted) {  // exact: 888.5 is no port
       PortAddress = static_cast<std::int16_t>(address);
       return;
@@ -111,8 +113,8 @@ void Korva::resize() {
 const ka::Bitmap& Korva::face() const { return face_picture(); }
 
 std::uint8_t Korva::read_channel(std::uint8_t channel) {
-  const std::uint8_t chip = channel <= 4 ? 0 : 1;
-  const int first = 4 * chip + 1;
+  const auto chip = static_cast<std::uint8_t>(korva::board::chip_of(channel - 1));
+  const int first = korva::board::kInputsPerChip * chip + 1;
   const std::uint32_t port = driver::port_slot(PortAddress);
   // The control byte and the read are one operation: another program's read
   // between them would step the converter's input on.

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
+#include <korva/board/facts.h>
 #include <korva/korva_i2c.h>
 
 namespace korva::i2c {
 
 namespace {
 
-constexpr std::uint32_t kWriteAddress = 0x90;  // 1001 aaa 0
-constexpr std::uint32_t kReadAddress = 0x91;   // 1001 aaa 1
+constexpr std::uint32_t kWriteAddress = korva::board::kWriteAddress;  // 1001 aaa 0
+constexpr std::uint32_t kReadAddress = korva::board::kReadAddress;    // 1001 aaa 1
 
 // (chip * 2) OR the fixed bits, computed wide and combined by OR: chips 8 to 127
 // merge into the fixed bits (chip 8 is chip 0, chip 127 gives 0xFE/0xFF); 128 and

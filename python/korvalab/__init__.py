@@ -102,6 +102,7 @@ except ImportError:
     raise ImportError(_message, name="korvalab._core") from None
 
 from korvalab._core import CHANNELS, BoardError, __version__
+from korvalab._core import OUTPUTS as _OUTPUTS
 
 # BoardError is made by the compiled part; this gives it the signature it is
 # raised with, for help() and inspect.signature().
@@ -189,7 +190,7 @@ class Board(_core.Board):
         """Sets output ('out1' or 'out2') to the count nearest volts and returns
         that count: set_volts('out1', 2.5) sets 128. The outputs go from 0 V to
         4.9805 V (count 255); a voltage outside that raises ValueError."""
-        if output not in ("out1", "out2"):
+        if output not in _OUTPUTS:
             raise ValueError(f"set_volts takes 'out1' or 'out2', not {output!r}")
         if isinstance(volts, bool) or not isinstance(volts, _numbers.Real):
             raise TypeError(f"set_volts takes volts as a number, not {type(volts).__name__} {volts!r}")

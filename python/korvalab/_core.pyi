@@ -3,6 +3,7 @@ from typing import NoReturn, Optional, Union
 
 __version__: str
 CHANNELS: tuple[str, str, str, str, str, str, str, str]
+OUTPUTS: tuple[str, str]
 
 class BoardError(Exception):
     @property

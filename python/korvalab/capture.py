@@ -22,10 +22,9 @@ import re as _re
 
 from korvalab import _capture
 from korvalab._core import CHANNELS
+from korvalab._core import OUTPUTS as _OUTPUTS
 
 __all__ = ["Capture", "Sweep"]
-
-_OUTPUTS = ("out1", "out2")
 
 
 class _Arrays:

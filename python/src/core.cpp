@@ -24,6 +24,7 @@
 #include "korva/automation/create.h"
 #include "korva/automation/runtime_error.h"
 #include "korva/automation/variant.h"
+#include "korva/board/facts.h"
 #include "korva/control/korva_members.h"
 #include "korva/tools/volts_text.h"
 #include "own_board.h"
@@ -35,8 +36,9 @@ namespace kc = korva::control;
 namespace {
 
 // The Python names of the eight inputs, in channel order (channel 1 is temp).
-constexpr const char* kChannelNames[] = {"temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4"};
-constexpr int kChannelCount = 8;
+// (string literals, so each view's data() ends in a NUL).
+constexpr auto& kChannelNames = korva::board::kInputNames;
+constexpr int kChannelCount = korva::board::kInputCount;
 
 // Errors that are not run-time errors of the platform (the driver's range check,
 // the port-I/O service's failures) carry the number the lab programs' error box
@@ -167,7 +169,7 @@ class Board {
 
   py::dict read_all() {
     py::dict out;
-    for (int n = 1; n <= kChannelCount; ++n) out[kChannelNames[n - 1]] = read(n);
+    for (int n = 1; n <= kChannelCount; ++n) out[kChannelNames[n - 1].data()] = read(n);
     return out;
   }
 
@@ -316,7 +318,7 @@ record() to have that raise BoardError 68 instead of giving 255s.)");
       "External input 4's count, 0..255, read afresh.",
   };
   for (int n = 1; n <= kChannelCount; ++n)
-    board.def_property_readonly(kChannelNames[n - 1], [n](Board& b) { return b.read(n); }, kChannelDocs[n - 1]);
+    board.def_property_readonly(kChannelNames[n - 1].data(), [n](Board& b) { return b.read(n); }, kChannelDocs[n - 1]);
 
   struct Output {
     const char* name;
@@ -357,5 +359,8 @@ record() to have that raise BoardError 68 instead of giving 255s.)");
   py::tuple names(kChannelCount);
   for (int n = 1; n <= kChannelCount; ++n) names[n - 1] = kChannelNames[n - 1];
   m.attr("CHANNELS") = names;
+  py::tuple outputs(korva::board::kOutputCount);
+  for (int k = 0; k < korva::board::kOutputCount; ++k) outputs[k] = korva::board::kOutputNames[k];
+  m.attr("OUTPUTS") = outputs;
   m.attr("__version__") = KORVA_VERSION;
 }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <string>
 
+#include "korva/board/facts.h"
 #include "korva/korva_i2c.h"
 #include "korva/sim/names.h"
 
@@ -28,8 +29,8 @@ int main(int argc, char** argv) {
         std::printf("chip %u does not answer\n", chip);
         continue;
       }
-      KORVA_Write(port, chip, 0x44);  // output on, auto-increment, input 0
-      AD_Read(port, chip);            // the previous conversion
+      KORVA_Write(port, chip, korva::board::kControlByte);  // output on, auto-increment, input 0
+      AD_Read(port, chip);                                   // the previous conversion
       std::uint8_t count[4];
       for (int i = 0; i < 3; ++i) count[i] = AD_Next(port, chip);
       count[3] = AD_Last(port, chip);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "korva/board/facts.h"
 #include "korva/sim/names.h"
 
 #include "trace_recorder.h"
@@ -54,8 +55,6 @@ constexpr std::array<InputInfo, korva::sim::kInputCount> kInputs{{
 
 // Waveform choices in the order of WaveKind.
 constexpr std::array<const char*, 4> kWaveNames{"Constant", "Sine", "Ramp", "Noise"};
-
-constexpr std::array<const char*, 2> kChipAddresses{"0x90", "0x92"};
 
 }  // namespace
 
@@ -200,7 +199,7 @@ QWidget* PanelWindow::make_converters() {
   auto* box = new QGroupBox(tr("Converters"));
   auto* column = new QVBoxLayout(box);
   for (int chip = 0; chip < 2; ++chip) {
-    present_[chip] = new QCheckBox(tr("Chip %1 (%2) present").arg(chip).arg(kChipAddresses[chip]));
+    present_[chip] = new QCheckBox(tr("Chip %1 (%2) present").arg(chip).arg(QStringLiteral("0x%1").arg(korva::board::write_address(chip), 2, 16, QLatin1Char('0'))));
     connect(present_[chip], &QCheckBox::toggled, this, [this, chip](bool on) {
       on_board([&] { board_.set_absent(chip, !on); });
       refresh();

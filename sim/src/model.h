@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "board_state.h"
+#include "korva/board/facts.h"
 
 namespace korva::sim::model {
 
@@ -32,7 +33,7 @@ inline constexpr std::uint8_t kDefaultInput[kInputCount] = {
 };
 
 // The converter's bus addresses (write address; read address is one more).
-inline constexpr std::uint8_t kChipAddress[2] = {0x90, 0x92};
+inline constexpr std::uint8_t kChipAddress[2] = {korva::board::write_address(0), korva::board::write_address(1)};
 
 // Everything at power-on; port is kept.
 void power_on(BoardState& s);

@@ -7,8 +7,7 @@
 namespace korva::sim {
 namespace {
 
-constexpr std::array<std::string_view, kInputCount> kInputNames = {
-    "temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4"};
+using korva::board::kInputNames;
 constexpr std::array<std::string_view, 4> kWaveNames = {"constant", "sine", "ramp", "noise"};
 
 }  // namespace

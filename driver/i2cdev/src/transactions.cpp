@@ -5,13 +5,14 @@
 #include <stdexcept>
 #include <string>
 
+#include <korva/board/facts.h>
 #include <korva/korva_i2c.h>
 
 namespace korva::i2cdev {
 
 namespace {
 
-constexpr std::uint32_t kWriteAddress = 0x90;  // 1001 aaa 0
+constexpr std::uint32_t kWriteAddress = korva::board::kWriteAddress;  // 1001 aaa 0
 
 // The scan of the board control: the previous conversion and inputs 0 to 3.
 constexpr std::uint16_t kScanBytes = 5;

@@ -30,11 +30,14 @@
 #include <string_view>
 #include <vector>
 
+#include "korva/board/facts.h"
+
 namespace korva::capture {
 
 // The eight inputs by number, in the board's order: 0 temp, 1 light, 2 r, 3 v
-// (chip 0), 4 ext1 .. 7 ext4 (chip 1). Input n is pin n % 4 of chip n / 4.
-inline constexpr int kInputCount = 8;
+// (chip 0), 4 ext1 .. 7 ext4 (chip 1). Input n is pin n % 4 of chip n / 4
+// (korva/board/facts.h).
+inline constexpr int kInputCount = korva::board::kInputCount;
 std::string_view input_name(int input);
 std::optional<int> input_from_name(std::string_view name);
 

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "korva/board/facts.h"
+
 namespace korva::sim {
 
 // The eight analog inputs, in the board's order: chip 0 inputs 0..3, chip 1 inputs 0..3.
 enum class Input : int { Temp = 0, Light, R, V, Ext1, Ext2, Ext3, Ext4 };
-inline constexpr int kInputCount = 8;
+inline constexpr int kInputCount = korva::board::kInputCount;
 
 enum class WaveKind : int { Constant = 0, Sine, Ramp, Noise };
 

@@ -25,6 +25,6 @@ std::optional<std::uint16_t> parse_port(std::string_view text);
 std::string port_hex(std::uint16_t port);
 
 // Counts per volt of the converters' 0 to 5 V range.
-inline constexpr double kCountsPerVolt = 51.2;
+inline constexpr double kCountsPerVolt = korva::board::kCountsPerVolt;
 
 }  // namespace korva::sim

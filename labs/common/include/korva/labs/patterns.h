@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "korva/board/facts.h"
 #include "korva/forms/command_button.h"
 #include "korva/forms/text_box.h"
 #include "korva/forms/timer.h"
@@ -43,7 +44,7 @@ void stop_for_full_log(forms::Timer& timer, forms::CommandButton& button, const 
 
 // Volts from a count at 51.2 counts per volt (256 steps over 5 V), in double
 // precision and unrounded: 0 gives 0, 128 gives 2.5, 255 gives 4.98046875.
-inline constexpr double kCountsPerVolt = 51.2;
+inline constexpr double kCountsPerVolt = korva::board::kCountsPerVolt;
 inline double volts(int count) { return static_cast<double>(count) / kCountsPerVolt; }
 
 // Number to text. A byte or 16-bit count: its decimal digits, no sign for positive

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "korva/board/facts.h"
 #include "korva/capture/capture.h"
 
 namespace korva::recorder {
@@ -26,7 +27,7 @@ std::string_view signal_name(int signal);
 // The index of the signal named `name` (0 to 9), or nothing.
 std::optional<int> signal_index(std::string_view name);
 
-inline constexpr double kCountsPerVolt = 51.2;
+inline constexpr double kCountsPerVolt = korva::board::kCountsPerVolt;
 inline double volts(int count) { return count / kCountsPerVolt; }
 
 // The resistance below a 1000 ohm resistor fed from 5 V that gives the voltage of
