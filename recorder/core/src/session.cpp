@@ -194,7 +194,9 @@ class JsonReader {
   explicit JsonReader(Source& in) : in_(in) {}
 
   [[noreturn]] void bad(const std::string& what) {
-    refuse("not JSON (" + what + " at byte " + std::to_string(in_.offset()) + ")");
+    // A file cut short (a copy that did not finish) is told as such, whatever was due.
+    refuse("not JSON (" + (in_.peek() < 0 ? std::string("the text ends too soon") : what) + " at byte " +
+           std::to_string(in_.offset()) + ")");
   }
   int next() {
     for (;;) {
@@ -205,6 +207,11 @@ class JsonReader {
   }
   void expect(char c) {
     if (next() != c) bad(std::string("'") + c + "' expected");
+    in_.get();
+  }
+  // Steps into a list or an object that a session holds there, or refuses it as `what`.
+  void open(char c, const std::string& what) {
+    if (next() != c) refuse(what);
     in_.get();
   }
   // Steps into the next member of an object whose '{' was read: its key, or
@@ -393,7 +400,7 @@ class JsonReader {
 
 // One run object, its '{' next: its samples gathered, then the run made.
 Run read_run(JsonReader& json) {
-  json.expect('{');
+  json.open('{', "a run is not an object");
   std::string name;
   bool hidden = false, times_go_back = false;
   std::optional<std::vector<int>> inputs;
@@ -408,7 +415,7 @@ Run read_run(JsonReader& json) {
     } else if (key == "inputs") {
       inputs = signals_from_json(json.small_value());
     } else if (key == "t") {
-      json.expect('[');
+      json.open('[', "the times of a run are not a list");
       times = {};
       for (bool first_time = true; json.element(first_time);) {
         const auto t = json.number();
@@ -417,10 +424,10 @@ Run read_run(JsonReader& json) {
         times.push_back(*t);
       }
     } else if (key == "counts") {
-      json.expect('{');
+      json.open('{', "the counts of a run are not an object");
       for (bool first_column = true; json.member(first_column, key);) {
         Pieces<std::uint8_t>& column = columns[key] = {};
-        json.expect('[');
+        json.open('[', "the counts of " + key + " are not a list");
         for (bool first_count = true; json.element(first_count);) {
           const auto count = json.number();
           if (!count || !std::isfinite(*count)) refuse("a count is not a number");
@@ -484,7 +491,7 @@ Session read_members(JsonReader& json, Kind& kind, bool kind_only = false) {
     } else if (key == "setup" && !kind_only) {
       session.setup = setup_from_json(json.small_value().toObject());
     } else if (key == "runs" && !kind_only) {
-      json.expect('[');
+      json.open('[', "the runs are not a list");
       for (bool first_run = true; json.element(first_run);) session.runs.push_back(read_run(json));
     } else {
       json.skip();

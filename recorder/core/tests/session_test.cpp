@@ -89,6 +89,13 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {replaced("[0,0.004]", "[0.004,0]"), "go back"},
       {replaced("\"rate\":250", "\"rate\":-1"), "the rate is negative"},
       {replaced("\"inputs\":[\"v\",\"light\"],\"mode\"", "\"inputs\":[\"volts\"],\"mode\""), "no input is named"},
+      {replaced("\"runs\":[", "\"runs\":{\"a\":["), "the runs are not a list"},
+      {replaced("\"t\":[0,0.004]", "\"t\":\"now\""), "the times of a run are not a list"},
+      {replaced("[0,0.004]", "[0,\"later\"]"), "a time is not a number"},
+      {replaced("[200,150]", "[200,1e999]"), "a count is not a number"},
+      {replaced("{\"format\"", "[{\"format\""), "not a JSON object"},
+      {good.substr(0, good.size() / 2), "not JSON (the text ends too soon"},
+      {std::string(100, '[') + good, "not a JSON object"},
       // Points whose line overflows: every value would be inf.
       {replaced("[[40,20],[90,60]]", "[[0,-1e308],[255,1e308]]"), "values too large"},
   };
