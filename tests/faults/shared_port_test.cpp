@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <unistd.h>
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,37 @@ TEST(SharedPort, AHolderThatDiesInTheMiddleOfAnOperationLetsTheNextGoOn) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(served.string() + ".err");
     EXPECT_EQ(text_of(served), "11 22 33 44\n");
   }
+}
+
+// The user's bus memory of the port cut short (truncate) while a program scans
+// through it: that program is told so at its next reading instead of being
+// ended by SIGBUS with the port's claim and the board's bus in its hands, and
+// the next program reads at once.
+TEST(SharedPort, BusMemoryCutShortUnderAProgramIsAnErrorAndTheBoardStaysFree) {
+  const fs::path folder = board_on_a_port();
+  struct stat node {};
+  ASSERT_EQ(stat((fs::path(getenv("KORVA_PARPORT_DEV")) / "parport0").c_str(), &node), 0);
+  const fs::path memory = fs::path(getenv("XDG_RUNTIME_DIR")) /
+                          ("korvalab-bus-" + std::to_string(node.st_dev) + "-" + std::to_string(node.st_ino));
+  const fs::path scanned = folder / "cut.out";
+  const pid_t scanner = spawn_client("scan", scanned, 100000);
+  for (int waited = 0; text_of(scanned).empty() && waited < 10000; ++waited) usleep(1000);
+  ASSERT_FALSE(text_of(scanned).empty()) << text_of(scanned.string() + ".err");
+  ASSERT_EQ(truncate(memory.c_str(), 0), 0) << memory;
+  int status = 0;
+  ASSERT_EQ(waitpid(scanner, &status, 0), scanner);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << "status " << status;
+  EXPECT_NE(text_of(scanned.string() + ".err")
+                .find("the bus memory " + memory.string() +
+                      " of the parallel port for 0x378 (" + fs::path(getenv("KORVA_PARPORT_DEV")).string() +
+                      "/parport0) was cut short (as truncate does) while this program used it"),
+            std::string::npos)
+      << text_of(scanned.string() + ".err");
+  const fs::path served = folder / "after-cut.out";
+  const pid_t next = spawn_client("scan", served, 1);
+  ASSERT_EQ(waitpid(next, &status, 0), next);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text_of(served.string() + ".err");
+  EXPECT_EQ(text_of(served), "11 22 33 44\n");
 }
 
 // A port that another user's program holds claimed: the kernel would keep the

@@ -199,29 +199,33 @@ void UserBus::detach() noexcept {
 UserBus::~UserBus() { detach(); }
 
 void UserBus::take() {
-  // After a cut, the next operation makes the memory anew.
-  if (memory_cut(guard_)) {
-    detach();
-    attach();
+  if (!memory_cut(guard_)) {
+    std::string damage;
+    const int r = take_bus_mutex(&shared_->mutex, memory_, &damage);
+    if (!memory_cut(guard_)) {
+      if (!damage.empty()) {
+        fail("the bus memory of " + name_ + " is damaged (" + damage + "); remove it (rm " + memory_ +
+                 "), then start the program again",
+             EINVAL);
+      }
+      if (r == ETIMEDOUT) {
+        const pid_t tid = robust_mutex_holder(&shared_->mutex);
+        throw BusHeld(name_ + " is in use: " + held_text(tid > 0 ? describe_process(tid) : std::nullopt));
+      }
+      if (r != 0) fail("cannot take " + name_ + " for an operation", r);
+      return;
+    }
+    // Whatever was taken lies in the zeros that replaced the memory: nobody
+    // shares it, and it is not given back.
   }
-  std::string damage;
-  const int r = take_bus_mutex(&shared_->mutex, memory_, &damage);
-  if (memory_cut(guard_)) {
-    // What was taken lies in the zeros that replaced the memory: nobody shares it.
-    fail("the bus memory " + memory_ + " of " + name_ +
-             " was cut short (as truncate does) while this program used it; it is made anew at the next operation",
-         EIO);
-  }
-  if (!damage.empty()) {
-    fail("the bus memory of " + name_ + " is damaged (" + damage + "); remove it (rm " + memory_ +
-             "), then start the program again",
-         EINVAL);
-  }
-  if (r == ETIMEDOUT) {
-    const pid_t tid = robust_mutex_holder(&shared_->mutex);
-    throw BusHeld(name_ + " is in use: " + held_text(tid > 0 ? describe_process(tid) : std::nullopt));
-  }
-  if (r != 0) fail("cannot take " + name_ + " for an operation", r);
+  // Cut short since the last operation, or while taking it: this operation
+  // fails, and the memory is made anew for the next.
+  const std::string cut = memory_;
+  detach();
+  attach();
+  fail("the bus memory " + cut + " of " + name_ +
+           " was cut short (as truncate does) while this program used it; it is made anew at the next operation",
+       EIO);
 }
 
 void UserBus::give() noexcept { pthread_mutex_unlock(&shared_->mutex); }
