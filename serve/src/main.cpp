@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, on_signal);
   std::signal(SIGTERM, on_signal);
 
-  auto* listener = new QTcpServer;
+  auto* listener = new QTcpServer(app.get());  // the application's until the server takes it
   const QHostAddress address = options.lan ? QHostAddress(QHostAddress::Any) : QHostAddress(QHostAddress::LocalHost);
   if (!listener->listen(address, options.port)) {
     std::fprintf(stderr, "korvalab serve: cannot listen on %s port %u: %s\n",

@@ -42,9 +42,7 @@ class World:
         return done.stdout.strip()
 
     def serve(self, *args, board="--virtual"):
-        server = Server(self, list(map(str, args)), board)
-        self.servers.append(server)
-        return server
+        return Server(self, list(map(str, args)), board)
 
     def browser(self, language="en-US", width=1280, height=900, phone=False):
         from selenium import webdriver
@@ -98,6 +96,7 @@ class Server:
             self.process = subprocess.Popen(
                 [PATHS["korvalab"], *([board] if board else []), "--no-panel", "serve", "--port", "0", *args],
                 env=world.env, stdout=subprocess.PIPE, stderr=errors)
+        world.servers.append(self)  # stopped at the end, also when it fails to start
         self._out = b""
         self.address = self._line()
         assert self.address.startswith("http://"), self.address

@@ -7,6 +7,7 @@
 #include "frame.h"
 #include "message.h"
 #include "options.h"
+#include "qr.h"
 #include "rules.h"
 
 namespace korva::serve {
@@ -232,6 +233,40 @@ TEST(ServeOptions, TheCommandLineIsReadOrRefusedWithItsReason) {
   }
   EXPECT_EQ(std::get<Answer>(read({"--help"})).status, 0);
   EXPECT_TRUE(std::get<Answer>(read({"--help"})).text.startsWith("Usage: korvalab"));
+}
+
+TEST(ServeQr, TheAddressIsACodeWithItsThreeFinderPatternsAndAQuietZone) {
+  const QByteArray address = "http://192.168.1.20:8086/k7wq2mxzr4ht/";
+  const QImage image = qr_image(address, 4);
+  ASSERT_FALSE(image.isNull());
+  ASSERT_EQ(image.width(), image.height());
+  const int modules = image.width() / 4;  // the code and two light modules each side
+  const int size = modules - 4;
+  EXPECT_GE(size, 29);  // version 3 or more for 38 bytes at level M
+  EXPECT_EQ((size - 17) % 4, 0);
+  auto dark = [&](int x, int y) { return qGray(image.pixel((x + 2) * 4 + 1, (y + 2) * 4 + 1)) < 128; };
+  // A finder pattern: a dark 7 x 7 ring, a light ring, a dark 3 x 3 centre.
+  auto finder = [&](int x0, int y0) {
+    for (int i = 0; i < 7; ++i) {
+      if (!dark(x0 + i, y0) || !dark(x0 + i, y0 + 6) || !dark(x0, y0 + i) || !dark(x0 + 6, y0 + i)) return false;
+    }
+    for (int i = 1; i < 6; ++i)
+      if (dark(x0 + i, y0 + 1) || dark(x0 + i, y0 + 5)) return false;
+    for (int y = 2; y < 5; ++y)
+      for (int x = 2; x < 5; ++x)
+        if (!dark(x0 + x, y0 + y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(finder(0, 0));
+  EXPECT_TRUE(finder(size - 7, 0));
+  EXPECT_TRUE(finder(0, size - 7));
+  EXPECT_FALSE(finder(size - 7, size - 7));
+  for (int i = -2; i < size + 2; ++i) EXPECT_FALSE(dark(i, -2) || dark(-2, i)) << i;
+  // The terminal's: two rows a line, every line as wide as the code.
+  const QStringList lines = qr_text(address, false).split('\n', Qt::SkipEmptyParts);
+  EXPECT_EQ(lines.size(), (modules + 1) / 2);
+  for (const QString& line : lines) EXPECT_EQ(line.size(), modules);
+  EXPECT_TRUE(qr_text(address, true).startsWith("\033[30;47m"));
 }
 
 }  // namespace

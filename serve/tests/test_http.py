@@ -196,7 +196,7 @@ def test_a_browser_that_stops_reading_is_dropped(world):
     stalled = WebSocket(server.port, "/live", receive_buffer=2048)
     assert stalled.status == 101
     before = server.rss_kb()
-    end = time.monotonic() + 120
+    end = time.monotonic() + 60
     while time.monotonic() < end and "stopped reading" not in server.said():
         assert reader.receive_type("frame") is not None
         time.sleep(0.2)
