@@ -1,7 +1,9 @@
 // The recorder, offscreen, with its pending layout and painting done inside each
 // measured step: the time from nothing to its window shown, one frame of the live
-// graph of eight inputs ten minutes into a run at 1,000 samples a second, and the
-// bytes a run and a session take.
+// graph of eight inputs ten minutes into a run at 1,000 samples a second, the bytes
+// a run and a session take, a session of many short runs opened in the window, the
+// memory a long session or journal takes to read against its samples' own size,
+// and how long the window's thread is held by the save of a long run.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
