@@ -30,7 +30,8 @@ int i2cdev_functions(int fd, unsigned long* functions);
  * operation of its own: it waits until no other program's operation holds the
  * adapter, and when that takes 2 seconds it throws an exception derived from
  * std::runtime_error whose what() names the adapter, the program that holds it
- * and what to do. */
+ * and what to do (to a caller that cannot catch it, the message goes to standard
+ * error instead, and the result is -EIO). */
 int i2cdev_transfer(int fd, struct i2c_msg* messages, unsigned count);
 
 void i2cdev_close(int fd);
