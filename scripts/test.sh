@@ -8,4 +8,5 @@ generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] && generator=()
 cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$(nproc)"
-ctest --test-dir "$build" -j"$(nproc)" --output-on-failure
+# The suite leaves nothing behind: no file in the temporary folder, no process.
+scripts/leaves-nothing.sh ctest --test-dir "$build" -j"$(nproc)" --output-on-failure
