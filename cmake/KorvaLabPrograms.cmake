@@ -22,9 +22,11 @@ set(KORVA_LAB_PROGRAMS
 # puts the program where the launcher finds the others, labs/<program>/).
 set(KORVA_PROGRAMS_OF_THEIR_OWN recorder)
 # The programs the launcher opens that are not windows of a lab: no desktop
-# entry, a folder of their own (serve/: the board in a browser).
+# entry, a folder of their own (serve/: the board in a browser; share/: the
+# board and its runs shared with the class over an MQTT broker).
 set(KORVA_SERVER_PROGRAMS
-  "serve|Korvalab in the Browser|Show the board live in the browsers of the room: the inputs, a graph, a recording, the outputs")
+  "serve|Korvalab in the Browser|Show the board live in the browsers of the room: the inputs, a graph, a recording, the outputs"
+  "share|Korvalab Class Share|Share the board live and its runs with the class through the class's MQTT broker")
 set(KORVA_LAB_PROGRAM_NAMES)
 foreach(item IN LISTS KORVA_LAB_PROGRAMS)
   string(REPLACE "|" ";" fields "${item}")

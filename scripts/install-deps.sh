@@ -17,6 +17,7 @@ build=(
   qt6-svg-dev qt6-tools-dev qt6-l10n-tools  # the recorder's SVG export and its translations
   fonts-liberation2 fonts-dejavu-core  # the forms' font: without it captions clip
   qt6-httpserver-dev qt6-websockets-dev libqrencode-dev libjs-dygraphs  # korvalab serve: the page, its graph, its QR code
+  libmosquitto-dev  # korvalab share: the MQTT client of the class
 )
 package=(
   pybind11-dev python3-dev python3-numpy  # the Python module the package carries (numpy: its captures)
@@ -31,6 +32,7 @@ tests=(
   mypy  # the module's type stub checked on the examples
   libreoffice-calc-nogui python3-openpyxl  # the CSV tables as a spreadsheet imports them; the recorder's .xlsx read back
   chromium chromium-driver python3-selenium  # korvalab serve's page tested in a real browser
+  mosquitto mosquitto-clients  # korvalab share tested against a real broker, started by each test
 )
 packages=("${build[@]}")
 for arg in "$@"; do

@@ -47,12 +47,15 @@ constexpr Program kPrograms[] = {
 
 constexpr const char* kUsage =
     "Usage: korvalab [--virtual | --hardware] [--no-panel] [--trace FILE.vcd] [--menu] PROGRAM [OPTION...]\n"
+    "  or:  korvalab class add-pc NAME | add-teacher [OPTION...]\n"
     "  or:  korvalab --list | --board | --help | --version\n"
     "\n"
     "Opens the lab program PROGRAM on the lab's board, with the board control and the\n"
     "bus driver of this installation, whatever a user has registered. Options after\n"
     "PROGRAM are its own (recorder --help lists the recorder's, serve --help the\n"
-    "server's: serve shows the board in a web browser).\n"
+    "server's: serve shows the board in a web browser; share --help the class's:\n"
+    "share shares it with the class over the class's MQTT broker). korvalab class\n"
+    "gives the class's broker a login for a PC (class --help).\n"
     "\n"
     "  --virtual       on the virtual board, with the board's panel beside the\n"
     "                  program (closed with it)\n"
@@ -176,7 +179,7 @@ constexpr kt::OptionSpec kOptions[] = {
 
 // The programs that take a command line of their own: what follows their name
 // is theirs (the recorder's --inputs, --seconds, ...), not the launcher's.
-constexpr std::string_view kProgramsWithOptions[] = {"recorder", "serve"};
+constexpr std::string_view kProgramsWithOptions[] = {"recorder", "serve", "share", "class"};
 
 // Where the launcher's own words end: just after the program's name, when the
 // program takes options of its own; otherwise at the end.
@@ -231,6 +234,13 @@ int launch(int argc, char** argv) {
   if (words.empty()) kt::usage_error("no program named; the programs are: " + program_names());
   const std::string name = words.front();
   if (g_menu.wanted) g_menu.caption = name;
+  // The broker's logins of a class: korvalab share's own command, on no board.
+  if (name == "class" && words.size() == 1) {
+    const fs::path share = part(executable_dir(), "../labs/share", KORVALAB_LABS_FROM_BIN, "share", "korvalab share");
+    std::vector<std::string> command = {share.string(), "class"};
+    command.insert(command.end(), program_options.begin(), program_options.end());
+    run(command);
+  }
   if (find_program(name) == nullptr)
     kt::usage_error("no lab program named '" + name + "'; the programs are: " + program_names());
   if (words.size() > 1) kt::usage_error("one program at a time, not '" + words[1] + "' too");

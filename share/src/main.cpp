@@ -1,0 +1,393 @@
+// korvalab share: a lab PC's board shared with the class through its MQTT
+// broker: the eight inputs live at 10 a second, the PC's status, and the runs
+// put in its outbox (korvalab share --run FILE.csv), each delivered once the
+// broker has it. Also the broker's side: korvalab class add-pc NAME.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "class_admin.h"
+#include "class_rules.h"
+#include "korva/capture/session.h"
+#include "korva/tools/command_line.h"
+#include "korva/tools/output.h"
+#include "outbox.h"
+#include "sharer.h"
+
+namespace fs = std::filesystem;
+namespace kt = korva::tools;
+using namespace korva::share;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: korvalab [--virtual | --hardware] [--no-panel] share [--broker HOST[:PORT]]\n"
+    "                [--class CLASS] [--name NAME] [--password-file FILE] [--cafile FILE]\n"
+    "  or:  korvalab share --run FILE.csv [OPTION...]\n"
+    "\n"
+    "Shares this PC's board with the class through the class's MQTT broker: the\n"
+    "eight inputs live, 10 times a second, under korvalab/v1/CLASS/NAME/live, the\n"
+    "PC's status (online, offline), and the runs put in its outbox, until Ctrl-C.\n"
+    "Without the broker the PC goes on as before: the sharer reconnects, and the\n"
+    "runs wait in the outbox until the broker has them.\n"
+    "\n"
+    "  --broker HOST[:PORT]  the class's broker (port 1883, or 8883 with --cafile)\n"
+    "  --class CLASS         the class (default: lab)\n"
+    "  --name NAME           this PC's name (default: the host name); the broker's\n"
+    "                        user name too\n"
+    "  --password-file FILE  the PC's password for the broker, on one line\n"
+    "  --cafile FILE         TLS, with the certificate authority of the broker's\n"
+    "                        certificate\n"
+    "  --run FILE.csv        put a run (the recorder's or korvactl's CSV) in the\n"
+    "                        outbox and deliver it, then end; a sharer that is\n"
+    "                        running delivers it instead\n"
+    "\n"
+    "The lab's class setting, korvalab/class in a folder of $XDG_CONFIG_DIRS or\n"
+    "/etc/korvalab/class, gives what the command line does not, as lines\n"
+    "  broker = HOST[:PORT]   class = CLASS   name = NAME\n"
+    "  password-file = FILE   cafile = FILE\n"
+    "CLASS and NAME: 1 to 32 letters, digits, '-' or '_'.\n"
+    "The outbox: $XDG_STATE_HOME/korvalab/outbox (~/.local/state/korvalab/outbox).\n"
+    "\n"
+    "Exit status: 0 at Ctrl-C or SIGTERM, or with --run once the run is delivered or\n"
+    "handed to the sharer running; 2 with --run when the broker did not take it in\n"
+    "time (it stays in the outbox); 64 for a bad command line or class setting;\n"
+    "1 for other errors.\n";
+
+constexpr kt::OptionSpec kOptions[] = {
+    {"help", 'h', false},          {"version", '\0', false}, {"broker", '\0', true}, {"class", '\0', true},
+    {"name", '\0', true},          {"password-file", '\0', true}, {"cafile", '\0', true}, {"run", '\0', true},
+};
+
+std::optional<std::string> option(const kt::CommandLine& line, const char* name) {
+  std::optional<std::string> value;
+  for (const auto& given : line.options)
+    if (given.name == name) {
+      if (value) kt::usage_error(std::string("--") + name + " given twice");
+      value = given.value;
+    }
+  return value;
+}
+
+// A small file another user may have made (the lab's setting, a password):
+// read only when it is a regular file (not followed through a link) owned by
+// root or the user, that no one else may write, at most `cap` bytes.
+std::string read_trusted(const fs::path& file, std::size_t cap, const char* what) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw BadClassSetting(std::string("cannot read ") + what + " " + file.string() + ": " +
+                                    std::strerror(errno));
+  struct stat st {};
+  std::string problem;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    problem = "is not a regular file";
+  else if (st.st_uid != 0 && st.st_uid != ::geteuid())
+    problem = "belongs to another user";
+  else if ((st.st_mode & 002) != 0 || ((st.st_mode & 020) != 0 && st.st_gid != 0 && st.st_gid != ::getegid()))
+    problem = "may be written by other users";
+  else if (static_cast<std::uint64_t>(st.st_size) > cap)
+    problem = "is longer than " + std::to_string(cap) + " bytes";
+  std::string text;
+  if (problem.empty()) {
+    text = read_at_most(fd, cap + 1);
+    if (text.size() > cap) problem = "is longer than " + std::to_string(cap) + " bytes";
+  }
+  ::close(fd);
+  if (!problem.empty()) throw BadClassSetting(std::string(what) + " " + file.string() + " " + problem);
+  return text;
+}
+
+// The lab's class setting: the first korvalab/class of $XDG_CONFIG_DIRS, then /etc.
+ClassSetting lab_setting() {
+  std::vector<fs::path> folders;
+  if (const char* dirs = std::getenv("XDG_CONFIG_DIRS"); dirs != nullptr && *dirs != '\0') {
+    std::string_view rest = dirs;
+    while (!rest.empty()) {
+      const std::size_t colon = rest.find(':');
+      const std::string_view dir = rest.substr(0, colon);
+      if (!dir.empty() && dir.front() == '/') folders.emplace_back(std::string(dir));
+      rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    }
+  }
+  folders.emplace_back("/etc");
+  for (const fs::path& folder : folders) {
+    const fs::path file = folder / "korvalab" / "class";
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(file, ec))) continue;
+    return parse_class_setting(read_trusted(file, kMaxSettingBytes, "the class setting"), file.string());
+  }
+  return {};
+}
+
+std::string password_from(const fs::path& file) {
+  std::string text = read_trusted(file, 256, "the password file");
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  if (text.empty()) throw BadClassSetting("the password file " + file.string() + " is empty");
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x21 || c == 0x7f)
+      throw BadClassSetting("the password file " + file.string() + " holds more than one line of printable text");
+  return text;
+}
+
+std::string host_name() {
+  char buffer[256] = {};
+  if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
+  std::string name = buffer;
+  if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+Connection connection_from(const kt::CommandLine& line, bool status) {
+  const ClassSetting lab = lab_setting();
+  Connection c;
+  c.status = status;
+  const auto broker = option(line, "broker");
+  if (broker) {
+    try {
+      c.broker = parse_broker(*broker);
+    } catch (const BadClassSetting& e) {
+      kt::usage_error(e.what());
+    }
+  } else if (lab.broker) {
+    c.broker = *lab.broker;
+  } else {
+    kt::usage_error("no broker: give --broker HOST[:PORT], or broker = in the lab's class setting");
+  }
+  const auto cafile_option = option(line, "cafile");
+  if (cafile_option) c.cafile = fs::path(*cafile_option);
+  else if (lab.cafile) c.cafile = lab.cafile;
+  // TLS's own port unless one was given.
+  const std::string broker_text = broker ? *broker : "";
+  if (c.cafile && c.broker.port == kDefaultPort && broker_text.find("]:") == std::string::npos &&
+      (broker_text.empty() || broker_text.find(':') == std::string::npos))
+    c.broker.port = 8883;
+  auto named = [](const std::optional<std::string>& given, const std::optional<std::string>& lab_value,
+                  std::string fallback, const char* what) {
+    const std::string name = given ? *given : lab_value ? *lab_value : std::move(fallback);
+    if (const std::string problem = name_problem(name); !problem.empty())
+      kt::usage_error(std::string(what) + ": " + problem);
+    return name;
+  };
+  c.class_name = named(option(line, "class"), lab.class_name, "lab", "--class");
+  c.name = named(option(line, "name"), lab.name, host_name(), "--name");
+  const auto password_file = option(line, "password-file");
+  if (password_file) c.password = password_from(*password_file);
+  else if (lab.password_file) c.password = password_from(*lab.password_file);
+  return c;
+}
+
+// The signals that end the sharer, taken by sigtimedwait on the main thread;
+// blocked before any thread starts, so every thread inherits the mask.
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Waits up to `ms` for an ending signal; true when one came.
+bool signalled(const sigset_t& set, long ms) {
+  const timespec wait{ms / 1000, (ms % 1000) * 1'000'000L};
+  return ::sigtimedwait(&set, nullptr, &wait) > 0;
+}
+
+double wall_now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// The live values: each sample of the paced capture of the eight inputs, as
+// a message, published from the session's thread.
+class Live : public korva::capture::Listener {
+ public:
+  explicit Live(Sharer& sharer) : sharer_(sharer) {}
+
+  void block(const korva::capture::Block& block) override {
+    if (block.samples == 0) return;
+    missed_ += block.missed;
+    // The capture's times run from its first sample; the clock's time of the
+    // last sample is now, less the moment it took to hand the block on.
+    const double now = wall_now();
+    const double last = block.t[block.samples - 1];
+    if (block.no_answer) return;  // 255s that are no data
+    for (std::size_t s = 0; s < block.samples; ++s) {
+      std::array<std::uint8_t, 8> counts{};
+      for (std::size_t i = 0; i < block.inputs && i < counts.size(); ++i) counts[i] = block.count(s, i);
+      sharer_.publish_live(live_message(seq_++, now - (last - block.t[s]), counts, missed_));
+      missed_ = 0;
+    }
+  }
+
+ private:
+  Sharer& sharer_;
+  std::uint64_t seq_ = 0;
+  std::uint64_t missed_ = 0;
+};
+
+std::unique_ptr<korva::capture::Session> start_capture(Live& live) {
+  korva::capture::Settings settings;
+  for (int input = 0; input < korva::capture::kInputCount; ++input) settings.inputs.push_back(input);
+  settings.rate = 10.0;
+  settings.block = 1;  // each sample on its way at once
+  auto session = std::make_unique<korva::capture::Session>(std::move(settings));
+  session->add(live);
+  session->start();
+  return session;
+}
+
+std::string error_text(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+int share(const kt::CommandLine& line) {
+  const sigset_t signals = ending_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const Connection connection = connection_from(line, true);
+  Outbox outbox(default_outbox());
+  if (!outbox.try_lock())
+    throw std::runtime_error("another korvalab share of this user is running (its outbox " +
+                             outbox.folder().string() + " is in use)");
+  Sharer sharer(connection, &outbox);
+  sharer.start();
+  Live live(sharer);
+  std::unique_ptr<korva::capture::Session> capture;
+  std::string capture_error;
+  auto next_capture = std::chrono::steady_clock::now();
+  std::printf("Sharing the board as %s on %s:%u\n", pc_topic(connection.class_name, connection.name).c_str(),
+              connection.broker.host.c_str(), connection.broker.port);
+  std::fflush(stdout);
+  while (!signalled(signals, 200)) {
+    // A capture the board ended (unplugged, its port gone) starts again 2 s later.
+    if (capture && capture->wait(0.0)) {
+      const std::string error = capture->error() ? error_text(capture->error()) : "the capture ended";
+      if (error != capture_error) std::fprintf(stderr, "share: the board cannot be read: %s\n", error.c_str());
+      capture_error = error;
+      capture.reset();
+      next_capture = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    }
+    if (!capture && std::chrono::steady_clock::now() >= next_capture) {
+      try {
+        capture = start_capture(live);
+      } catch (const std::exception& e) {
+        if (capture_error != e.what()) std::fprintf(stderr, "share: the board cannot be read: %s\n", e.what());
+        capture_error = e.what();
+        next_capture = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      }
+    }
+    sharer.send_outbox();
+  }
+  if (capture) capture->stop();
+  capture.reset();
+  sharer.stop(1.0);
+  return 0;
+}
+
+std::string read_run(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read " + file.string() + ": " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw std::runtime_error(file.string() + " is not a file");
+  }
+  std::string text = read_at_most(fd, kMaxRunBytes + 1);
+  ::close(fd);
+  if (const std::string problem = run_problem(text); !problem.empty())
+    throw std::runtime_error(file.string() + " cannot be shared: " + problem);
+  return text;
+}
+
+int share_run(const kt::CommandLine& line, const fs::path& file) {
+  const sigset_t signals = ending_signals();
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  const Connection connection = connection_from(line, false);
+  const std::string csv = read_run(file);
+  Outbox outbox(default_outbox());
+  const std::uint64_t id = outbox.add(csv);
+  if (!outbox.try_lock()) {
+    std::printf("Run %llu is in the outbox; the sharer running delivers it\n", static_cast<unsigned long long>(id));
+    return 0;
+  }
+  Sharer sharer(connection, &outbox);
+  sharer.start();
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool sent = false;
+  while (std::chrono::steady_clock::now() < end && !signalled(signals, 50)) {
+    if (!sent && sharer.connected()) {
+      sharer.send_outbox();
+      sent = true;
+    }
+    if (sent && sharer.runs_on_their_way() == 0) break;
+    if (!sharer.connected()) sent = false;
+  }
+  const bool delivered = sent && sharer.runs_on_their_way() == 0;
+  sharer.stop(0.0);
+  if (!delivered) {
+    std::printf("Run %llu is kept in the outbox: the broker did not take it in time\n",
+                static_cast<unsigned long long>(id));
+    return 2;
+  }
+  std::printf("Run %llu delivered as %s\n", static_cast<unsigned long long>(id),
+              run_topic(connection.class_name, connection.name, id).c_str());
+  return 0;
+}
+
+int run_main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "class") == 0) return class_command(argc - 1, argv + 1);
+  const kt::CommandLine line = kt::parse_command_line(argc, argv, kOptions);
+  if (line.has("help")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.has("version")) {
+    std::printf("korvalab share %s\n", KORVA_VERSION);
+    return 0;
+  }
+  if (!line.words.empty() || !line.after_dashdash.empty())
+    kt::usage_error("share takes no words, not '" +
+                    (line.words.empty() ? line.after_dashdash.front() : line.words.front()) + "'");
+  if (const auto run = option(line, "run")) return share_run(line, *run);
+  return share(line);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kt::fail_writes_past_the_file_size_limit();
+  try {
+    return kt::finish_output("share", run_main(argc, argv));
+  } catch (const kt::UsageError& e) {
+    std::fprintf(stderr, "share: %s\nTry 'korvalab share --help'.\n", e.message.c_str());
+    return kt::kExitUsage;
+  } catch (const BadClassSetting& e) {
+    std::fprintf(stderr, "share: %s\n", e.what());
+    return kt::kExitUsage;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "share: %s\n", e.what());
+    return 1;
+  }
+}
