@@ -212,7 +212,8 @@ py::object make_board_error(py::module_& m) {
       "An error the board control reported.\n\n"
       "number is the run-time error number, description its text, the same pair a\n"
       "lab program's error box shows: 68 Device unavailable (check=True and no\n"
-      "converter answers), 53 when the bus driver libKorva_i2c.so cannot be found,\n"
+      "converter answers, or an I2C adapter failed a transfer: unplugged, a\n"
+      "timeout, a bus error), 53 when the bus driver libKorva_i2c.so cannot be found,\n"
       "453 when it lacks a function, 429 when the board control is not registered, 51 for the\n"
       "driver's and the parallel port's own errors (their text says what to do).";
   auto cls = py::reinterpret_steal<py::object>(
