@@ -83,7 +83,7 @@ BENCHMARK(BM_LiveFrameOfEightInputs)->Arg(60)->Arg(600)->Unit(benchmark::kMillis
 // at one sample a second.
 void BM_RunAndSessionSize(benchmark::State& state) {
   const Run big = eight_inputs(600, 1000);
-  const double bytes = static_cast<double>(big.times().capacity() * sizeof(double) + big.size() * 8);
+  const double bytes = static_cast<double>(big.bytes());
   Session session;
   session.setup.inputs = {0, 1, 2, 3, 4, 5, 6, 7};
   session.runs.push_back(eight_inputs(3600, 1));

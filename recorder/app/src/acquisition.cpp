@@ -57,7 +57,6 @@ std::size_t Acquisition::take_into(Run& run) {
     no_answer_ = no_answer_ || no_answer_waiting_;
   }
   const std::size_t width = settings_.inputs.size();
-  run.reserve(run.size() + times.size());
   for (std::size_t s = 0; s < times.size(); ++s) {
     // A triggered capture's samples before the trigger have negative times;
     // they come first and in order, as every sample does.

@@ -24,7 +24,7 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
   if (first >= last || columns == 0) return points;
   std::vector<std::array<double, 256>> value;
   for (const Quantity& q : quantities) value.push_back(value_table(q));
-  const std::vector<double>& times = run.times();
+  const auto& times = run.times();
   if (last - first <= 2 * columns) {
     for (std::size_t c = 0; c < width; ++c) {
       points[c].reserve(last - first);

@@ -24,7 +24,7 @@ namespace korva::recorder {
 namespace {
 
 const char kHeader[] = "korvalab-recorder-journal 1";
-constexpr auto kSyncEvery = std::chrono::milliseconds(500);
+constexpr auto kSyncEvery = std::chrono::milliseconds(250);
 
 [[noreturn]] void fail(const std::string& what, int error) {
   throw std::runtime_error(what + ": " + std::strerror(error));
@@ -66,7 +66,8 @@ std::filesystem::path journal_folder() {
   return base / "korvalab" / "recorder";
 }
 
-Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run) {
+Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run)
+    : width_(run.signal_ids().size()) {
   make_own_folder(folder);
   for (int attempt = 0;; ++attempt) {
     path_ = folder / ("run-" + std::to_string(::getpid()) + "-" + std::to_string(::time(nullptr)) + "-" +
@@ -79,69 +80,144 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
   const QJsonObject about{{"name", QString::fromStdString(run.name())},
                           {"inputs", signals_json(run.signal_ids())},
                           {"setup", setup_json(setup)}};
-  waiting_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
+  header_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
   append_from(run, 0);
+  thread_ = std::thread([this] { work(); });
+  // The file is whole, its first lines on the disk, before the run goes on.
   flush();
 }
 
 Journal::~Journal() {
-  if (fd_ < 0) return;
-  try {
-    flush();
-  } catch (const std::exception&) {
-    // A journal that cannot be written any more keeps what reached it.
+  if (fd_ >= 0) {
+    try {
+      flush();
+    } catch (const std::exception&) {
+      // A journal that cannot be written any more keeps what reached it.
+    }
   }
-  ::close(fd_);
+  {
+    const std::lock_guard lock(mutex_);
+    ending_ = true;
+  }
+  wake_.notify_all();
+  if (thread_.joinable()) thread_.join();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Journal::throw_failure() const {
+  if (!failure_.empty()) throw std::runtime_error(failure_);
 }
 
 void Journal::append(double t, std::span<const std::uint8_t> counts) {
-  waiting_ += sample_line(t, counts);
-  if (waiting_.size() >= 1 << 16) {
-    flush();
-  } else {
-    flush_if_due();
-  }
+  const std::lock_guard lock(mutex_);
+  throw_failure();
+  times_.push_back(t);
+  counts_.insert(counts_.end(), counts.begin(), counts.end());
+  ++given_;
+  // The thread wakes by itself within its period; a large backlog wakes it now.
+  if (times_.size() == 4096) wake_.notify_one();
 }
 
 void Journal::flush_if_due() {
-  if (!waiting_.empty() && std::chrono::steady_clock::now() - last_sync_ >= kSyncEvery) flush();
+  const std::lock_guard lock(mutex_);
+  throw_failure();
 }
 
 void Journal::append_from(const Run& run, std::size_t first) {
-  std::vector<std::uint8_t> row(run.signal_ids().size());
+  const std::lock_guard lock(mutex_);
+  throw_failure();
   for (std::size_t s = first; s < run.size(); ++s) {
-    for (std::size_t c = 0; c < row.size(); ++c) row[c] = run.count(s, static_cast<int>(c));
-    append(run.time(s), row);
+    times_.push_back(run.time(s));
+    for (std::size_t c = 0; c < width_; ++c) counts_.push_back(run.count(s, static_cast<int>(c)));
+    ++given_;
   }
-}
-
-void Journal::write_waiting() {
-  std::size_t done = 0;
-  while (done < waiting_.size()) {
-    const ssize_t n = ::write(fd_, waiting_.data() + done, waiting_.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      waiting_.erase(0, done);
-      fail("cannot write the journal " + path_.string(), errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  waiting_.clear();
+  if (times_.size() >= 4096) wake_.notify_one();
 }
 
 void Journal::flush() {
-  if (fd_ < 0) return;
-  write_waiting();
-  if (::fdatasync(fd_) != 0) fail("cannot write the journal " + path_.string(), errno);
-  last_sync_ = std::chrono::steady_clock::now();
+  std::unique_lock lock(mutex_);
+  throw_failure();
+  if (fd_ < 0 || ending_) return;
+  const std::uint64_t wanted = given_;
+  flush_asked_ = true;
+  wake_.notify_one();
+  done_.wait(lock, [&] { return synced_ >= wanted || !failure_.empty() || ending_; });
+  throw_failure();
+}
+
+// The journal's thread: every kSyncEvery, or at once when asked or when much is
+// waiting, what was handed over is written as text and put on the disk, the
+// lock let go meanwhile.
+void Journal::work() {
+  std::unique_lock lock(mutex_);
+  std::vector<double> times;
+  std::vector<std::uint8_t> counts;
+  std::string text;
+  bool first = true;
+  for (;;) {
+    if (!first) {
+      wake_.wait_for(lock, kSyncEvery, [&] { return ending_ || flush_asked_ || times_.size() >= 4096; });
+    }
+    first = false;
+    if (ending_) return;
+    const bool asked = flush_asked_;
+    flush_asked_ = false;
+    if (header_.empty() && times_.empty() && synced_ == given_) {
+      if (asked) done_.notify_all();
+      continue;
+    }
+    text.clear();
+    text.swap(header_);
+    times.swap(times_);
+    counts.swap(counts_);
+    const std::uint64_t upto = given_;
+    const int fd = fd_;
+    lock.unlock();
+    for (std::size_t s = 0; s < times.size(); ++s) {
+      text += sample_line(times[s], std::span(counts.data() + s * width_, width_));
+    }
+    std::string failure;
+    std::size_t done = 0;
+    while (failure.empty() && done < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+      if (n < 0 && errno != EINTR) failure = "cannot write the journal " + path_.string() + ": " + std::strerror(errno);
+      if (n > 0) done += static_cast<std::size_t>(n);
+    }
+    if (failure.empty() && ::fdatasync(fd) != 0) {
+      failure = "cannot write the journal " + path_.string() + ": " + std::strerror(errno);
+    }
+    times.clear();
+    counts.clear();
+    lock.lock();
+    if (failure.empty()) {
+      synced_ = upto;
+    } else {
+      failure_ = failure;
+    }
+    done_.notify_all();
+    if (!failure.empty()) {
+      // The journal is given up: what reached the file stays for a recovery.
+      ending_ = true;
+      done_.notify_all();
+      return;
+    }
+  }
 }
 
 void Journal::finish() {
-  if (fd_ < 0) return;
-  ::unlink(path_.c_str());
+  {
+    const std::lock_guard lock(mutex_);
+    if (fd_ < 0) return;
+    ::unlink(path_.c_str());
+    ending_ = true;
+    times_.clear();
+    counts_.clear();
+  }
+  wake_.notify_all();
+  done_.notify_all();
+  if (thread_.joinable()) thread_.join();
   ::close(fd_);
   fd_ = -1;
-  waiting_.clear();
 }
 
 namespace {

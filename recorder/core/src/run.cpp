@@ -30,8 +30,8 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
     throw std::invalid_argument("a sample's time goes forward");
   }
   if (times_.size() % kBlock == 0) {
-    block_min_.insert(block_min_.end(), counts.begin(), counts.end());
-    block_max_.insert(block_max_.end(), counts.begin(), counts.end());
+    block_min_.append(counts.begin(), counts.end());
+    block_max_.append(counts.begin(), counts.end());
   } else {
     const std::size_t at = block_min_.size() - counts.size();
     for (std::size_t c = 0; c < counts.size(); ++c) {
@@ -40,7 +40,7 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
     }
   }
   times_.push_back(t);
-  counts_.insert(counts_.end(), counts.begin(), counts.end());
+  counts_.append(counts.begin(), counts.end());
 }
 
 void Run::reserve(std::size_t samples) {

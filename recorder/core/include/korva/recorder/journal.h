@@ -7,15 +7,23 @@
 // start. A live recorder holds a lock on its journal, so that a second recorder
 // never offers back a run still being recorded.
 //
+// The file is written and put on the disk by a thread of the journal's own: the
+// caller (the window's thread) only hands samples over, and never waits for the
+// disk, except in flush(), which waits until all it was given is on it.
+//
 // The file is text: the line "korvalab-recorder-journal 1", one line of JSON with
 // the run's name, inputs and the set-up, then one line per sample, "t,count,...".
 // A last line cut short by the crash is left out when the run is read back.
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <span>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "korva/recorder/run.h"
@@ -37,30 +45,42 @@ class Journal {
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
 
-  // Adds one sample; it reaches the disk within a second when flush_if_due() is
-  // called on a timer (or more samples follow), or at the next flush().
+  // Adds one sample; the journal's thread puts it on the disk within half a
+  // second, however slowly samples come. A write that failed on that thread is
+  // thrown here (std::runtime_error), at the next call after it.
   void append(double t, std::span<const std::uint8_t> counts);
   // Adds the samples of `run` (the journal's run) from sample `first` on.
   void append_from(const Run& run, std::size_t first);
-  // Writes what is waiting and puts it on the disk.
+  // Waits until every sample given is written and on the disk; throws what
+  // failed.
   void flush();
-  // flush() when samples are waiting and the last flush was half a second ago or
-  // more: called a few times a second, it puts every sample on the disk within a
-  // second of its coming, however slowly samples come (one every 5 s at 0.2 a
-  // second would otherwise wait for the next).
+  // Throws a write that failed on the journal's thread, if one did: the
+  // journal's thread keeps the disk in step itself.
   void flush_if_due();
-  // The run ended and is kept elsewhere: the journal is removed.
+  // The run ended and is kept elsewhere: the journal is removed (at once; its
+  // thread ends after the write in hand).
   void finish();
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  void write_waiting();
+  void work();
+  void throw_failure() const;  // with mutex_ held
 
   std::filesystem::path path_;
   int fd_ = -1;
-  std::string waiting_;
-  std::chrono::steady_clock::time_point last_sync_;
+
+  std::mutex mutex_;  // guards what follows, up to the thread
+  std::condition_variable wake_, done_;
+  std::string header_;               // the first lines, until written
+  std::vector<double> times_;        // samples handed over, not yet written
+  std::vector<std::uint8_t> counts_;
+  std::size_t width_ = 0;
+  std::uint64_t given_ = 0, synced_ = 0;  // samples handed over; on the disk
+  bool flush_asked_ = false;
+  bool ending_ = false;
+  std::string failure_;  // a write or sync that failed: the journal is given up
+  std::thread thread_;
 };
 
 struct Recovered {

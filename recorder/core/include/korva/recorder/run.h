@@ -7,15 +7,94 @@
 // block of 64 samples, for drawing), so an hour of eight inputs
 // at one sample a second is about 60 KB, and ten minutes of eight inputs at 1,000
 // samples a second about 9.6 MB.
+//
+// A run grows in chunks of fixed size, as a logic analyser's segments do: a sample
+// added never moves the samples before it, so adding costs the same at the first
+// sample and the millionth, and a run holds at most one chunk it has not filled.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace korva::recorder {
+
+// Values kept in chunks of 2^kShift: a chunk once full is never moved again, and
+// only the last one grows (by doubling, up to its full size). A growing store
+// without the copies of everything held, and the doubled peak, of a vector that
+// reallocates; a short run takes no more than its values. Random access, and
+// iterators for the standard algorithms.
+template <typename T, unsigned kShift = 16>
+class Chunked {
+ public:
+  static constexpr std::size_t kChunk = std::size_t{1} << kShift;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const T& operator[](std::size_t i) const { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  T& operator[](std::size_t i) { return chunks_[i >> kShift][i & (kChunk - 1)]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+  void push_back(const T& value) {
+    if ((size_ & (kChunk - 1)) == 0) {
+      chunks_.emplace_back();
+      if (size_ > 0) chunks_.back().reserve(kChunk);  // a long run: the chunk at its full size at once
+    }
+    chunks_.back().push_back(value);
+    ++size_;
+  }
+  template <typename It>
+  void append(It first, It last) {
+    for (; first != last; ++first) push_back(*first);
+  }
+  // Room for `n` values: the chunks' table only, the chunks come as they fill.
+  void reserve(std::size_t n) { chunks_.reserve((n + kChunk - 1) >> kShift); }
+  // The bytes held, room not yet filled included.
+  std::size_t bytes() const {
+    std::size_t held = chunks_.capacity() * sizeof(std::vector<T>);
+    for (const auto& chunk : chunks_) held += chunk.capacity() * sizeof(T);
+    return held;
+  }
+
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = T;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const T*;
+    using reference = const T&;
+    const_iterator() = default;
+    const_iterator(const Chunked* of, std::size_t at) : of_(of), at_(at) {}
+    reference operator*() const { return (*of_)[at_]; }
+    reference operator[](difference_type n) const { return (*of_)[static_cast<std::size_t>(static_cast<difference_type>(at_) + n)]; }
+    const_iterator& operator++() { return ++at_, *this; }
+    const_iterator operator++(int) { auto old = *this; ++at_; return old; }
+    const_iterator& operator--() { return --at_, *this; }
+    const_iterator operator--(int) { auto old = *this; --at_; return old; }
+    const_iterator& operator+=(difference_type n) { at_ = static_cast<std::size_t>(static_cast<difference_type>(at_) + n); return *this; }
+    const_iterator& operator-=(difference_type n) { return *this += -n; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const_iterator a, const_iterator b) {
+      return static_cast<difference_type>(a.at_) - static_cast<difference_type>(b.at_);
+    }
+    friend bool operator==(const_iterator a, const_iterator b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const_iterator a, const_iterator b) { return a.at_ <=> b.at_; }
+
+   private:
+    const Chunked* of_ = nullptr;
+    std::size_t at_ = 0;
+  };
+  const_iterator begin() const { return {this, 0}; }
+  const_iterator end() const { return {this, size_}; }
+
+ private:
+  std::vector<std::vector<T>> chunks_;
+  std::size_t size_ = 0;
+};
 
 class Run {
  public:
@@ -35,6 +114,8 @@ class Run {
   // Adds one sample: its time and one count per signal, in the order of signal_ids().
   // Times must not go backwards (std::invalid_argument).
   void append(double t, std::span<const std::uint8_t> counts);
+  // A hint that `samples` samples will come (a run read back at its size):
+  // growth needs none.
   void reserve(std::size_t samples);
 
   std::size_t size() const { return times_.size(); }
@@ -43,7 +124,9 @@ class Run {
   std::uint8_t count(std::size_t sample, int column) const {
     return counts_[sample * signals_.size() + static_cast<std::size_t>(column)];
   }
-  const std::vector<double>& times() const { return times_; }
+  const Chunked<double>& times() const { return times_; }
+  // The bytes the run's samples take, chunks not yet filled included.
+  std::size_t bytes() const { return times_.bytes() + counts_.bytes() + block_min_.bytes() + block_max_.bytes(); }
 
   // The samples whose time lies in [from, to]: the first and one past the last.
   std::pair<std::size_t, std::size_t> range(double from, double to) const;
@@ -62,9 +145,9 @@ class Run {
   std::string name_;
   std::vector<int> signals_;
   bool hidden_ = false;
-  std::vector<double> times_;
-  std::vector<std::uint8_t> counts_;
-  std::vector<std::uint8_t> block_min_, block_max_;
+  Chunked<double> times_;
+  Chunked<std::uint8_t> counts_;
+  Chunked<std::uint8_t, 12> block_min_, block_max_;
 };
 
 }  // namespace korva::recorder
