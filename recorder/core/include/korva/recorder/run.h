@@ -13,6 +13,7 @@
 // sample and the millionth, and a run holds at most one chunk it has not filled.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -88,6 +89,8 @@ class Chunked {
     const Chunked* of_ = nullptr;
     std::size_t at_ = 0;
   };
+  friend bool operator==(const Chunked& a, const Chunked& b) { return std::ranges::equal(a, b); }
+
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size_}; }
 
