@@ -37,21 +37,17 @@ constexpr int kPollMs = 100;
 // a second, so taking them every 20 ms keeps well ahead of the log's end.
 constexpr int kTracePollMs = 20;
 
-// The inputs as the board names them, with the converter and input they sit on.
-struct InputInfo {
-  const char* name;
-  const char* where;
-};
-constexpr std::array<InputInfo, korva::sim::kInputCount> kInputs{{
-    {"Temp", "chip 0, input 0"},
-    {"Light", "chip 0, input 1"},
-    {"R", "chip 0, input 2"},
-    {"V", "chip 0, input 3"},
-    {"Ext1", "chip 1, input 0"},
-    {"Ext2", "chip 1, input 1"},
-    {"Ext3", "chip 1, input 2"},
-    {"Ext4", "chip 1, input 3"},
-}};
+// Input i as the board names it, capitalised ("Temp", "Ext1"), and the
+// converter and input it sits on ("chip 1, input 0").
+QString input_label(int i) {
+  const std::string_view name = korva::board::kInputNames[static_cast<std::size_t>(i)];
+  const QString text = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  return text.left(1).toUpper() + text.mid(1);
+}
+
+QString input_place(int i) {
+  return QStringLiteral("chip %1, input %2").arg(korva::board::chip_of(i)).arg(korva::board::pin_of(i));
+}
 
 // Waveform choices in the order of WaveKind.
 constexpr std::array<const char*, 4> kWaveNames{"Constant", "Sine", "Ramp", "Noise"};
@@ -113,14 +109,14 @@ QWidget* PanelWindow::make_inputs() {
 
   for (int i = 0; i < korva::sim::kInputCount; ++i) {
     InputRow& row = inputs_[i];
-    auto* name = new QLabel(QString::fromLatin1(kInputs[i].name));
-    name->setToolTip(QString::fromLatin1(kInputs[i].where));
+    auto* name = new QLabel(input_label(i));
+    name->setToolTip(input_place(i));
 
     row.slider = new QSlider(Qt::Horizontal);
     row.slider->setRange(0, 255);
     row.slider->setPageStep(16);
     row.slider->setMinimumWidth(160);
-    row.slider->setAccessibleName(QString::fromLatin1(kInputs[i].name));
+    row.slider->setAccessibleName(input_label(i));
     row.count = new QLabel;
     row.count->setMinimumWidth(30);
     row.count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

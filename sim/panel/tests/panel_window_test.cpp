@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -136,6 +137,29 @@ TEST_F(PanelTest, ANoteSaysWhenTheLabProgramsOpenOnAnotherBoard) {
     EXPECT_EQ(window_->lab_board_label()->isVisibleTo(window_.get()), !note.empty());
   }
   unsetenv("KORVALAB_BOARD");
+}
+
+// Each input's row is labelled with its name, its place on the board in the
+// label's tip, and the chip check boxes with the chips' addresses.
+TEST_F(PanelTest, TheRowsAndChipsAreLabelledWithTheBoardsNamesAndPlaces) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"Temp", "chip 0, input 0"}, {"Light", "chip 0, input 1"}, {"R", "chip 0, input 2"},
+      {"V", "chip 0, input 3"},    {"Ext1", "chip 1, input 0"},  {"Ext2", "chip 1, input 1"},
+      {"Ext3", "chip 1, input 2"}, {"Ext4", "chip 1, input 3"}};
+  const auto labels = window_->findChildren<QLabel*>();
+  for (int i = 0; i < 8; ++i) {
+    const auto [name, place] = rows[i];
+    SCOPED_TRACE(name);
+    EXPECT_EQ(window_->input_row(i).slider->accessibleName(), QString::fromLatin1(name));
+    const auto found = std::find_if(labels.begin(), labels.end(),
+                                    [&](QLabel* l) { return l->text() == QString::fromLatin1(name); });
+    ASSERT_NE(found, labels.end());
+    EXPECT_EQ((*found)->toolTip(), QString::fromLatin1(place));
+  }
+  QStringList chips;
+  for (QCheckBox* box : window_->findChildren<QCheckBox*>())
+    if (box->text().startsWith(QStringLiteral("Chip "))) chips << box->text();
+  EXPECT_EQ(chips, (QStringList{QStringLiteral("Chip 0 (0x90) present"), QStringLiteral("Chip 1 (0x92) present")}));
 }
 
 TEST_F(PanelTest, SliderKeysSetTheInputAndShowCountAndVolts) {
