@@ -77,10 +77,12 @@ const LANG = (() => {
 const T = TEXTS[LANG];
 const say = (key, values = {}) => T[key].replace(/\{(\w+)\}/g, (_, name) => values[name]);
 
-// The board: 51.2 counts a volt; the resistance input reads a divider of
-// 1000 ohms fed from 5 V, as the ohm reader converts it.
-const COUNTS_PER_VOLT = 51.2;
-const INPUTS = ["temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4"];
+// The board's facts come with the server's hello: its inputs' names and its
+// counts a volt. The resistance input reads a divider of 1000 ohms fed from
+// 5 V, as the ohm reader converts it. Before the hello the table is laid out
+// with the board's usual names.
+let COUNTS_PER_VOLT = NaN;
+let INPUTS = ["temp", "light", "r", "v", "ext1", "ext2", "ext3", "ext4"];
 const COLOURS = ["#d62728", "#ff7f0e", "#2ca02c", "#1f77b4", "#9467bd", "#8c564b", "#e377c2", "#17becf"];
 const DEFAULT_UNIT = { temp: "counts", light: "counts", r: "ohms", v: "volts", ext1: "volts", ext2: "volts",
                        ext3: "volts", ext4: "volts" };
@@ -301,6 +303,9 @@ function onMessage(event) {
   switch (message.type) {
     case "frame": onFrame(message); break;
     case "hello":
+      COUNTS_PER_VOLT = message.countsPerVolt;
+      INPUTS = message.names;
+      if (!state.outputsBuilt) { buildOutputs(); state.outputsBuilt = true; }
       state.inputs = message.inputs;
       state.rate = message.rate;
       state.rows = [];
@@ -374,7 +379,6 @@ function start() {
   const hash = new URLSearchParams(location.hash.slice(1));
   if (hash.get("control")) state.code = hash.get("control");
   buildInputs(INPUTS);
-  buildOutputs();
   connect();
 }
 

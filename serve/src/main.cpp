@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "board_feed.h"
+#include "korva/board/facts.h"
 #include "korva/tools/output.h"
 #include "options.h"
 #include "qr.h"
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
   if (options.lan) access.view_code = random_code(12);
   const QByteArray control_code = random_code(8);
 
-  BoardFeed feed(888, options.inputs, options.rate);
+  // The board on the first of its port addresses (0x378), as the lab programs'.
+  BoardFeed feed(korva::board::kAcceptedPorts[0], options.inputs, options.rate);
   Server server(access, control_code, std::move(files), feed);
   server.bind(listener);
 

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "frame.h"
+#include "korva/board/facts.h"
 #include "korva/capture/capture.h"
 #include "message.h"
 
@@ -339,7 +340,12 @@ void Server::tick() {
 QByteArray Server::hello(const Client& client) const {
   QJsonArray inputs;
   for (const int input : feed_.inputs()) inputs.append(QString::fromUtf8(capture::input_name(input).data()));
+  // The board's facts, so that the page converts as the board does.
+  QJsonArray names;
+  for (const std::string_view name : board::kInputNames) names.append(QString::fromUtf8(name.data(), name.size()));
   QJsonObject message{{"type", "hello"},
+                      {"names", names},
+                      {"countsPerVolt", board::kCountsPerVolt},
                       {"inputs", inputs},
                       {"rate", feed_.rate()},
                       {"control", client.control},
