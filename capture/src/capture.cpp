@@ -192,8 +192,12 @@ Captured capture_all(const Settings& settings, const std::atomic<bool>* stop) {
   capture.stop_when(stop);
   Captured all;
   if (settings.count) {
-    all.t.reserve(*settings.count);
-    all.counts.reserve(*settings.count * settings.inputs.size());
+    // A count is a bound that a duration or a stop may end first (10^12 with
+    // a duration of a second): room for at most a million samples is made
+    // ahead, the rest as they come.
+    const std::size_t ahead = std::min<std::uint64_t>(*settings.count, 1u << 20);
+    all.t.reserve(ahead);
+    all.counts.reserve(ahead * settings.inputs.size());
   }
   all.summary = capture.run([&](const Block& b) {
     all.t.insert(all.t.end(), b.t.begin(), b.t.end());

@@ -281,6 +281,11 @@ TEST_F(CaptureTest, ACaptureEndsByCountByDurationOrByAStopFromAnotherThread) {
     const Captured timed = take(by_duration);
     EXPECT_LT(timed.t.back(), 0.25);
     EXPECT_GT(timed.t.back(), 0.2);
+    // A count far beyond what the duration takes is only a bound: nothing is
+    // made ready for it.
+    Settings bounded = by_duration;
+    bounded.count = 1'000'000'000'000;
+    EXPECT_LT(take(bounded).t.back(), 0.25);
 
     Settings forever = by_count;
     forever.count.reset();

@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <string>
@@ -74,8 +75,11 @@ class Gathered : public kcap::Listener {
  public:
   explicit Gathered(std::optional<std::uint64_t> expected, std::size_t width) {
     if (expected) {
-      t.reserve(*expected);
-      counts.reserve(*expected * width);
+      // A count is a bound that a duration or Ctrl-C may end first: room for
+      // at most a million samples is made ahead, the rest as they come.
+      const std::size_t ahead = std::min<std::uint64_t>(*expected, 1u << 20);
+      t.reserve(ahead);
+      counts.reserve(ahead * width);
     }
   }
   void block(const kcap::Block& b) override {

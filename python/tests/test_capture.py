@@ -100,6 +100,13 @@ def test_what_the_capture_library_refuses_is_its_board_error(board, inputs, rate
     assert says in raised.value.description
 
 
+def test_a_count_beyond_the_duration_is_only_a_bound(board):
+    """count=10**12 with a duration of 0.1 s: the duration's samples, not a
+    MemoryError for room made ahead for the count."""
+    c = board.capture("v", rate=1000, count=10**12, duration=0.1)
+    assert 50 < len(c) <= 100
+
+
 def test_a_converter_that_does_not_answer_is_flagged(board):
     korvasim("absent", "0", "on")
     c = board.capture("v", rate="max", count=10)
