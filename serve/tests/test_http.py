@@ -260,13 +260,17 @@ def test_a_board_that_cannot_be_read_is_told_on_the_page(world):
     setting = world.root / "config" / "korvalab"
     setting.mkdir(parents=True)
     (setting / "board").write_text("i2c /dev/i2c-97\n")
-    server = world.serve(board=None)
-    ws = WebSocket(server.port, "/live")
+    server = world.serve("--lan", board=None)
+    code = server.prefix.strip("/")
+    ws = WebSocket(server.port, f"/{code}/live", host=f"{server.host}:{server.port}")
     message = ws.receive_type("hello")
     end = time.monotonic() + 10
     while not message.get("error") and time.monotonic() < end:
         message = ws.receive_type("board") or {}
     assert "/dev/i2c-97" in message["error"]
     assert "/dev/i2c-97" in server.said()
+    # Not the virtual board: on the network, anyone with the control code drives its outputs.
+    assert "warning: this is the real board (i2c /dev/i2c-97): anyone on the network with the control code" \
+        in server.said()
     # The server lives on and tries again.
-    assert http(server.port, "/")[0] == 200
+    assert http(server.port, f"/{code}/", host=f"{server.host}:{server.port}")[0] == 200
