@@ -358,9 +358,11 @@ int claim_signal() { return SIGRTMAX - 6; }
 
 void on_claim_signal(int) {}
 
-class ClaimDeadline {
+// The claiming thread's timer, made at its first claim and kept for the
+// thread's life: each claim only arms and disarms it.
+class ClaimTimer {
  public:
-  ClaimDeadline() {
+  ClaimTimer() {
     static std::once_flag installed;
     std::call_once(installed, [] {
       struct sigaction old {};
@@ -377,13 +379,32 @@ class ClaimDeadline {
     event.sigev_signo = claim_signal();
     event._sigev_un._tid = ::gettid();
     made_ = ::timer_create(CLOCK_MONOTONIC, &event, &timer_) == 0;
-    const itimerspec when{{0, 50'000'000}, {buslock::kHoldLimitSeconds, 0}};
-    if (made_) ::timer_settime(timer_, 0, &when, nullptr);
-    ::clock_gettime(CLOCK_MONOTONIC, &start_);
   }
-  ~ClaimDeadline() {
+  ~ClaimTimer() {
     if (made_) ::timer_delete(timer_);
   }
+  ClaimTimer(const ClaimTimer&) = delete;
+  ClaimTimer& operator=(const ClaimTimer&) = delete;
+
+  void arm(const itimerspec& when) {
+    if (made_) ::timer_settime(timer_, 0, &when, nullptr);
+  }
+
+ private:
+  timer_t timer_{};
+  bool made_ = false;
+};
+
+// The hold limit of one claim, from construction to destruction.
+class ClaimDeadline {
+ public:
+  ClaimDeadline() {
+    static thread_local ClaimTimer timer;
+    timer_ = &timer;
+    timer_->arm(itimerspec{{0, 50'000'000}, {buslock::kHoldLimitSeconds, 0}});
+    ::clock_gettime(CLOCK_MONOTONIC, &start_);
+  }
+  ~ClaimDeadline() { timer_->arm(itimerspec{}); }
   ClaimDeadline(const ClaimDeadline&) = delete;
   ClaimDeadline& operator=(const ClaimDeadline&) = delete;
 
@@ -395,8 +416,7 @@ class ClaimDeadline {
   }
 
  private:
-  timer_t timer_{};
-  bool made_ = false;
+  ClaimTimer* timer_ = nullptr;
   timespec start_{};
 };
 
