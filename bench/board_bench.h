@@ -49,7 +49,9 @@ inline void scan_chip0(benchmark::State& state) {
 inline double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 // Shows the runs as usual and keeps each benchmark's CPU time per iteration in
-// ns: the fastest of its repetitions, or the single run when repeated once.
+// ns (its wall-clock time where it is measured on the wall clock, UseRealTime:
+// work on a thread of its own): the fastest of its repetitions, or the single
+// run when repeated once.
 class FastestRunReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -58,7 +60,8 @@ class FastestRunReporter : public benchmark::ConsoleReporter {
       if (r.error_occurred) continue;
       const bool best = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
       if (best || (r.run_type == Run::RT_Iteration && !ns.count(r.run_name.function_name))) {
-        ns[r.run_name.function_name] = r.GetAdjustedCPUTime() * to_ns(r.time_unit);
+        const bool wall = r.run_name.time_type == "real_time";
+        ns[r.run_name.function_name] = (wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime()) * to_ns(r.time_unit);
       }
     }
   }

@@ -248,6 +248,8 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
   deliver();
   summary.stopped = stopped() && !done;
   summary.seconds = last_t - first_t;
+  if (have_origin) summary.origin_ns = origin;
+  if (!held) summary.grid_ns = start;
   if (held && summary.samples > 1 && summary.seconds > 0.0) {
     summary.rate = static_cast<double>(summary.samples - 1) / summary.seconds;
   }

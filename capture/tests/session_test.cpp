@@ -124,6 +124,11 @@ TEST_F(SessionTest, EachKindOfSessionTellsItsListenersStartBlocksAndEnd) {
     EXPECT_EQ(journal.summary.samples, c.samples) << c.what;
     EXPECT_EQ(session->summary().samples, c.samples) << c.what;
     EXPECT_FALSE(journal.summary.stopped) << c.what;
+    if (c.kind == Session::Kind::Capture) {
+      // Time 0 on the monotonic clock, after the grid's start where there is a grid.
+      EXPECT_GT(journal.summary.origin_ns, 0) << c.what;
+      EXPECT_LE(journal.summary.grid_ns, journal.summary.origin_ns) << c.what;
+    }
     EXPECT_EQ(journal.set, c.set) << c.what;
     EXPECT_TRUE(std::is_sorted(journal.t.begin(), journal.t.end())) << c.what;
     ASSERT_GE(journal.counts.size(), c.first_counts.size()) << c.what;

@@ -137,6 +137,11 @@ struct Summary {
   bool no_answer = false;    // some block had a converter that did not answer
   std::uint64_t late = 0;    // samples taken late (Block::late)
   std::uint64_t gaps = 0;    // blocks whose read was stopped within (Block::gap)
+  // Time 0 (the first sample's, or the trigger sample's) and a paced capture's
+  // grid point 0, on the monotonic clock (CLOCK_MONOTONIC nanoseconds): for
+  // lining the samples up with other clocks' readings. 0 before the first sample.
+  std::int64_t origin_ns = 0;
+  std::int64_t grid_ns = 0;
 };
 
 class Capture {
