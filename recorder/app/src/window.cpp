@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QSplitter>
 #include <QStatusBar>
@@ -117,8 +118,9 @@ QByteArray bytes_of(const std::string& text) { return QByteArray::fromStdString(
 
 RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(new Graph) {
   setObjectName("RecorderWindow");
-  setup_.inputs = {3};
-  setup_.rate = 10;
+  experiment_.observe(this);
+  experiment_.setup().inputs = {3};
+  experiment_.setup().rate = 10;
 
   auto* panel = new QWidget;
   auto* column = new QVBoxLayout(panel);
@@ -189,7 +191,8 @@ void RecorderWindow::build_menus() {
     if (!path.isEmpty()) open_session(path);
   });
   file->addAction(tr("&Save session..."), QKeySequence::Save, this, [this] {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save session"), session_path_,
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save session"),
+                                                      QFile::decodeName(experiment_.file().c_str()),
                                                       tr("Recorder sessions (*.korvarec)"));
     if (!path.isEmpty()) save_session(path.endsWith(".korvarec") ? path : path + ".korvarec");
   });
@@ -218,7 +221,7 @@ void RecorderWindow::build_menus() {
   file->addAction(tr("Copy &table"), QKeySequence::Copy, this, [this] {
     if (const Run* run = analysed_run()) {
       try {
-        QString text = QString::fromStdString(csv_text(*run, setup_.quantities));
+        QString text = QString::fromStdString(csv_text(*run, experiment_.setup().quantities));
         text.replace(',', '\t');
         QApplication::clipboard()->setText(text);
       } catch (const std::exception& e) {
@@ -273,7 +276,7 @@ QWidget* RecorderWindow::build_inputs() {
       if (unit == Unit::Calibrated) {
         calibrate(i);
       } else {
-        setup_.quantities[static_cast<std::size_t>(i)].unit = unit;
+        experiment_.setup().quantities[static_cast<std::size_t>(i)].unit = unit;
         store_units();
       }
       show_setup();
@@ -438,22 +441,17 @@ QWidget* RecorderWindow::build_runs() {
   column->addWidget(remove);
   connect(run_list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = run_list_->row(item);
-    if (row < 0 || row >= static_cast<int>(runs_.size())) return;
-    runs_[static_cast<std::size_t>(row)].rename(item->text().toStdString());
-    runs_[static_cast<std::size_t>(row)].set_hidden(item->checkState() != Qt::Checked);
-    mark_edited();
-    changed_ = true;
+    if (row < 0 || row >= static_cast<int>(experiment_.size())) return;
+    const QScopedValueRollback editing(editing_list_, true);
+    experiment_.rename(static_cast<std::size_t>(row), item->text().toStdString());
+    experiment_.set_hidden(static_cast<std::size_t>(row), item->checkState() != Qt::Checked);
   });
   connect(run_list_, &QListWidget::currentRowChanged, this, [this] { changed_ = true; });
   connect(remove, &QPushButton::clicked, this, [this] {
     const int row = run_list_->currentRow();
     if (row < 0 || recording()) return;
-    if (journals_[static_cast<std::size_t>(row)]) journals_[static_cast<std::size_t>(row)]->finish();
-    runs_.erase(runs_.begin() + row);
-    journals_.erase(journals_.begin() + row);
     fits_.clear();
-    mark_edited();
-    refresh_run_list();
+    experiment_.remove(static_cast<std::size_t>(row));
   });
   return box;
 }
@@ -485,37 +483,66 @@ QWidget* RecorderWindow::build_analysis() {
   return box;
 }
 
-void RecorderWindow::mark_edited() {
-  dirty_ = true;
-  ++edits_;
+// What the experiment tells: the window shows it.
+void RecorderWindow::runs_changed() {
+  // A list the user is editing shows the change already, and is not filled anew
+  // under the item being edited.
+  if (!editing_list_) refresh_run_list();
+  changed_ = true;
+}
+
+void RecorderWindow::run_grew(std::size_t index) {
+  if (index + 1 != experiment_.size()) return;
+  const Run& run = experiment_.last();
+  for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
+    const int input = run.signal_ids()[c];
+    if (input < kInputCount) {
+      live_[input]->setText(value_text(experiment_.setup().quantities[static_cast<std::size_t>(input)],
+                                       run.count(run.size() - 1, static_cast<int>(c))));
+    }
+  }
+  changed_ = true;
+}
+
+void RecorderWindow::setup_changed() { show_setup(); }
+
+void RecorderWindow::dirty_changed() { retitle(); }
+
+void RecorderWindow::journal_failed(std::size_t index, const std::string& what) {
+  const QString text = QString::fromUtf8(what.c_str());
+  statusBar()->showMessage(index + 1 == experiment_.size() && !recording() && experiment_.last().empty()
+                               ? tr("This run has no journal: %1").arg(text)
+                               : tr("The journal stopped: %1").arg(text));
 }
 
 void RecorderWindow::retitle() {
   QString title = tr("Korvalab Recorder");
-  if (!session_path_.isEmpty()) title += QString::fromUtf8(" \u2014 ") + QFileInfo(session_path_).fileName();
-  setWindowTitle(title + (dirty_ ? " *" : ""));
+  if (!experiment_.file().empty()) {
+    title += QString::fromUtf8(" \u2014 ") + QString::fromStdString(experiment_.file().filename().string());
+  }
+  setWindowTitle(title + (experiment_.dirty() ? " *" : ""));
 }
 
 // The ticked inputs keep the order they were chosen in (a command line's
 // --inputs v,light records v first); newly ticked ones come last.
 void RecorderWindow::read_setup() {
   std::vector<int> inputs;
-  for (const int i : setup_.inputs) {
+  for (const int i : experiment_.setup().inputs) {
     if (ticks_[i]->isChecked()) inputs.push_back(i);
   }
   for (int i = 0; i < kInputCount; ++i) {
     if (ticks_[i]->isChecked() && std::find(inputs.begin(), inputs.end(), i) == inputs.end()) inputs.push_back(i);
   }
-  setup_.inputs = inputs;
-  setup_.rate = bus_pace_->isChecked() ? 0.0 : rate_->value();
-  setup_.mode = mode_->currentIndex() == 1 ? "xy" : mode_->currentIndex() == 2 ? "trigger" : "time";
+  experiment_.setup().inputs = inputs;
+  experiment_.setup().rate = bus_pace_->isChecked() ? 0.0 : rate_->value();
+  experiment_.setup().mode = static_cast<Mode>(mode_->currentIndex());
 }
 
 void RecorderWindow::show_setup() {
   for (int i = 0; i < kInputCount; ++i) {
     const QSignalBlocker quiet(ticks_[i]);
-    ticks_[i]->setChecked(std::find(setup_.inputs.begin(), setup_.inputs.end(), i) != setup_.inputs.end());
-    const Quantity& q = setup_.quantities[static_cast<std::size_t>(i)];
+    ticks_[i]->setChecked(std::find(experiment_.setup().inputs.begin(), experiment_.setup().inputs.end(), i) != experiment_.setup().inputs.end());
+    const Quantity& q = experiment_.setup().quantities[static_cast<std::size_t>(i)];
     const int at = units_[i]->findData(static_cast<int>(q.unit));
     const QSignalBlocker quiet_unit(units_[i]);
     units_[i]->setItemText(units_[i]->count() - 1,
@@ -524,9 +551,9 @@ void RecorderWindow::show_setup() {
                                : tr("calibrated..."));
     units_[i]->setCurrentIndex(std::max(at, 0));
   }
-  bus_pace_->setChecked(setup_.rate == 0);
-  if (setup_.rate > 0) rate_->setValue(setup_.rate);
-  mode_->setCurrentIndex(setup_.mode == "xy" ? 1 : setup_.mode == "trigger" ? 2 : 0);
+  bus_pace_->setChecked(experiment_.setup().rate == 0);
+  if (experiment_.setup().rate > 0) rate_->setValue(experiment_.setup().rate);
+  mode_->setCurrentIndex(static_cast<int>(experiment_.setup().mode));
 }
 
 // Units and calibrations are the user's own, kept from one start to the next.
@@ -534,7 +561,7 @@ void RecorderWindow::load_units() {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, "korvalab", "recorder");
   for (int i = 0; i < kInputCount; ++i) {
     settings.beginGroup("unit_" + signal_text(i));
-    Quantity& q = setup_.quantities[static_cast<std::size_t>(i)];
+    Quantity& q = experiment_.setup().quantities[static_cast<std::size_t>(i)];
     const QString unit = settings.value("unit", "counts").toString();
     q.unit = unit == "volts" ? Unit::Volts : unit == "ohms" && i == kResistanceInput ? Unit::Ohms
              : unit == "calibrated"                                                  ? Unit::Calibrated
@@ -556,7 +583,7 @@ void RecorderWindow::store_units() {
   QSettings settings(QSettings::IniFormat, QSettings::UserScope, "korvalab", "recorder");
   static const char* const kUnits[] = {"counts", "volts", "ohms", "calibrated"};
   for (int i = 0; i < kInputCount; ++i) {
-    const Quantity& q = setup_.quantities[static_cast<std::size_t>(i)];
+    const Quantity& q = experiment_.setup().quantities[static_cast<std::size_t>(i)];
     settings.beginGroup("unit_" + signal_text(i));
     settings.setValue("unit", kUnits[static_cast<int>(q.unit)]);
     settings.setValue("name", QString::fromStdString(q.calibration.name));
@@ -570,7 +597,7 @@ void RecorderWindow::store_units() {
 }
 
 void RecorderWindow::set_unit(int input, const Quantity& quantity) {
-  setup_.quantities[static_cast<std::size_t>(input)] = quantity;
+  experiment_.setup().quantities[static_cast<std::size_t>(input)] = quantity;
   store_units();
   show_setup();
   changed_ = true;
@@ -580,7 +607,7 @@ void RecorderWindow::calibrate(int input) {
   QDialog dialog(this);
   dialog.setWindowTitle(tr("Calibrate %1").arg(signal_title(input)));
   auto* form = new QFormLayout(&dialog);
-  const Calibration& old = setup_.quantities[static_cast<std::size_t>(input)].calibration;
+  const Calibration& old = experiment_.setup().quantities[static_cast<std::size_t>(input)].calibration;
   auto* name = new QLineEdit(QString::fromStdString(old.name.empty() ? "Temperature" : old.name));
   auto* unit = new QLineEdit(QString::fromStdString(old.unit.empty() ? "\u00b0C" : old.unit));
   QDoubleSpinBox* boxes[4];
@@ -646,7 +673,7 @@ void RecorderWindow::start_recording() {
   }
   capture::Settings s;
   s.port = kPort;
-  s.inputs = setup_.inputs;
+  s.inputs = experiment_.setup().inputs;
   if (mode_->currentIndex() == static_cast<int>(Mode::Trigger)) {
     const int input = trigger_input_->currentIndex();
     if (std::find(s.inputs.begin(), s.inputs.end(), input) == s.inputs.end()) s.inputs.push_back(input);
@@ -656,7 +683,7 @@ void RecorderWindow::start_recording() {
                                  trigger_edge_->currentIndex() == 0 ? capture::Edge::Rising : capture::Edge::Falling,
                                  static_cast<std::size_t>(trigger_pre_->value()), trigger_timeout_->value()};
   } else {
-    s.rate = setup_.rate;
+    s.rate = experiment_.setup().rate;
     if (seconds_->value() > 0) s.duration_s = seconds_->value();
   }
   if (s.inputs.empty()) {
@@ -672,21 +699,12 @@ void RecorderWindow::start_recording() {
     tell(QString::fromUtf8(e.what()));
     return;
   }
-  runs_.emplace_back(tr("Run %1").arg(runs_.size() + 1).toStdString(), s.inputs);
-  try {
-    journals_.push_back(std::make_shared<Journal>(journal_folder(), setup_, runs_.back()));
-  } catch (const std::exception& e) {
-    journals_.push_back(nullptr);
-    statusBar()->showMessage(tr("This run has no journal: %1").arg(QString::fromUtf8(e.what())));
-  }
   fits_.clear();
+  experiment_.add(Run(tr("Run %1").arg(experiment_.size() + 1).toStdString(), s.inputs));
   graph_->clear_selection();
   connect(acquisition_.get(), &Acquisition::finished, this, &RecorderWindow::recording_ended);
   acquisition_->start();
   record_->setText(tr("&Stop"));
-  refresh_run_list();
-  mark_edited();
-  retitle();
 }
 
 void RecorderWindow::stop_recording() {
@@ -698,7 +716,7 @@ void RecorderWindow::record_sweep() {
   s.port = kPort;
   s.output = sweep_output_->currentIndex();
   s.settle_s = sweep_settle_->value();
-  s.inputs = setup_.inputs;
+  s.inputs = experiment_.setup().inputs;
   if (s.inputs.empty()) {
     tell(tr("Tick at least one input to read at each step of the sweep."));
     return;
@@ -713,24 +731,16 @@ void RecorderWindow::record_sweep() {
   try {
     const capture::SweepResult result = capture::sweep(s);
     QApplication::restoreOverrideCursor();
-    Run run(tr("Sweep %1").arg(runs_.size() + 1).toStdString(), ids);
+    Run run(tr("Sweep %1").arg(experiment_.size() + 1).toStdString(), ids);
     std::vector<std::uint8_t> row(ids.size());
     for (std::size_t k = 0; k < result.values.size(); ++k) {
       row[0] = result.values[k];
       for (std::size_t c = 0; c < s.inputs.size(); ++c) row[c + 1] = result.counts[k * s.inputs.size() + c];
       run.append(static_cast<double>(k) * s.settle_s, row);
     }
-    runs_.push_back(std::move(run));
-    journals_.push_back(nullptr);
-    try {
-      journals_.back() = std::make_shared<Journal>(journal_folder(), setup_, runs_.back());
-    } catch (const std::exception&) {
-    }
+    experiment_.add(std::move(run));
     if (result.no_answer) statusBar()->showMessage(tr("A converter did not answer: its readings are no data."));
     x_signal_->setCurrentIndex(ids[0]);
-    mark_edited();
-    refresh_run_list();
-    retitle();
     emit recording_finished({});
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
@@ -740,46 +750,12 @@ void RecorderWindow::record_sweep() {
 }
 
 void RecorderWindow::on_frame() {
-  if (acquisition_ && !runs_.empty()) {
-    Run& run = runs_.back();
-    const std::size_t before = run.size();
-    const bool came = acquisition_->take_into(run) > 0;
-    // At every frame, not only when samples come: a slow run's samples reach the
-    // disk within a second of their coming too.
-    journal_samples_from(before, false);
-    if (came) {
-      for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
-        const int input = run.signal_ids()[c];
-        if (input < kInputCount) {
-          live_[input]->setText(value_text(setup_.quantities[static_cast<std::size_t>(input)],
-                                           run.count(run.size() - 1, static_cast<int>(c))));
-        }
-      }
-      changed_ = true;
-    }
+  if (acquisition_ && !experiment_.empty()) {
+    experiment_.grow(experiment_.size() - 1, [this](Run& run) { acquisition_->take_into(run); });
   }
   if (changed_) {
     changed_ = false;
     redraw();
-  }
-}
-
-// The last run's samples from `first` on go to its journal, on the disk at once
-// when `now`, else when its last flush is due; a journal that cannot be written
-// any more is given up, saying so.
-void RecorderWindow::journal_samples_from(std::size_t first, bool now) {
-  Journal* journal = journals_.back().get();
-  if (journal == nullptr) return;
-  try {
-    journal->append_from(runs_.back(), first);
-    if (now) {
-      journal->flush();
-    } else {
-      journal->flush_if_due();
-    }
-  } catch (const std::exception& e) {
-    statusBar()->showMessage(tr("The journal stopped: %1").arg(QString::fromUtf8(e.what())));
-    journals_.back().reset();
   }
 }
 
@@ -795,7 +771,7 @@ void RecorderWindow::poll_inputs() {
     for (int i = 0; i < kInputCount; ++i) {
       live_[i]->setText(c.summary.no_answer || c.counts.size() < kInputCount
                             ? QStringLiteral("-")
-                            : value_text(setup_.quantities[static_cast<std::size_t>(i)], c.counts[i]));
+                            : value_text(experiment_.setup().quantities[static_cast<std::size_t>(i)], c.counts[i]));
     }
   } catch (const std::exception& e) {
     for (QLabel* label : live_) label->setText("-");
@@ -818,11 +794,11 @@ void RecorderWindow::write_output(int output) {
 }
 
 void RecorderWindow::recording_ended(const QString& error) {
-  if (acquisition_ && !runs_.empty()) {
-    Run& run = runs_.back();
-    const std::size_t before = run.size();
-    acquisition_->take_into(run);
-    journal_samples_from(before, true);
+  if (acquisition_ && !experiment_.empty()) {
+    const std::size_t last = experiment_.size() - 1;
+    experiment_.grow(last, [this](Run& run) { acquisition_->take_into(run); });
+    experiment_.sync(last);
+    const Run& run = experiment_.last();
     QString summary = tr("%1: %2 samples").arg(QString::fromStdString(run.name())).arg(run.size());
     if (acquisition_->missed() > 0) summary += tr(", %1 missed").arg(acquisition_->missed());
     if (acquisition_->no_answer()) summary += tr("; a converter did not answer: its readings are no data");
@@ -856,10 +832,7 @@ void RecorderWindow::recording_ended(const QString& error) {
       }
     }
     if (pending_->quit) {
-      for (auto& journal : journals_) {
-        if (journal && status == 0) journal->finish();
-      }
-      dirty_ = false;
+      if (status == 0) experiment_.discard();
       QCoreApplication::exit(status);
     }
   }
@@ -867,8 +840,8 @@ void RecorderWindow::recording_ended(const QString& error) {
 
 const Run* RecorderWindow::analysed_run() const {
   const int row = run_list_->currentRow();
-  if (row >= 0 && row < static_cast<int>(runs_.size())) return &runs_[static_cast<std::size_t>(row)];
-  return runs_.empty() ? nullptr : &runs_.back();
+  if (row >= 0 && row < static_cast<int>(experiment_.size())) return &experiment_[static_cast<std::size_t>(row)];
+  return experiment_.empty() ? nullptr : &experiment_.last();
 }
 
 void RecorderWindow::redraw() {
@@ -883,9 +856,9 @@ void RecorderWindow::redraw() {
   };
   QStringList units;
   const auto unit_of = [&](int signal) {
-    return signal < kInputCount ? QString::fromStdString(shown_as(setup_, signal).symbol()) : tr("counts");
+    return signal < kInputCount ? QString::fromStdString(shown_as(experiment_.setup(), signal).symbol()) : tr("counts");
   };
-  const auto quantity_of = [&](int signal) { return shown_as(setup_, signal); };
+  const auto quantity_of = [&](int signal) { return shown_as(experiment_.setup(), signal); };
   const std::size_t columns = graph_->columns();
   const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
   // The traces a run draws: one against x in the XY graph, one per input against time.
@@ -899,10 +872,11 @@ void RecorderWindow::redraw() {
   // in seconds, and shows nothing in them (a session of 10,000 runs).
   std::vector<const Run*> drawn;
   std::size_t wanted = 0, shown_traces = 0;
-  for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
+  for (std::size_t r = experiment_.size(); r-- > 0;) {
+    const Run* run = &experiment_[r];
     const std::size_t n = traces_of(*run);
     if (n > 0 && wanted == shown_traces && shown_traces + n <= kMostTraces) {
-      drawn.insert(drawn.begin(), &*run);
+      drawn.insert(drawn.begin(), run);
       shown_traces += n;
     }
     wanted += n;
@@ -924,7 +898,7 @@ void RecorderWindow::redraw() {
       continue;
     }
     double from = run.time(0), to = run.time(run.size() - 1);
-    if (window_->value() > 0 && &run == &runs_.back() && recording()) from = std::max(from, to - window_->value());
+    if (window_->value() > 0 && &run == &experiment_.last() && recording()) from = std::max(from, to - window_->value());
     std::vector<Quantity> quantities;
     for (const int signal : run.signal_ids()) quantities.push_back(quantity_of(signal));
     auto envelopes = time_envelopes(run, quantities, from, to, columns);
@@ -956,7 +930,8 @@ void RecorderWindow::refresh_run_list() {
   const QSignalBlocker quiet(run_list_);
   const int current = run_list_->currentRow();
   run_list_->clear();
-  for (const Run& run : runs_) {
+  for (const Run* run_of : experiment_.runs()) {
+    const Run& run = *run_of;
     auto* item = new QListWidgetItem(QString::fromStdString(run.name()), run_list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(run.hidden() ? Qt::Unchecked : Qt::Checked);
@@ -1006,7 +981,7 @@ QString RecorderWindow::analysis_text() const { return analysis_; }
 
 void RecorderWindow::analyse_statistics() {
   const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), mode_->currentIndex() == 1,
-                                 x_signal_->currentIndex(), setup_, graph_->selection());
+                                 x_signal_->currentIndex(), experiment_.setup(), graph_->selection());
   const auto s = a ? statistics(a->series.y) : std::nullopt;
   if (!s) {
     results_->setText(analysis_ = tr("No samples of that signal in the range."));
@@ -1021,7 +996,7 @@ void RecorderWindow::analyse_statistics() {
 
 void RecorderWindow::analyse_line() {
   const bool xy = mode_->currentIndex() == 1;
-  const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), xy, x_signal_->currentIndex(), setup_,
+  const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), xy, x_signal_->currentIndex(), experiment_.setup(),
                                  graph_->selection());
   const auto fit = a ? fit_line(a->series.x, a->series.y) : std::nullopt;
   if (!fit) {
@@ -1039,7 +1014,7 @@ void RecorderWindow::analyse_line() {
 
 void RecorderWindow::analyse_exponential() {
   const bool xy = mode_->currentIndex() == 1;
-  const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), xy, x_signal_->currentIndex(), setup_,
+  const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), xy, x_signal_->currentIndex(), experiment_.setup(),
                                  graph_->selection());
   const auto fit = a ? fit_exponential(a->series.x, a->series.y) : std::nullopt;
   if (!fit) {
@@ -1066,12 +1041,12 @@ void RecorderWindow::export_to(const QString& path) {
   if (suffix == "csv") {
     const Run* run = analysed_run();
     if (run == nullptr) throw std::runtime_error(tr("There is no run to export.").toStdString());
-    bytes = bytes_of(csv_text(*run, setup_.quantities));
+    bytes = bytes_of(csv_text(*run, experiment_.setup().quantities));
   } else if (suffix == "xlsx") {
     std::vector<const Run*> all;
-    for (const Run& run : runs_) all.push_back(&run);
+    all = experiment_.runs();
     if (all.empty()) throw std::runtime_error(tr("There is no run to export.").toStdString());
-    bytes = bytes_of(xlsx_bytes(all, setup_.quantities));
+    bytes = bytes_of(xlsx_bytes(all, experiment_.setup().quantities));
   } else if (suffix == "png") {
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly) || !graph_->grab().save(&buffer, "PNG")) {
@@ -1103,17 +1078,14 @@ void RecorderWindow::save_session(const QString& path) {
   // The saving thread writes a copy: the window goes on recording, renaming and
   // deleting runs meanwhile. Taking it costs a copy of the samples, a few tens of
   // milliseconds for ten million.
-  auto session = std::make_shared<const Session>(Session{setup_, runs_});
-  std::vector<std::weak_ptr<Journal>> saved(journals_.begin(), journals_.end());
-  // A run being recorded is not whole in the copy: its journal stays.
-  if (recording() && !saved.empty()) saved.back().reset();
-  const std::uint64_t edits = edits_;
+  auto snapshot = std::make_shared<const Experiment::Snapshot>(experiment_.snapshot(
+      recording() ? std::optional<std::size_t>(experiment_.size() - 1) : std::nullopt));
   statusBar()->showMessage(tr("Saving %1...").arg(path));
-  saver_ = std::thread([this, session, path, saved = std::move(saved), edits] {
+  saver_ = std::thread([this, snapshot, path] {
     QString error;
     try {
       QByteArray bytes;
-      write_session(*session, [&](std::string_view text) {
+      write_session(*snapshot->session, [&](std::string_view text) {
         bytes.append(text.data(), static_cast<qsizetype>(text.size()));
         if (static_cast<std::uint64_t>(bytes.size()) > kSessionMostBytes) {
           throw std::runtime_error(tr("%1 is not saved: its runs take more than the 2 GiB a session file may hold; "
@@ -1127,12 +1099,12 @@ void RecorderWindow::save_session(const QString& path) {
       error = QString::fromUtf8(e.what());
     }
     QMetaObject::invokeMethod(
-        this, [this, path, error, saved, edits] { session_written(path, error, saved, edits); }, Qt::QueuedConnection);
+        this, [this, path, error, snapshot] { session_written(path, error, *snapshot); }, Qt::QueuedConnection);
   });
 }
 
 void RecorderWindow::session_written(const QString& path, const QString& error,
-                                     const std::vector<std::weak_ptr<Journal>>& saved, std::uint64_t edits) {
+                                     const Experiment::Snapshot& snapshot) {
   if (saver_.joinable()) saver_.join();
   if (!error.isEmpty()) {
     tell(error);
@@ -1140,15 +1112,7 @@ void RecorderWindow::session_written(const QString& path, const QString& error,
     return;
   }
   // The saved runs need their journals no more.
-  for (const auto& weak : saved) {
-    if (const auto journal = weak.lock()) {
-      journal->finish();
-      std::replace(journals_.begin(), journals_.end(), journal, std::shared_ptr<Journal>());
-    }
-  }
-  session_path_ = path;
-  if (edits == edits_) dirty_ = false;
-  retitle();
+  experiment_.saved(snapshot, QFile::encodeName(path).toStdString());
   statusBar()->showMessage(tr("Saved %1").arg(path));
   emit session_saved({});
 }
@@ -1162,26 +1126,18 @@ void RecorderWindow::wait_for_the_save() {
 
 bool RecorderWindow::open_session(const QString& path) {
   try {
-    Session session = read_session_file(QFile::encodeName(path).toStdString());
-    setup_ = session.setup;
-    runs_ = std::move(session.runs);
-    journals_.clear();
-    journals_.resize(runs_.size());
+    experiment_.open(QFile::encodeName(path).toStdString());
   } catch (const std::exception& e) {
     tell(tr("%1 cannot be opened: %2").arg(path, QString::fromUtf8(e.what())));
     return false;
   }
-  session_path_ = path;
-  dirty_ = false;
   fits_.clear();
-  show_setup();
-  refresh_run_list();
-  retitle();
+  changed_ = true;
   return true;
 }
 
 void RecorderWindow::take_back_abandoned_runs() {
-  std::vector<Recovered> found = abandoned_journals(journal_folder());
+  std::vector<Recovered> found = experiment_.abandoned();
   if (found.empty()) return;
   const auto answer =
       pending_ ? QMessageBox::No
@@ -1189,39 +1145,24 @@ void RecorderWindow::take_back_abandoned_runs() {
                                        tr("The recorder ended last time before %n run(s) were saved. Take them back?",
                                           nullptr, static_cast<int>(found.size())));
   if (answer != QMessageBox::Yes) return;
-  for (Recovered& r : found) {
-    runs_.push_back(std::move(r.run));
-    // The run gets a journal of its own again, so that it survives the next crash too.
-    try {
-      journals_.push_back(std::make_shared<Journal>(journal_folder(), r.setup, runs_.back()));
-      discard_journal(r.file);
-    } catch (const std::exception&) {
-      journals_.push_back(nullptr);
-    }
-  }
-  setup_.quantities = found.front().setup.quantities;
-  mark_edited();
-  show_setup();
-  refresh_run_list();
-  retitle();
+  experiment_.recover(std::move(found));
 }
 
 bool RecorderWindow::ask_to_save() {
-  if (!dirty_ || runs_.empty()) return true;
+  if (!experiment_.dirty() || experiment_.empty()) return true;
   const auto answer = QMessageBox::question(this, tr("Korvalab Recorder"), tr("Save the runs before closing?"),
                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
   if (answer == QMessageBox::Cancel) return false;
   if (answer == QMessageBox::Save) {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save session"), session_path_,
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save session"),
+                                                      QFile::decodeName(experiment_.file().c_str()),
                                                       tr("Recorder sessions (*.korvarec)"));
     if (path.isEmpty()) return false;
     save_session(path.endsWith(".korvarec") ? path : path + ".korvarec");
     wait_for_the_save();  // the window is drawn meanwhile
-    return !dirty_;
+    return !experiment_.dirty();
   }
-  for (auto& journal : journals_) {
-    if (journal) journal->finish();
-  }
+  experiment_.discard();
   return true;
 }
 
@@ -1263,8 +1204,8 @@ void RecorderWindow::follow(const Request& request) {
     QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
     return;
   }
-  if (!request.inputs.empty()) setup_.inputs = request.inputs;
-  if (request.rate) setup_.rate = *request.rate;
+  if (!request.inputs.empty()) experiment_.setup().inputs = request.inputs;
+  if (request.rate) experiment_.setup().rate = *request.rate;
   show_setup();
   if (request.seconds) seconds_->setValue(*request.seconds);
   if (request.quit) {

@@ -23,6 +23,7 @@
 #include "acquisition.h"
 #include "graph.h"
 #include "korva/recorder/analysis.h"
+#include "korva/recorder/experiment.h"
 #include "korva/recorder/journal.h"
 #include "korva/recorder/session.h"
 
@@ -39,11 +40,11 @@ struct Request {
   QString session_file;
 };
 
-class RecorderWindow : public QMainWindow {
+class RecorderWindow : public QMainWindow, private ExperimentObserver {
   Q_OBJECT
 
  public:
-  enum class Mode { Time = 0, Xy = 1, Trigger = 2 };
+  using Mode = recorder::Mode;
 
   explicit RecorderWindow(QWidget* parent = nullptr);
   ~RecorderWindow() override;
@@ -71,8 +72,10 @@ class RecorderWindow : public QMainWindow {
   void export_to(const QString& path);
   void take_back_abandoned_runs();
 
-  const std::vector<Run>& runs() const { return runs_; }
-  const Setup& setup() const { return setup_; }
+  // The runs, as the experiment holds them (size(), [i], runs()).
+  const Experiment& runs() const { return experiment_; }
+  const Experiment& experiment() const { return experiment_; }
+  const Setup& setup() const { return experiment_.setup(); }
   Graph& graph() { return *graph_; }
   // The text of the last analysis (statistics, fits) as shown.
   QString analysis_text() const;
@@ -106,9 +109,13 @@ class RecorderWindow : public QMainWindow {
   QWidget* build_runs();
   QWidget* build_analysis();
   void retitle();
-  void mark_edited();  // the runs changed since they were saved
-  void session_written(const QString& path, const QString& error, const std::vector<std::weak_ptr<Journal>>& saved,
-                       std::uint64_t edits);
+  // What the experiment tells.
+  void runs_changed() override;
+  void run_grew(std::size_t index) override;
+  void setup_changed() override;
+  void dirty_changed() override;
+  void journal_failed(std::size_t index, const std::string& what) override;
+  void session_written(const QString& path, const QString& error, const Experiment::Snapshot& snapshot);
   void wait_for_the_save();
 
   void read_setup();  // from the widgets into setup_
@@ -118,7 +125,6 @@ class RecorderWindow : public QMainWindow {
   void calibrate(int input);
 
   void on_frame();
-  void journal_samples_from(std::size_t first, bool now);
   void write_output(int output);
   void recording_ended(const QString& error);
   void record_sweep();
@@ -129,16 +135,12 @@ class RecorderWindow : public QMainWindow {
   const Run* analysed_run() const;
   void show_help(Mode mode);
 
-  Setup setup_;
-  std::vector<Run> runs_;
-  std::vector<std::shared_ptr<Journal>> journals_;  // one per run, until the session is saved
+  Experiment experiment_{journal_folder()};  // the set-up and the runs
+  bool editing_list_ = false;  // the user is editing the run list
   std::thread saver_;       // a save in progress
-  std::uint64_t edits_ = 0;  // changes to the runs, counted, so a save knows whether it saved them all
   std::unique_ptr<Acquisition> acquisition_;
-  bool dirty_ = false;
   bool projector_ = false;
   bool changed_ = true;
-  QString session_path_;
   std::optional<Request> pending_;  // a command line's export and quit, after the recording
   std::vector<Graph::Trace> fits_;
   QString analysis_;

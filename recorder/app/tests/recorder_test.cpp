@@ -438,7 +438,9 @@ std::vector<recorder::Run> kill_and_take_back(pid_t child) {
     if (box != nullptr) box->button(QMessageBox::Yes)->click();
   });
   next.take_back_abandoned_runs();
-  return next.runs();
+  std::vector<recorder::Run> runs;
+  for (const recorder::Run* run : next.experiment().runs()) runs.push_back(*run);
+  return runs;
 }
 
 // The recorder as a program: killed in the middle of a run, its next start

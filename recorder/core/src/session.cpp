@@ -59,6 +59,19 @@ std::vector<int> signals_from_json(const QJsonValue& value) {
   return inputs;
 }
 
+const char* mode_name(Mode mode) {
+  switch (mode) {
+    case Mode::Xy: return "xy";
+    case Mode::Trigger: return "trigger";
+    case Mode::Time: break;
+  }
+  return "time";
+}
+
+Mode mode_from_name(std::string_view name) {
+  return name == "xy" ? Mode::Xy : name == "trigger" ? Mode::Trigger : Mode::Time;
+}
+
 QJsonObject setup_json(const Setup& setup) {
   QJsonObject units;
   for (std::size_t i = 0; i < kSignalCount; ++i) {
@@ -78,7 +91,7 @@ QJsonObject setup_json(const Setup& setup) {
   }
   return QJsonObject{{"inputs", signals_json(setup.inputs)},
                      {"rate", setup.rate},
-                     {"mode", QString::fromStdString(setup.mode)},
+                     {"mode", mode_name(setup.mode)},
                      {"units", units}};
 }
 
@@ -87,7 +100,7 @@ Setup setup_from_json(const QJsonObject& object) {
   setup.inputs = signals_from_json(object["inputs"]);
   setup.rate = finite_number(object["rate"], "the rate");
   if (setup.rate < 0) refuse("the rate is negative");
-  setup.mode = object["mode"].toString("time").toStdString();
+  setup.mode = mode_from_name(object["mode"].toString("time").toStdString());
   const QJsonObject units = object["units"].toObject();
   for (auto it = units.begin(); it != units.end(); ++it) {
     const auto index = signal_index(it.key().toStdString());

@@ -19,7 +19,7 @@ Session an_experiment() {
   Session session;
   session.setup.inputs = {3, 1};
   session.setup.rate = 250;
-  session.setup.mode = "xy";
+  session.setup.mode = Mode::Xy;
   session.setup.quantities[3] = Quantity::of(Unit::Volts);
   session.setup.quantities[2] = Quantity::of(Unit::Ohms);
   session.setup.quantities[0] = Quantity::calibrated({.name = "Temperatur", .unit = "°C", .count_a = 40,
@@ -39,7 +39,7 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   const Session opened = parse_session(session_bytes(saved));
   EXPECT_EQ(opened.setup.inputs, saved.setup.inputs);
   EXPECT_EQ(opened.setup.rate, 250);
-  EXPECT_EQ(opened.setup.mode, "xy");
+  EXPECT_EQ(opened.setup.mode, Mode::Xy);
   for (std::size_t i = 0; i < kSignalCount; ++i) {
     SCOPED_TRACE(signal_name(static_cast<int>(i)));
     EXPECT_EQ(opened.setup.quantities[i].unit, saved.setup.quantities[i].unit);

@@ -29,10 +29,17 @@ namespace korva::recorder {
 
 inline constexpr int kSessionVersion = 1;
 
+// What a run records: inputs against time, a sweep's inputs against the output it
+// set, or a capture that waits for a trigger. Kept in a file by its name.
+enum class Mode { Time, Xy, Trigger };
+// "time", "xy", "trigger"; a name this recorder does not know is the time graph.
+const char* mode_name(Mode mode);
+Mode mode_from_name(std::string_view name);
+
 struct Setup {
   std::vector<int> inputs;  // the inputs ticked for recording
   double rate = 10;         // samples a second; 0 for the bus's pace
-  std::string mode = "time";
+  Mode mode = Mode::Time;
   Quantities quantities{};
 };
 

@@ -1,0 +1,196 @@
+#include "korva/recorder/experiment.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace korva::recorder {
+
+Experiment::Experiment(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+Experiment::~Experiment() = default;
+
+std::vector<const Run*> Experiment::runs() const {
+  std::vector<const Run*> all;
+  all.reserve(records_.size());
+  for (const Record& r : records_) all.push_back(&r.run);
+  return all;
+}
+
+void Experiment::edited() {
+  ++edits_;
+  const bool was = dirty_;
+  dirty_ = true;
+  if (!was) tell([](ExperimentObserver& o) { o.dirty_changed(); });
+}
+
+void Experiment::journal(Record& record, std::size_t index) {
+  try {
+    record.journal = std::make_shared<Journal>(folder_, setup_, record.run);
+  } catch (const std::exception& e) {
+    record.journal.reset();
+    const std::string what = e.what();
+    tell([&](ExperimentObserver& o) { o.journal_failed(index, what); });
+  }
+}
+
+std::size_t Experiment::add(Run run) {
+  records_.push_back({std::move(run), nullptr});
+  const std::size_t index = records_.size() - 1;
+  journal(records_.back(), index);
+  edited();
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+  return index;
+}
+
+void Experiment::grow(std::size_t index, const std::function<void(Run&)>& fill) {
+  Record& record = records_.at(index);
+  const std::size_t before = record.run.size();
+  fill(record.run);
+  if (record.journal) {
+    try {
+      record.journal->append_from(record.run, before);
+    } catch (const std::exception& e) {
+      record.journal.reset();
+      const std::string what = e.what();
+      tell([&](ExperimentObserver& o) { o.journal_failed(index, what); });
+    }
+  }
+  if (record.run.size() != before) tell([&](ExperimentObserver& o) { o.run_grew(index); });
+}
+
+void Experiment::sync(std::size_t index) {
+  Record& record = records_.at(index);
+  if (!record.journal) return;
+  try {
+    record.journal->flush();
+  } catch (const std::exception& e) {
+    record.journal.reset();
+    const std::string what = e.what();
+    tell([&](ExperimentObserver& o) { o.journal_failed(index, what); });
+  }
+}
+
+void Experiment::remove(std::size_t index) {
+  Record& record = records_.at(index);
+  if (record.journal) record.journal->finish();
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  edited();
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+}
+
+void Experiment::rename(std::size_t index, std::string name) {
+  Record& record = records_.at(index);
+  if (record.run.name() == name) return;
+  record.run.rename(std::move(name));
+  edited();
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+}
+
+void Experiment::set_hidden(std::size_t index, bool hidden) {
+  Record& record = records_.at(index);
+  if (record.run.hidden() == hidden) return;
+  record.run.set_hidden(hidden);
+  edited();
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+}
+
+Experiment::Snapshot Experiment::snapshot(std::optional<std::size_t> growing) const {
+  Snapshot s;
+  auto session = std::make_shared<Session>();
+  session->setup = setup_;
+  session->runs.reserve(records_.size());
+  for (std::size_t i = 0; i < records_.size(); ++i) {
+    session->runs.push_back(records_[i].run);
+    // A run being recorded is not whole in the copy: its journal stays.
+    s.journals.push_back(growing == i ? std::weak_ptr<Journal>() : records_[i].journal);
+  }
+  s.session = std::move(session);
+  s.edits = edits_;
+  return s;
+}
+
+void Experiment::saved(const Snapshot& snapshot, std::filesystem::path file) {
+  for (const auto& weak : snapshot.journals) {
+    const auto journal = weak.lock();
+    if (!journal) continue;
+    for (Record& r : records_) {
+      if (r.journal == journal) {
+        journal->finish();
+        r.journal.reset();
+      }
+    }
+  }
+  file_ = std::move(file);
+  if (snapshot.edits == edits_) dirty_ = false;
+  tell([](ExperimentObserver& o) { o.dirty_changed(); });
+}
+
+void Experiment::save(const std::filesystem::path& file) {
+  const Snapshot s = snapshot();
+  const std::string bytes = session_bytes(*s.session);
+  if (bytes.size() > kSessionMostBytes) {
+    throw std::runtime_error(file.string() + " is not saved: its runs take more than a session file may hold");
+  }
+  // A file of the user's own, replaced whole: written aside, then renamed.
+  const std::filesystem::path aside = file.string() + ".saving";
+  const int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw std::runtime_error("cannot save " + file.string() + ": " + std::strerror(errno));
+  std::size_t done = 0;
+  int error = 0;
+  while (error == 0 && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno != EINTR) error = errno;
+    if (n > 0) done += static_cast<std::size_t>(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  ::close(fd);
+  if (error == 0 && ::rename(aside.c_str(), file.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(aside.c_str());
+    throw std::runtime_error("cannot save " + file.string() + ": " + std::strerror(error));
+  }
+  saved(s, file);
+}
+
+void Experiment::open(const std::filesystem::path& file) {
+  Session session = read_session_file(file);
+  discard();
+  records_.clear();
+  for (Run& run : session.runs) records_.push_back({std::move(run), nullptr});
+  setup_ = std::move(session.setup);
+  file_ = file;
+  dirty_ = false;
+  tell([](ExperimentObserver& o) { o.setup_changed(); });
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+  tell([](ExperimentObserver& o) { o.dirty_changed(); });
+}
+
+std::vector<Recovered> Experiment::abandoned() const { return abandoned_journals(folder_); }
+
+void Experiment::recover(std::vector<Recovered> found) {
+  if (found.empty()) return;
+  setup_.quantities = found.front().setup.quantities;
+  for (Recovered& r : found) {
+    records_.push_back({std::move(r.run), nullptr});
+    // The run gets a journal of its own again, so that it survives the next crash too.
+    journal(records_.back(), records_.size() - 1);
+    if (records_.back().journal) discard_journal(r.file);
+  }
+  edited();
+  tell([](ExperimentObserver& o) { o.setup_changed(); });
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+}
+
+void Experiment::discard() {
+  for (Record& r : records_) {
+    if (r.journal) r.journal->finish();
+    r.journal.reset();
+  }
+}
+
+}  // namespace korva::recorder

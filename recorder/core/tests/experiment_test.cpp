@@ -1,0 +1,178 @@
+#include "korva/recorder/experiment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "korva/testing/environment.h"
+
+namespace korva::recorder {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the window would be told, in order.
+struct Told : ExperimentObserver {
+  std::vector<std::string> events;
+  void runs_changed() override { events.push_back("runs"); }
+  void run_grew(std::size_t index) override { events.push_back("grew " + std::to_string(index)); }
+  void setup_changed() override { events.push_back("setup"); }
+  void dirty_changed() override { events.push_back("dirty"); }
+  void journal_failed(std::size_t index, const std::string&) override {
+    events.push_back("journal failed " + std::to_string(index));
+  }
+  std::vector<std::string> take() { return std::exchange(events, {}); }
+};
+
+std::size_t journals_in(const fs::path& folder) {
+  std::size_t n = 0;
+  for (const auto& e : fs::directory_iterator(folder)) n += e.path().extension() == ".journal";
+  return n;
+}
+
+void add_samples(recorder::Run& run, int n) {
+  std::vector<std::uint8_t> row(run.signal_ids().size());
+  for (int s = 0; s < n; ++s) {
+    for (auto& c : row) c = static_cast<std::uint8_t>(s);
+    run.append(run.empty() ? 0.0 : run.time(run.size() - 1) + 0.01, row);
+  }
+}
+
+struct ExperimentTest : ::testing::Test {
+  fs::path home = korva::testing::isolate();
+  fs::path folder = home / "journals";
+  Told told;
+};
+
+// Each change to the runs goes to the journals, the dirty state and the
+// observers at once: a run added has its journal, samples grown reach it, a
+// removed run's journal goes with it, renaming to the same name is no change.
+TEST_F(ExperimentTest, ChangesReachTheJournalsTheDirtyStateAndTheObserver) {
+  Experiment experiment(folder);
+  experiment.observe(&told);
+  EXPECT_FALSE(experiment.dirty());
+  const std::size_t first = experiment.add(recorder::Run("Run 1", {3, 1}));
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"dirty", "runs"}));
+  EXPECT_TRUE(experiment.dirty());
+  EXPECT_TRUE(experiment.journalled(first));
+  experiment.grow(first, [](recorder::Run& run) { add_samples(run, 5); });
+  experiment.grow(first, [](recorder::Run&) {});  // nothing came: nothing told
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"grew 0"}));
+  experiment.sync(first);
+  const std::size_t second = experiment.add(recorder::Run("Run 2", {0}));
+  EXPECT_EQ(journals_in(folder), 2u);
+  experiment.rename(second, "Run 2");
+  experiment.set_hidden(second, false);
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"runs"})) << "only the add: the rest changed nothing";
+  experiment.rename(first, "warm-up");
+  experiment.set_hidden(first, true);
+  EXPECT_EQ(experiment.run(0).name(), "warm-up");
+  EXPECT_TRUE(experiment.run(0).hidden());
+  experiment.remove(first);
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"runs", "runs", "runs"}));
+  ASSERT_EQ(experiment.size(), 1u);
+  EXPECT_EQ(experiment.run(0).name(), "Run 2");
+  EXPECT_EQ(journals_in(folder), 1u);
+  experiment.discard();
+  EXPECT_EQ(journals_in(folder), 0u);
+}
+
+// A save takes a snapshot; the runs it held whole lose their journals, the one
+// still recording keeps its own, and a change made while the save was written
+// leaves the experiment unsaved. Opening the file gives the runs and the mode back.
+TEST_F(ExperimentTest, ASaveCleansWhatItSavedAndOpensBack) {
+  const fs::path file = home / "lab.korvarec";
+  {
+    Experiment experiment(folder);
+    experiment.observe(&told);
+    recorder::Setup setup;
+    setup.inputs = {3};
+    setup.mode = Mode::Xy;
+    setup.quantities[3] = Quantity::of(Unit::Volts);
+    experiment.set_setup(setup);
+    experiment.grow(experiment.add(recorder::Run("Run 1", {3})), [](recorder::Run& run) { add_samples(run, 3); });
+    const std::size_t growing = experiment.add(recorder::Run("Run 2", {3}));
+    const auto snapshot = experiment.snapshot(growing);
+    experiment.grow(growing, [](recorder::Run& run) { add_samples(run, 2); });
+    experiment.rename(0, "after the copy");
+    experiment.saved(snapshot, file);
+    EXPECT_TRUE(experiment.dirty()) << "renamed after the copy was taken";
+    EXPECT_FALSE(experiment.journalled(0));
+    EXPECT_TRUE(experiment.journalled(1)) << "the run recording was not saved whole";
+    EXPECT_EQ(journals_in(folder), 1u);
+    told.take();
+    experiment.save(file);
+    EXPECT_FALSE(experiment.dirty());
+    EXPECT_EQ(experiment.file(), file);
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"dirty"}));
+    EXPECT_EQ(journals_in(folder), 0u);
+    EXPECT_FALSE(fs::exists(file.string() + ".saving"));
+  }
+  Experiment opened(folder);
+  opened.observe(&told);
+  opened.open(file);
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"setup", "runs", "dirty"}));
+  EXPECT_FALSE(opened.dirty());
+  EXPECT_EQ(opened.setup().mode, Mode::Xy);
+  EXPECT_EQ(opened.setup().quantities[3].unit, Unit::Volts);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.run(0).name(), "after the copy");
+  EXPECT_EQ(opened.run(0).size(), 3u);
+  EXPECT_EQ(opened.run(1).size(), 2u);
+  EXPECT_FALSE(opened.journalled(0)) << "an opened run is in its file";
+
+  // A file that is no session changes nothing.
+  std::ofstream(home / "bad.korvarec") << "{\"format\": \"something else\"}";
+  EXPECT_THROW(opened.open(home / "bad.korvarec"), std::runtime_error);
+  EXPECT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.file(), file);
+  EXPECT_TRUE(told.take().empty());
+  // A save where none can be made says so and keeps the experiment unsaved.
+  opened.rename(0, "x");
+  EXPECT_THROW(opened.save(home / "no such folder" / "lab.korvarec"), std::runtime_error);
+  EXPECT_TRUE(opened.dirty());
+}
+
+// A recorder that went without saving leaves its runs' journals: the next one
+// finds them, takes them back each with a journal of its own (the old files
+// gone) and the units of the first, unsaved.
+TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
+  {
+    Experiment gone(folder);
+    recorder::Setup setup;
+    setup.quantities[1] = Quantity::of(Unit::Volts);
+    gone.set_setup(setup);
+    gone.grow(gone.add(recorder::Run("left", {1, 2})), [](recorder::Run& run) { add_samples(run, 40); });
+  }
+  Experiment next(folder);
+  next.observe(&told);
+  auto found = next.abandoned();
+  ASSERT_EQ(found.size(), 1u);
+  const fs::path old_file = found[0].file;
+  next.recover(std::move(found));
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"dirty", "setup", "runs"}));
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_EQ(next.run(0).name(), "left");
+  EXPECT_EQ(next.run(0).size(), 40u);
+  EXPECT_EQ(int{next.run(0).count(39, 1)}, 39);
+  EXPECT_EQ(next.setup().quantities[1].unit, Unit::Volts);
+  EXPECT_TRUE(next.dirty());
+  EXPECT_TRUE(next.journalled(0));
+  EXPECT_FALSE(fs::exists(old_file));
+  EXPECT_TRUE(next.abandoned().empty()) << "its new journal is held by a live recorder";
+}
+
+// A journal folder that cannot be made: the run is kept, unjournalled, and the
+// observer is told why.
+TEST_F(ExperimentTest, ARunWithoutAJournalIsKeptAndTold) {
+  std::ofstream(home / "a file") << "x";
+  Experiment experiment(home / "a file" / "journals");
+  experiment.observe(&told);
+  experiment.add(recorder::Run("Run 1", {0}));
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"journal failed 0", "dirty", "runs"}));
+  EXPECT_EQ(experiment.size(), 1u);
+  EXPECT_FALSE(experiment.journalled(0));
+}
+
+}  // namespace
+}  // namespace korva::recorder
