@@ -111,10 +111,12 @@ def test_a_browsers_messages_are_capped_and_checked(world):
         while ws.receive(5) is not None:
             pass
         assert ws.close_code == code, (text, ws.close_code)
-    # A flood of messages closes the socket too.
+    # A flood of messages closes the socket too: more than the burst of 40 at
+    # once (and no more than the server reads at once, so that its close
+    # reaches the test before the connection is reset for unread data).
     ws = WebSocket(server.port, "/live")
     hello(ws)
-    for _ in range(200):
+    for _ in range(60):
         ws.send_json({"type": "record", "on": False})
     while ws.receive(5) is not None:
         pass
