@@ -69,8 +69,8 @@ void BM_LiveFrameOfEightInputs(benchmark::State& state) {
   for (auto _ : state) {
     std::vector<Graph::Trace> traces;
     auto envelopes = time_envelopes(run, std::vector<Quantity>(8, volts), 0, run.time(run.size() - 1), graph.columns());
-    for (int c = 0; c < 8; ++c) traces.push_back({QString::number(c), Qt::blue, std::move(envelopes[c])});
-    graph.show_traces(traces, 0, seconds, 0, 5, "time (s)", "V");
+    for (int c = 0; c < 8; ++c) traces.push_back({QString::number(c), 0, c, "V", std::move(envelopes[c])});
+    graph.show_traces(traces, "time (s)");
     QPainter painter(&frame);
     graph.render(&painter);
   }

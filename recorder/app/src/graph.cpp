@@ -3,72 +3,233 @@
 #include <QBrush>
 #include <QChart>
 #include <QFont>
+#include <QLegend>
 #include <QMouseEvent>
 #include <QPen>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace korva::recorder {
 
+namespace {
+
+// Okabe and Ito's colours for the colour-blind, darkest first so that the first
+// runs stay apart in grey too; their yellow is left out (it vanishes on a white
+// projected page), their reddish purple kept for the fits.
+const std::array<QColor, 6> kRunColors = {QColor(0, 114, 178),  QColor(213, 94, 0),    QColor(0, 158, 115),
+                                          QColor(0, 0, 0),      QColor(230, 159, 0),   QColor(86, 180, 233)};
+
+// The inputs of one run: solid, dashed, dotted...
+constexpr std::array<Qt::PenStyle, 4> kInputStyles = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+
+// A trace of at most this many points shows each as a marker: a sweep's steps, a
+// slow run's samples.
+constexpr std::size_t kMostMarked = 120;
+
+// Z values among the chart's own: above its plot area's background (0) and below
+// its grid (2) for the band; above the traces (4 and more) for what marks them.
+constexpr qreal kBandZ = 1.5, kMarkZ = 20;
+
+QLocale shown() {
+  QLocale locale;
+  locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return locale;
+}
+
+}  // namespace
+
+QColor Graph::run_color(int run) {
+  return kRunColors[static_cast<std::size_t>(std::max(run, 0)) % kRunColors.size()];
+}
+
+QColor Graph::fit_color() { return {204, 121, 167}; }
+
 Graph::Graph(QWidget* parent)
-    : QChartView(new QChart, parent), x_axis_(new QValueAxis), y_axis_(new QValueAxis) {
+    : QChartView(new QChart, parent), x_axis_(new QValueAxis), y_axes_{new QValueAxis, new QValueAxis} {
   chart()->addAxis(x_axis_, Qt::AlignBottom);
-  chart()->addAxis(y_axis_, Qt::AlignLeft);
+  chart()->addAxis(y_axes_[0], Qt::AlignLeft);
+  chart()->addAxis(y_axes_[1], Qt::AlignRight);
+  y_axes_[1]->hide();
+  // The grid follows the left axis's ticks only: two grids would cross.
+  y_axes_[1]->setGridLineVisible(false);
+  chart()->setLocalizeNumbers(true);
   chart()->legend()->setAlignment(Qt::AlignBottom);
+  // A piece of each trace's line, so that the inputs of a run (one colour, their
+  // own dashes) are told apart in the legend too.
+  chart()->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart()->setMargins(QMargins(4, 4, 4, 4));
   setRenderHint(QPainter::Antialiasing, false);  // thousands of points a frame: crisp and fast
   band_ = new QGraphicsRectItem;
-  band_->setBrush(QColor(30, 120, 220, 40));
+  band_->setBrush(QColor(30, 120, 220, 60));
   band_->setPen(Qt::NoPen);
-  band_->setZValue(-1);
+  band_->setZValue(kBandZ);
   band_->hide();
   chart()->scene()->addItem(band_);
+  for (std::size_t i = 0; i < 2; ++i) {
+    bounds_[i] = new QGraphicsLineItem;
+    bounds_[i]->setPen(QPen(QColor(30, 90, 170), 1.5, Qt::SolidLine));
+    bounds_[i]->setZValue(kMarkZ);
+    bounds_[i]->hide();
+    chart()->scene()->addItem(bounds_[i]);
+    bound_labels_[i] = new QGraphicsSimpleTextItem;
+    bound_labels_[i]->setBrush(QColor(30, 90, 170));
+    bound_labels_[i]->setZValue(kMarkZ);
+    bound_labels_[i]->hide();
+    chart()->scene()->addItem(bound_labels_[i]);
+  }
+  marker_ = new QGraphicsEllipseItem;
+  marker_->setPen(QPen(Qt::black, 1.5));
+  marker_->setBrush(Qt::NoBrush);
+  marker_->setZValue(kMarkZ);
+  marker_->hide();
+  chart()->scene()->addItem(marker_);
   setMouseTracking(true);
+  show_traces({}, {});
 }
 
 std::size_t Graph::columns() const {
   return static_cast<std::size_t>(std::max(50.0, chart()->plotArea().width()));
 }
 
-void Graph::show_traces(const std::vector<Trace>& traces, double x_from, double x_to, double y_from, double y_to,
-                        const QString& x_title, const QString& y_title) {
-  while (series_.size() > traces.size()) {
+void Graph::set_ticks(QValueAxis* axis, const Ticks& ticks) {
+  axis->setRange(ticks.from, ticks.to);
+  axis->setTickType(QValueAxis::TicksDynamic);
+  axis->setTickAnchor(0);
+  axis->setTickInterval(ticks.step);
+  axis->setLabelFormat(QString("%.%1%2").arg(ticks.precision).arg(QChar(ticks.format)));
+}
+
+void Graph::style(std::size_t i) {
+  const Trace& trace = traces_[i];
+  QLineSeries* series = series_[i];
+  QPen pen(trace.fit ? fit_color() : run_color(trace.run));
+  if (trace.fit) {
+    // Wide and see-through: the samples under it still show.
+    QColor color = pen.color();
+    color.setAlpha(170);
+    pen.setColor(color);
+    pen.setWidthF(projector_ ? 6.0 : 3.0);
+  } else {
+    pen.setStyle(kInputStyles[static_cast<std::size_t>(std::max(trace.input, 0)) % kInputStyles.size()]);
+    pen.setWidthF(projector_ ? 4.0 : 1.5);
+  }
+  if (series->pen() != pen) series->setPen(pen);
+  const bool marked = !trace.fit && trace.points.size() <= kMostMarked;
+  if (series->pointsVisible() != marked) series->setPointsVisible(marked);
+  if (marked) series->setMarkerSize(projector_ ? 12 : 7);
+}
+
+void Graph::show_traces(const std::vector<Trace>& traces, const QString& x_title, const QString& y_title) {
+  traces_ = traces;
+  // The units, in the order the traces bring them: the first on the left axis,
+  // the others on the right.
+  QStringList units;
+  for (const Trace& trace : traces_) {
+    if (!trace.axis.isEmpty() && !units.contains(trace.axis)) units << trace.axis;
+  }
+  const auto axis_of = [&](const Trace& trace) { return units.indexOf(trace.axis) > 0 ? 1 : 0; };
+
+  while (series_.size() > traces_.size()) {
     chart()->removeSeries(series_.back());
     delete series_.back();
     series_.pop_back();
+    series_axis_.pop_back();
   }
-  while (series_.size() < traces.size()) {
+  while (series_.size() < traces_.size()) {
     auto* series = new QLineSeries;
     chart()->addSeries(series);
     series->attachAxis(x_axis_);
-    series->attachAxis(y_axis_);
+    series->attachAxis(y_axes_[0]);
     series_.push_back(series);
+    series_axis_.push_back(0);
   }
+  double x_from = INFINITY, x_to = -INFINITY;
+  std::array<double, 2> y_from{INFINITY, INFINITY}, y_to{-INFINITY, -INFINITY};
   QList<QPointF> points;
-  for (std::size_t i = 0; i < traces.size(); ++i) {
-    const Trace& trace = traces[i];
+  for (std::size_t i = 0; i < traces_.size(); ++i) {
+    const Trace& trace = traces_[i];
     QLineSeries* series = series_[i];
+    const int axis = axis_of(trace);
+    if (series_axis_[i] != axis) {
+      series->detachAxis(y_axes_[static_cast<std::size_t>(series_axis_[i])]);
+      series->attachAxis(y_axes_[static_cast<std::size_t>(axis)]);
+      series_axis_[i] = axis;
+    }
     if (series->name() != trace.name) series->setName(trace.name);
-    QPen pen(trace.color);
-    pen.setWidthF(projector_ ? 4.0 : trace.dashed ? 1.5 : 1.0);
-    if (trace.dashed) pen.setStyle(Qt::DashLine);
-    if (series->pen() != pen) series->setPen(pen);
+    style(i);
     points.clear();
     points.reserve(static_cast<qsizetype>(trace.points.size()));
-    for (const Point& p : trace.points) points.append(QPointF(p.x, p.y));
+    for (const Point& p : trace.points) {
+      points.append(QPointF(p.x, p.y));
+      x_from = std::min(x_from, p.x), x_to = std::max(x_to, p.x);
+      auto a = static_cast<std::size_t>(axis);
+      y_from[a] = std::min(y_from[a], p.y), y_to[a] = std::max(y_to[a], p.y);
+    }
     series->replace(points);
   }
-  if (!(x_to > x_from)) x_to = x_from + 1;
-  if (!(y_to > y_from)) y_from -= 0.5, y_to += 0.5;
-  x_axis_->setRange(x_from, x_to);
-  y_axis_->setRange(y_from, y_to);
+  // Nothing drawn yet: a second of counts.
+  if (!std::isfinite(x_from)) x_from = 0, x_to = 1;
+  if (!std::isfinite(y_from[0])) y_from[0] = 0, y_to[0] = 255;
+  x_ticks_ = nice_ticks(x_from, x_to);
+  set_ticks(x_axis_, x_ticks_);
+  for (std::size_t a = 0; a < 2; ++a) {
+    if (!std::isfinite(y_from[a])) continue;
+    y_ticks_[a] = nice_ticks(y_from[a], y_to[a]);
+    set_ticks(y_axes_[a], y_ticks_[a]);
+  }
+  y_axes_[1]->setVisible(units.size() > 1);
+  chart()->setLocale(shown());
   if (x_axis_->titleText() != x_title) x_axis_->setTitleText(x_title);
-  if (y_axis_->titleText() != y_title) y_axis_->setTitleText(y_title);
+  const QString left = units.value(0, y_title), right = units.mid(1).join(", ");
+  if (y_axes_[0]->titleText() != left) y_axes_[0]->setTitleText(left);
+  if (y_axes_[1]->titleText() != right) y_axes_[1]->setTitleText(right);
   place_selection();
+}
+
+QPointF Graph::position_of(double x, double y, int axis) const {
+  const QRectF area = chart()->plotArea();
+  const QValueAxis* y_axis = y_axes_[axis == 1 ? 1 : 0];
+  return {area.left() + (x - x_axis_->min()) / (x_axis_->max() - x_axis_->min()) * area.width(),
+          area.top() + (y_axis->max() - y) / (y_axis->max() - y_axis->min()) * area.height()};
+}
+
+QString Graph::x_reading(double x) const { return x_ticks_.reading(x, shown()); }
+
+QString Graph::y_reading(double y, int axis) const {
+  return y_ticks_[static_cast<std::size_t>(axis == 1 ? 1 : 0)].reading(y, shown());
+}
+
+std::optional<Graph::Nearest> Graph::nearest(QPointF position) const {
+  const QRectF area = chart()->plotArea();
+  if (area.width() <= 0 || area.height() <= 0) return std::nullopt;
+  // Pixels per unit of each axis: the distances are measured as the eye sees them.
+  const double px = area.width() / (x_axis_->max() - x_axis_->min());
+  std::array<double, 2> py{};
+  for (std::size_t a = 0; a < 2; ++a) py[a] = area.height() / (y_axes_[a]->max() - y_axes_[a]->min());
+  const double mouse_x = x_axis_->min() + (position.x() - area.left()) / px;
+  std::optional<Nearest> best;
+  double best_distance = std::numeric_limits<double>::infinity();
+  for (std::size_t i = 0; i < traces_.size(); ++i) {
+    if (traces_[i].fit) continue;
+    const auto a = static_cast<std::size_t>(series_axis_[i]);
+    const double mouse_y = y_axes_[a]->max() - (position.y() - area.top()) / py[a];
+    for (const Point& p : traces_[i].points) {
+      const double dx = (p.x - mouse_x) * px, dy = (p.y - mouse_y) * py[a];
+      const double distance = dx * dx + dy * dy;
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = Nearest{traces_[i].name, p.x, p.y, static_cast<int>(a)};
+      }
+    }
+  }
+  return best;
 }
 
 void Graph::clear_selection() {
   selection_.reset();
   band_->hide();
+  for (std::size_t i = 0; i < 2; ++i) bounds_[i]->hide(), bound_labels_[i]->hide();
   emit selection_changed();
 }
 
@@ -82,7 +243,7 @@ void Graph::set_projector(bool on) {
   projector_ = on;
   QFont font = chart()->font();
   font.setPointSizeF(on ? 20 : 9);
-  for (QValueAxis* axis : {x_axis_, y_axis_}) {
+  for (QValueAxis* axis : {x_axis_, y_axes_[0], y_axes_[1]}) {
     axis->setLabelsFont(font);
     axis->setTitleFont(font);
     QPen grid = axis->gridLinePen();
@@ -90,22 +251,26 @@ void Graph::set_projector(bool on) {
     axis->setGridLinePen(grid);
   }
   chart()->legend()->setFont(font);
-  for (QLineSeries* series : series_) {
-    QPen pen = series->pen();
-    pen.setWidthF(on ? 4.0 : 1.0);
-    series->setPen(pen);
-  }
+  for (QGraphicsSimpleTextItem* label : bound_labels_) label->setFont(font);
+  for (std::size_t i = 0; i < series_.size(); ++i) style(i);
 }
 
 void Graph::place_selection() {
   if (!selection_) return;
-  const QPointF a = chart()->mapToPosition(QPointF(selection_->first, y_axis_->max()));
-  const QPointF b = chart()->mapToPosition(QPointF(selection_->second, y_axis_->min()));
   const QRectF area = chart()->plotArea();
-  band_->setRect(QRectF(QPointF(std::max(a.x(), area.left()), area.top()),
-                        QPointF(std::min(b.x(), area.right()), area.bottom()))
-                     .normalized());
+  const auto x_at = [&](double x) { return std::clamp(position_of(x, 0, 0).x(), area.left(), area.right()); };
+  const std::array<double, 2> edges{x_at(selection_->first), x_at(selection_->second)};
+  band_->setRect(QRectF(QPointF(edges[0], area.top()), QPointF(edges[1], area.bottom())).normalized());
   band_->show();
+  for (std::size_t i = 0; i < 2; ++i) {
+    bounds_[i]->setLine(edges[i], area.top(), edges[i], area.bottom());
+    bounds_[i]->show();
+    bound_labels_[i]->setText(x_reading(i == 0 ? selection_->first : selection_->second));
+    const QRectF text = bound_labels_[i]->boundingRect();
+    // The lower bound's label left of its line, the upper's right of it.
+    bound_labels_[i]->setPos(i == 0 ? edges[i] - text.width() - 3 : edges[i] + 3, area.top() + 2);
+    bound_labels_[i]->show();
+  }
 }
 
 void Graph::mousePressEvent(QMouseEvent* event) {
@@ -118,7 +283,15 @@ void Graph::mousePressEvent(QMouseEvent* event) {
 
 void Graph::mouseMoveEvent(QMouseEvent* event) {
   const QPointF value = chart()->mapToValue(event->position());
-  if (chart()->plotArea().contains(event->position())) emit hovered(value.x(), value.y());
+  if (chart()->plotArea().contains(event->position())) {
+    if (const auto near = nearest(event->position())) {
+      const QPointF at = position_of(near->x, near->y, near->axis);
+      const qreal r = projector_ ? 9 : 5;
+      marker_->setRect(at.x() - r, at.y() - r, 2 * r, 2 * r);
+      marker_->show();
+      emit hovered(near->x, near->y, near->axis, near->trace);
+    }
+  }
   if (drag_from_) {
     selection_ = std::minmax(*drag_from_, value.x());
     place_selection();

@@ -1,17 +1,28 @@
 // The recorder's graph: the runs' traces against time or against each other, the
-// fits drawn over them, a selected range, and a readout of the point under the
+// fits drawn over them, a selected range, and a readout of the sample nearest the
 // mouse. It draws what the window gives it; the data stay in the runs.
+//
+// Each run has a colour of its own (the inputs of one run told apart by the line's
+// dashes), each unit an axis of its own: the first unit on the left, a second on
+// the right. Every axis has nice ticks over whole steps, its labels written as the
+// window's locale writes numbers.
 #pragma once
 
 #include <QChartView>
+#include <QColor>
+#include <QGraphicsEllipseItem>
+#include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
 #include <QString>
 #include <QValueAxis>
+#include <array>
 #include <optional>
 #include <vector>
 
 #include "korva/recorder/envelope.h"
+#include "korva/recorder/ticks.h"
 
 namespace korva::recorder {
 
@@ -23,15 +34,24 @@ class Graph : public QChartView {
   Q_DISABLE_COPY_MOVE(Graph)
 
   struct Trace {
-    QString name;
-    QColor color;
+    QString name;         // the legend's: the run and the input
+    int run = 0;          // the run's place in the session: its colour
+    int input = 0;        // the input's place within its run: its line's dashes
+    QString axis;         // the unit the trace is read in: traces of one unit share an axis
     std::vector<Point> points;
-    bool dashed = false;  // a fit
+    bool fit = false;     // a fit, drawn so that the data still show through it
   };
 
-  // Draws these traces in these ranges; the axes get these titles.
-  void show_traces(const std::vector<Trace>& traces, double x_from, double x_to, double y_from, double y_to,
-                   const QString& x_title, const QString& y_title);
+  // The colour of the run at place `run`: a palette told apart on a projector, by
+  // the colour-blind, and printed in grey; it repeats after its last colour.
+  static QColor run_color(int run);
+  // The colour fits are drawn in.
+  static QColor fit_color();
+
+  // Draws these traces. The x axis, and a y axis per unit (two at most: a third
+  // unit shares the right one), span the traces, widened to whole ticks. With no
+  // trace the left axis is titled `y_title`.
+  void show_traces(const std::vector<Trace>& traces, const QString& x_title, const QString& y_title = {});
 
   // The width of the plot area in pixels: how many columns an envelope needs.
   std::size_t columns() const;
@@ -41,13 +61,33 @@ class Graph : public QChartView {
   void clear_selection();
   void select(double from, double to);
 
+  // The ticks of the x axis and of the left (0) and right (1) y axes.
+  const Ticks& x_ticks() const { return x_ticks_; }
+  const Ticks& y_ticks(int axis) const { return y_ticks_[static_cast<std::size_t>(axis)]; }
+  QValueAxis* y_axis(int axis) const { return y_axes_[static_cast<std::size_t>(axis)]; }
+  // A value of the x axis, or of a y axis, written as a reading off the graph:
+  // one digit finer than its ticks, in the window's locale.
+  QString x_reading(double x) const;
+  QString y_reading(double y, int axis) const;
+
+  // The sample nearest to a point of the widget (in pixels, over every trace but
+  // the fits), or nothing where no trace is drawn.
+  struct Nearest {
+    QString trace;
+    double x, y;
+    int axis;
+  };
+  std::optional<Nearest> nearest(QPointF position) const;
+  // Where a value of the x axis and of a y axis lies in the widget, in pixels.
+  QPointF position_of(double x, double y, int axis) const;
+
   // Large fonts and thick lines for a projector.
   void set_projector(bool on);
 
  signals:
   void selection_changed();
-  // The point under the mouse, in the axes' units.
-  void hovered(double x, double y);
+  // The sample nearest the mouse, in the axes' units, and the trace it belongs to.
+  void hovered(double x, double y, int axis, const QString& trace);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -57,11 +97,20 @@ class Graph : public QChartView {
 
  private:
   void place_selection();
+  void style(std::size_t i);
+  static void set_ticks(QValueAxis* axis, const Ticks& ticks);
 
   QValueAxis* x_axis_;
-  QValueAxis* y_axis_;
+  std::array<QValueAxis*, 2> y_axes_;
+  Ticks x_ticks_;
+  std::array<Ticks, 2> y_ticks_;
   std::vector<QLineSeries*> series_;
+  std::vector<int> series_axis_;  // the y axis each series is attached to
+  std::vector<Trace> traces_;     // what is drawn, for the readout
   QGraphicsRectItem* band_;
+  std::array<QGraphicsLineItem*, 2> bounds_;
+  std::array<QGraphicsSimpleTextItem*, 2> bound_labels_;
+  QGraphicsEllipseItem* marker_;
   std::optional<double> drag_from_;
   std::optional<std::pair<double, double>> selection_;
   bool projector_ = false;

@@ -46,11 +46,6 @@ constexpr std::uint16_t kPort = 888;
 constexpr std::size_t kMostTraces = 256;
 constexpr int kOut1 = kInputCount, kOut2 = kInputCount + 1;
 
-// One colour per signal, told apart on a projector too.
-const std::array<QColor, kSignalCount> kColors = {
-    QColor(214, 39, 40),  QColor(255, 127, 14), QColor(44, 160, 44),  QColor(31, 119, 180), QColor(148, 103, 189),
-    QColor(140, 86, 75),  QColor(227, 119, 194), QColor(23, 190, 207), QColor(80, 80, 80),    QColor(188, 189, 34)};
-
 // A signal's name as a window text.
 QString signal_text(int signal) {
   const std::string_view name = signal_name(signal);
@@ -89,6 +84,12 @@ QLocale shown() {
 }
 
 QString number(double value, int digits = 4) { return shown().toString(value, 'g', digits); }
+
+// A unit as the window writes it, "counts" in the window's language.
+QString unit_text(const Quantity& quantity) {
+  return quantity.unit == Unit::Counts ? QCoreApplication::translate("korva::recorder::RecorderWindow", "counts")
+                                       : QString::fromStdString(quantity.symbol());
+}
 
 QString value_text(const Quantity& quantity, int count) {
   switch (quantity.unit) {
@@ -159,14 +160,15 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   retitle();
   resize(1200, 760);
 
-  connect(graph_, &Graph::hovered, this, [this](double x, double y) {
-    readout_->setText(mode_->currentIndex() == static_cast<int>(Mode::Xy)
-                          ? tr("x = %1, y = %2").arg(number(x, 5), number(y, 5))
-                          : tr("t = %1 s, value = %2").arg(number(x, 6), number(y, 5)));
+  connect(graph_, &Graph::hovered, this, [this](double x, double y, int axis, const QString& trace) {
+    const QString at = graph_->x_reading(x), value = graph_->y_reading(y, axis);
+    readout_->setText(trace + ": " + (mode_->currentIndex() == static_cast<int>(Mode::Xy)
+                                          ? tr("x = %1, y = %2").arg(at, value)
+                                          : tr("t = %1 s, value = %2").arg(at, value)));
   });
   connect(graph_, &Graph::selection_changed, this, [this] {
     const auto range = graph_->selection();
-    statusBar()->showMessage(range ? tr("Selected %1 to %2").arg(number(range->first, 6), number(range->second, 6))
+    statusBar()->showMessage(range ? tr("Selected %1 to %2").arg(graph_->x_reading(range->first), graph_->x_reading(range->second))
                                    : tr("No range selected: the analysis takes the whole run"));
   });
   frame_.setInterval(33);
@@ -847,17 +849,7 @@ const Run* RecorderWindow::analysed_run() const {
 void RecorderWindow::redraw() {
   std::vector<Graph::Trace> traces;
   const bool xy = mode_->currentIndex() == static_cast<int>(Mode::Xy);
-  double x_from = INFINITY, x_to = -INFINITY, y_from = INFINITY, y_to = -INFINITY;
-  const auto widen = [&](const std::vector<Point>& points) {
-    for (const Point& p : points) {
-      x_from = std::min(x_from, p.x), x_to = std::max(x_to, p.x);
-      y_from = std::min(y_from, p.y), y_to = std::max(y_to, p.y);
-    }
-  };
-  QStringList units;
-  const auto unit_of = [&](int signal) {
-    return signal < kInputCount ? QString::fromStdString(shown_as(experiment_.setup(), signal).symbol()) : tr("counts");
-  };
+  const auto unit_of = [&](int signal) { return unit_text(shown_as(experiment_.setup(), signal)); };
   const auto quantity_of = [&](int signal) { return shown_as(experiment_.setup(), signal); };
   const std::size_t columns = graph_->columns();
   const int x = x_signal_->currentIndex(), y = y_signal_->currentIndex();
@@ -870,13 +862,13 @@ void RecorderWindow::redraw() {
   };
   // The latest runs' traces, kMostTraces at most: a chart makes thousands of lines
   // in seconds, and shows nothing in them (a session of 10,000 runs).
-  std::vector<const Run*> drawn;
+  std::vector<std::size_t> drawn;  // the runs' places
   std::size_t wanted = 0, shown_traces = 0;
   for (std::size_t r = experiment_.size(); r-- > 0;) {
     const Run* run = &experiment_[r];
     const std::size_t n = traces_of(*run);
     if (n > 0 && wanted == shown_traces && shown_traces + n <= kMostTraces) {
-      drawn.insert(drawn.begin(), run);
+      drawn.insert(drawn.begin(), r);
       shown_traces += n;
     }
     wanted += n;
@@ -886,15 +878,14 @@ void RecorderWindow::redraw() {
         tr("The graph shows the last %1 of %2 traces: untick runs to choose which.").arg(shown_traces).arg(wanted));
   }
   traces_wanted_ = wanted;
-  for (const Run* drawn_run : drawn) {
-    const Run& run = *drawn_run;
+  for (const std::size_t r : drawn) {
+    const Run& run = experiment_[r];
     const QString run_name = QString::fromStdString(run.name());
+    const int place = static_cast<int>(r);
     if (xy) {
       const int xc = run.column_of(x), yc = run.column_of(y);
-      Graph::Trace trace{run_name, kColors[static_cast<std::size_t>(y)],
-                         xy_points(run, xc, quantity_of(x), yc, quantity_of(y), 4 * columns)};
-      widen(trace.points);
-      traces.push_back(std::move(trace));
+      traces.push_back({run_name, place, 0, signal_text(y) + " (" + unit_of(y) + ")",
+                        xy_points(run, xc, quantity_of(x), yc, quantity_of(y), 4 * columns)});
       continue;
     }
     double from = run.time(0), to = run.time(run.size() - 1);
@@ -902,28 +893,16 @@ void RecorderWindow::redraw() {
     std::vector<Quantity> quantities;
     for (const int signal : run.signal_ids()) quantities.push_back(quantity_of(signal));
     auto envelopes = time_envelopes(run, quantities, from, to, columns);
-    for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
+    for (std::size_t c = 0, input = 0; c < run.signal_ids().size(); ++c) {
       const int signal = run.signal_ids()[c];
       if (signal >= kInputCount) continue;
-      Graph::Trace trace{run_name + ": " + signal_text(signal) + " (" + unit_of(signal) + ")",
-                         kColors[static_cast<std::size_t>(signal)], std::move(envelopes[c])};
-      if (!units.contains(unit_of(signal))) units << unit_of(signal);
-      widen(trace.points);
-      traces.push_back(std::move(trace));
+      traces.push_back({run_name + ": " + signal_text(signal) + " (" + unit_of(signal) + ")", place,
+                        static_cast<int>(input++), unit_of(signal), std::move(envelopes[c])});
     }
   }
-  for (const Graph::Trace& fit : fits_) {
-    traces.push_back(fit);
-    widen(fit.points);
-  }
-  if (!std::isfinite(x_from)) x_from = 0, x_to = 1, y_from = 0, y_to = 255;
-  const double margin = (y_to - y_from) * 0.05;
-  if (xy) {
-    graph_->show_traces(traces, x_from, x_to, y_from - margin, y_to + margin,
-                        signal_text(x) + " (" + unit_of(x) + ")", signal_text(y) + " (" + unit_of(y) + ")");
-  } else {
-    graph_->show_traces(traces, x_from, x_to, y_from - margin, y_to + margin, tr("time (s)"), units.join(", "));
-  }
+  traces.insert(traces.end(), fits_.begin(), fits_.end());
+  graph_->show_traces(traces, xy ? signal_text(x) + " (" + unit_of(x) + ")" : tr("time (s)"),
+                      xy ? signal_text(y) + " (" + unit_of(y) + ")" : QString());
 }
 
 void RecorderWindow::refresh_run_list() {
@@ -935,7 +914,7 @@ void RecorderWindow::refresh_run_list() {
     auto* item = new QListWidgetItem(QString::fromStdString(run.name()), run_list_);
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
     item->setCheckState(run.hidden() ? Qt::Unchecked : Qt::Checked);
-    item->setForeground(QBrush(kColors[static_cast<std::size_t>(run.signal_ids().front())]));
+    item->setForeground(QBrush(Graph::run_color(run_list_->count() - 1)));
   }
   run_list_->setCurrentRow(current >= 0 && current < run_list_->count() ? current : run_list_->count() - 1);
   changed_ = true;
@@ -979,6 +958,16 @@ static std::optional<Analysed> analysed_series(const Run* run, int signal, bool 
 
 QString RecorderWindow::analysis_text() const { return analysis_; }
 
+QString RecorderWindow::fit_axis() const {
+  // The axis of the fitted signal's traces: its unit against time, the y signal's
+  // title in the XY graph.
+  if (mode_->currentIndex() == static_cast<int>(Mode::Xy)) {
+    const int y = y_signal_->currentIndex();
+    return signal_text(y) + " (" + unit_text(shown_as(experiment_.setup(), y)) + ")";
+  }
+  return unit_text(shown_as(experiment_.setup(), analysed_->currentIndex()));
+}
+
 void RecorderWindow::analyse_statistics() {
   const auto a = analysed_series(analysed_run(), analysed_->currentIndex(), mode_->currentIndex() == 1,
                                  x_signal_->currentIndex(), experiment_.setup(), graph_->selection());
@@ -1005,7 +994,7 @@ void RecorderWindow::analyse_line() {
   }
   const auto [lo, hi] = std::minmax_element(a->series.x.begin(), a->series.x.end());
   fitted_line_ = fit;
-  fits_.push_back({tr("line fit"), Qt::black, {{*lo, fit->value(*lo)}, {*hi, fit->value(*hi)}}, true});
+  fits_.push_back({tr("line fit"), 0, 0, fit_axis(), {{*lo, fit->value(*lo)}, {*hi, fit->value(*hi)}}, true});
   analysis_ = tr("%1: slope %2, intercept %3, R\u00b2 = %4")
                   .arg(a->what, number(fit->slope, 6), number(fit->intercept, 6), number(fit->r2, 5));
   results_->setText(analysis_);
@@ -1028,7 +1017,7 @@ void RecorderWindow::analyse_exponential() {
     curve.push_back({x, fit->value(x)});
   }
   fitted_exponential_ = fit;
-  fits_.push_back({tr("exponential fit"), Qt::black, std::move(curve), true});
+  fits_.push_back({tr("exponential fit"), 0, 0, fit_axis(), std::move(curve), true});
   analysis_ = tr("%1: time constant %2 s, towards %3, R\u00b2 = %4")
                   .arg(a->what, number(fit->tau, 5), number(fit->asymptote, 5), number(fit->r2, 5));
   results_->setText(analysis_);

@@ -133,6 +133,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void tell(const QString& what);
   bool ask_to_save();
   const Run* analysed_run() const;
+  // The y axis a fit is drawn against: the fitted signal's.
+  QString fit_axis() const;
   void show_help(Mode mode);
 
   Experiment experiment_{journal_folder()};  // the set-up and the runs

@@ -18,6 +18,8 @@
 #include <QListWidget>
 #include <QStatusBar>
 #include <QLineEdit>
+#include <QLineSeries>
+#include <QValueAxis>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -818,6 +820,190 @@ TEST_F(RecorderTest, TheProjectorModeAndTheHelpPages) {
     ASSERT_FALSE(browsers.isEmpty());
     EXPECT_GT(browsers.back()->toPlainText().size(), 200);
   }
+}
+
+// The graph's series, in the order of its traces.
+std::vector<QLineSeries*> series_of(Graph& graph) {
+  std::vector<QLineSeries*> all;
+  for (QAbstractSeries* series : graph.chart()->series()) all.push_back(qobject_cast<QLineSeries*>(series));
+  return all;
+}
+
+// Two runs of the same input overlaid are two colours, the same in the run list,
+// and a fit is drawn in a colour of its own that the samples show through.
+TEST_F(RecorderTest, EachRunHasAColourOfItsOwnAndAFitDoesNotHideTheData) {
+  board().set_waveform(SimInput::V, {sim::WaveKind::Ramp, 1.0, 100.0});
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(200);
+  find<QDoubleSpinBox>("seconds")->setValue(0.5);
+  record();
+  record();
+  QTest::qWait(100);  // a frame draws the runs
+  auto series = series_of(window().graph());
+  ASSERT_EQ(series.size(), 2u);
+  const QColor first = series[0]->pen().color(), second = series[1]->pen().color();
+  EXPECT_NE(first, second);
+  // Told apart in grey too.
+  EXPECT_GT(std::abs(qGray(first.rgb()) - qGray(second.rgb())), 30);
+  const auto* list = find<QListWidget>("runs");
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->foreground().color(), first);
+  EXPECT_EQ(list->item(1)->foreground().color(), second);
+  // Both colours are on the screen.
+  const QImage shot = window().graph().grab().toImage();
+  const auto has = [&](QColor color) {
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        if (shot.pixelColor(x, y) == color) return true;
+      }
+    }
+    return false;
+  };
+  EXPECT_TRUE(has(first));
+  EXPECT_TRUE(has(second));
+  window().set_analysed_signal(3);
+  window().analyse_line();
+  QTest::qWait(100);
+  series = series_of(window().graph());
+  ASSERT_EQ(series.size(), 3u);
+  const QPen fit = series[2]->pen();
+  EXPECT_NE(fit.color().rgb(), QColor(Qt::black).rgb());
+  EXPECT_NE(fit.color().rgb(), first.rgb());
+  EXPECT_LT(fit.color().alpha(), 255);  // the samples show through
+  EXPECT_EQ(fit.style(), Qt::SolidLine);
+}
+
+// The selected range is a shaded band with its bounds, above the plot's
+// background: its pixels are tinted where those beside it are not.
+TEST_F(RecorderTest, TheSelectionIsDrawnAsABandWithItsBounds) {
+  board().set_input(SimInput::V, 10);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(100);
+  find<QDoubleSpinBox>("seconds")->setValue(2);
+  record();
+  QTest::qWait(100);
+  Graph& graph = window().graph();
+  graph.select(0.5, 1.0);
+  QApplication::processEvents();
+  const QImage shot = graph.grab().toImage();
+  const QRectF area = graph.chart()->plotArea();
+  // Between two grid lines, well above the flat trace.
+  const int y = static_cast<int>(area.top() + area.height() * 0.3);
+  const int inside = static_cast<int>(graph.position_of(0.6, 0, 0).x());
+  const int outside = static_cast<int>(graph.position_of(1.6, 0, 0).x());
+  const QColor in = shot.pixelColor(inside, y), out = shot.pixelColor(outside, y);
+  EXPECT_NE(in, out) << "the band is not drawn";
+  EXPECT_GT(in.blue() - in.red(), 20) << in.name().toStdString();
+  // Its bounds: a line at each, labelled with its value.
+  const int edge = static_cast<int>(std::lround(graph.position_of(1.0, 0, 0).x()));
+  bool line = false;
+  for (int x = edge - 1; x <= edge + 1; ++x) line = line || shot.pixelColor(x, y).blue() < in.blue() - 40;
+  EXPECT_TRUE(line) << "no line at the upper bound";
+  EXPECT_EQ(window().statusBar()->currentMessage(), "Selected 0.50 to 1.00");
+}
+
+// Every axis has ticks of 1, 2 or 5 times a power of ten over whole steps; a
+// second unit gets an axis of its own on the right; the labels and readings
+// are written with the window's locale's decimal separator.
+TEST_F(RecorderTest, TheAxesHaveNiceTicksAndAnAxisPerUnit) {
+  board().set_waveform(SimInput::V, {sim::WaveKind::Ramp, 1.0, 250.0});
+  board().set_input(SimInput::Light, 200);
+  tick_only({"v", "light"});
+  window().set_unit(3, Quantity::of(Unit::Volts));
+  find<QDoubleSpinBox>("rate")->setValue(100);
+  find<QDoubleSpinBox>("seconds")->setValue(2);
+  record();
+  QTest::qWait(100);
+  Graph& graph = window().graph();
+  const QValueAxis* x = qobject_cast<QValueAxis*>(graph.chart()->axes(Qt::Horizontal).front());
+  EXPECT_EQ(x->min(), 0);
+  EXPECT_EQ(x->max(), 2);
+  EXPECT_EQ(x->tickType(), QValueAxis::TicksDynamic);
+  EXPECT_EQ(x->tickInterval(), 0.5);
+  EXPECT_EQ(x->tickAnchor(), 0);
+  EXPECT_EQ(x->titleText(), "time (s)");
+  // light in counts and v in volts: an axis each, the second on the right.
+  ASSERT_TRUE(graph.y_axis(1)->isVisible());
+  const int volts_axis = graph.y_axis(0)->titleText() == "V" ? 0 : 1;
+  const QValueAxis* volts = graph.y_axis(volts_axis);
+  const QValueAxis* counts = graph.y_axis(1 - volts_axis);
+  EXPECT_EQ(volts->titleText(), "V");
+  EXPECT_EQ(counts->titleText(), "counts");
+  EXPECT_EQ(volts->min(), 0);
+  EXPECT_EQ(volts->max(), 5);
+  EXPECT_EQ(volts->tickInterval(), 1);
+  // The light's counts about 200: whole steps of 1, 2 or 5 times a power of ten.
+  EXPECT_LE(counts->min(), 195);
+  EXPECT_GE(counts->max(), 205);
+  const double step = counts->tickInterval();
+  const double mantissa = step / std::pow(10.0, std::floor(std::log10(step)));
+  EXPECT_TRUE(mantissa == 1 || mantissa == 2 || mantissa == 5) << step;
+  EXPECT_EQ(std::fmod(counts->min(), step), 0);
+  EXPECT_EQ(std::fmod(counts->max(), step), 0);
+  const QValueAxis* right = graph.y_axis(1);
+  const QValueAxis* left = graph.y_axis(0);
+  for (QLineSeries* series : series_of(graph)) {
+    const bool in_volts = series->name().contains("(V)");
+    ASSERT_EQ(series->attachedAxes().size(), 2);
+    EXPECT_EQ(series->attachedAxes().contains(graph.y_axis(volts_axis)), in_volts)
+        << series->name().toStdString();
+  }
+  // One unit again: one axis.
+  window().set_unit(3, Quantity::of(Unit::Counts));
+  QTest::qWait(100);
+  EXPECT_FALSE(right->isVisible());
+  EXPECT_EQ(left->min(), 0);
+  EXPECT_EQ(left->max(), 300);
+  EXPECT_EQ(left->tickInterval(), 50);
+}
+
+// Ticks and readings in German have a decimal comma, the y axis's title is German.
+TEST_F(RecorderTest, TheGraphWritesNumbersInTheWindowsLanguage) {
+  QTranslator translator;
+  ASSERT_TRUE(translator.load(QLocale("de"), "recorder", "_", ":/i18n"));
+  QApplication::installTranslator(&translator);
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  {
+    RecorderWindow german;
+    german.show();
+    german.set_mode(RecorderWindow::Mode::Xy);
+    QTest::qWait(100);
+    const Graph& graph = german.graph();
+    EXPECT_EQ(graph.chart()->locale().decimalPoint(), ",");
+    EXPECT_TRUE(graph.chart()->localizeNumbers());
+    EXPECT_EQ(graph.x_reading(0.25), "0,25");
+    EXPECT_EQ(graph.y_axis(0)->titleText(), QString::fromUtf8("v (Zählwerte)"));
+    EXPECT_EQ(graph.chart()->axes(Qt::Horizontal).front()->titleText(), QString::fromUtf8("out1 (Zählwerte)"));
+  }
+  QLocale::setDefault(QLocale::c());
+  QApplication::removeTranslator(&translator);
+}
+
+// The readout under the graph gives the sample nearest the mouse, of the trace
+// nearest it, not the mouse's place; a sparse run shows its samples as points.
+TEST_F(RecorderTest, TheReadoutSnapsToTheNearestSample) {
+  board().set_input(SimInput::V, 77);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(10);
+  find<QDoubleSpinBox>("seconds")->setValue(1);
+  record();
+  QTest::qWait(100);
+  Graph& graph = window().graph();
+  const auto series = series_of(graph);
+  ASSERT_EQ(series.size(), 1u);
+  EXPECT_TRUE(series[0]->pointsVisible());
+  const recorder::Run& run = window().runs()[0];
+  ASSERT_GE(run.size(), 5u);
+  const double t3 = run.time(3), t4 = run.time(4);
+  // A third of the way from sample 3 to sample 4, well above the trace.
+  const QPointF mouse = graph.position_of(t3 + (t4 - t3) / 3, 80, 0);
+  QMouseEvent move(QEvent::MouseMove, mouse, graph.viewport()->mapToGlobal(mouse), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(graph.viewport(), &move);
+  EXPECT_EQ(find<QLabel>("readout")->text(),
+            QString("Run 1: v (counts): t = %1 s, value = 77.0").arg(graph.x_reading(t3)))
+      << find<QLabel>("readout")->text().toStdString();
+  EXPECT_EQ(graph.x_reading(t3), QString::number(t3, 'f', 2));
 }
 
 }  // namespace
