@@ -194,8 +194,12 @@ void Sharer::stop(double timeout_s) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
+  // The library's thread ends once the DISCONNECT is out, so that the broker
+  // takes the end as clean and keeps its last will to itself; cancelling the
+  // thread could close the socket first, and the broker would say "offline"
+  // a second time.
   mosquitto_disconnect(mosq_);
-  mosquitto_loop_stop(mosq_, true);
+  mosquitto_loop_stop(mosq_, false);
   connected_ = false;
 }
 

@@ -60,6 +60,9 @@ def test_a_killed_pc_is_told_offline_by_its_last_will_and_a_stopped_one_says_so(
     assert stopped.process.returncode == 0
     assert teacher.read(10, until=lambda _: statuses(teacher, "pc01")[-1:] == ["offline"] and
                         statuses(teacher, "pc02")[-1:] == ["offline"])
+    # A stop is a clean end: the sharer's own "offline", and not its last will too.
+    teacher.read(1)
+    assert statuses(teacher, "pc02") == ["online", "offline"]
     # Retained: a teacher who comes later still reads it.
     later = world.subscriber(broker, "teacher", logins["teacher"], "korvalab/v1/+/+/status")
     assert later.read(5, until=lambda m: len(m) == 2)
