@@ -36,11 +36,11 @@ const TEXTS = {
   fr: {
     title: "Carte Korvalab", connecting: "Connexion…", live: "En direct", closed: "Déconnecté, nouvel essai…",
     refused: "Refusé : ouvrez l’adresse avec son code de vue", large: "Grand", inputs: "Entrées",
-    graph: "Graphe", input: "Entrée", value: "Valeur", unit: "Unité", count: "Pas", graph_title: "Graphe en direct",
+    graph: "Graphe", input: "Entrée", value: "Valeur", unit: "Unité", count: "Points", graph_title: "Graphe en direct",
     recording: "Enregistrement", start: "Démarrer l’enregistrement", stop: "Arrêter l’enregistrement",
     csv: "Télécharger en CSV", xlsx: "Télécharger en .xlsx", outputs: "Sorties", control_code: "Code de commande",
     unlock: "Déverrouiller", granted: "Sorties déverrouillées", denied: "Code de commande erroné",
-    locked: "Les sorties demandent le code de commande", set: "Régler", counts: "pas", volts: "V", ohms: "Ω",
+    locked: "Les sorties demandent le code de commande", set: "Régler", counts: "points", volts: "V", ohms: "Ω",
     not_read: "non lue", board_error: "La carte : ", recorded: "{samples} mesures, {seconds} s",
     recording_on: "Enregistrement : {samples} mesures, {seconds} s",
     missed: "mesures manquées : {missed}", seconds: "secondes",
