@@ -5,40 +5,43 @@
 namespace korva::recorder {
 
 Acquisition::Acquisition(capture::Settings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)) {
-  capture_.emplace(settings_);  // checks the settings now, on the window's thread
-  capture_->stop_when(&stop_);
+    : QObject(parent), settings_(std::move(settings)), session_(std::make_unique<capture::Session>(settings_)) {
+  session_->add(*this);
 }
 
-Acquisition::~Acquisition() {
-  stop_ = true;
-  if (thread_.joinable()) thread_.join();
-}
+// The session first, while this listener is whole.
+Acquisition::~Acquisition() { session_.reset(); }
 
 void Acquisition::start() {
   running_ = true;
-  thread_ = std::thread([this] { work(); });
+  session_->start();
 }
 
-void Acquisition::stop() { stop_ = true; }
+void Acquisition::stop() { session_->stop(); }
 
-void Acquisition::work() {
+void Acquisition::block(const capture::Block& block) {
+  const std::lock_guard lock(mutex_);
+  times_.insert(times_.end(), block.t.begin(), block.t.end());
+  counts_.insert(counts_.end(), block.counts.begin(), block.counts.end());
+  missed_waiting_ += block.missed;
+  no_answer_waiting_ = no_answer_waiting_ || block.no_answer;
+}
+
+void Acquisition::ended(const capture::Summary&, const std::exception_ptr& failure) {
   QString error;
-  try {
-    capture_->run([this](const capture::Block& block) {
-      const std::lock_guard lock(mutex_);
-      times_.insert(times_.end(), block.t.begin(), block.t.end());
-      counts_.insert(counts_.end(), block.counts.begin(), block.counts.end());
-      missed_waiting_ += block.missed;
-      no_answer_waiting_ = no_answer_waiting_ || block.no_answer;
-    });
-  } catch (const std::exception& e) {
-    error = QString::fromUtf8(e.what());
+  if (failure) {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
+    } catch (...) {
+      error = QStringLiteral("the capture failed");
+    }
   }
+  // To the window's thread; dropped if this is gone by then.
   QMetaObject::invokeMethod(
       this,
       [this, error] {
-        if (thread_.joinable()) thread_.join();
         running_ = false;
         emit finished(error);
       },

@@ -1,29 +1,30 @@
-// A recording in progress: the capture runs on a thread of its own, through the
-// capture library, and hands its blocks to the window's thread, which takes them
-// into the run at each frame. The window never waits for the bus.
+// A recording in progress: a capture session of the capture library, on its own
+// thread, whose blocks this listener hands to the window's thread, which takes
+// them into the run at each frame. The window never waits for the bus.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
-#include <optional>
-#include <thread>
 #include <vector>
 
 #include "korva/capture/capture.h"
+#include "korva/capture/session.h"
 #include "korva/recorder/run.h"
 
 namespace korva::recorder {
 
-class Acquisition : public QObject {
+class Acquisition : public QObject, private capture::Listener {
   Q_OBJECT
 
  public:
   // The samples of `settings` go into the run; the run's columns are the
   // capture's inputs, in that order.
+  // The settings are checked now, on the window's thread (RuntimeError 5, 380).
   explicit Acquisition(capture::Settings settings, QObject* parent = nullptr);
+  // Stops the session and waits for its thread.
   ~Acquisition() override;
   Q_DISABLE_COPY_MOVE(Acquisition)
 
@@ -46,12 +47,12 @@ class Acquisition : public QObject {
   void finished(const QString& error);
 
  private:
-  void work();
+  // On the session's thread.
+  void block(const capture::Block& block) override;
+  void ended(const capture::Summary& summary, const std::exception_ptr& error) override;
 
   capture::Settings settings_;
-  std::optional<capture::Capture> capture_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
+  std::unique_ptr<capture::Session> session_;
   bool running_ = false;
 
   std::mutex mutex_;  // guards the three below
