@@ -186,64 +186,73 @@ void run_capture(const Settings& s, const std::atomic<bool>& stop, const Emit& l
     return true;
   };
 
-  while (!done && !stopped()) {
-    // Gather one read's worth of samples.
-    std::size_t n = 0;
-    bool answered = true;
-    if (held) {
-      n = per_block;
-      if (s.count && (!trigger || trigger->triggered())) {
-        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *s.count - summary.samples));
+  // A read that fails ends the capture with its error, after the samples taken
+  // before it are handed on.
+  try {
+    while (!done && !stopped()) {
+      // Gather one read's worth of samples.
+      std::size_t n = 0;
+      bool answered = true;
+      if (held) {
+        n = per_block;
+        if (s.count && (!trigger || trigger->triggered())) {
+          n = static_cast<std::size_t>(std::min<std::uint64_t>(n, *s.count - summary.samples));
+        }
+        bool gap = false;
+        answered = sampler.read_held(n, read_t.data(), read_counts.data(), gap);
+        gap_pending = gap_pending || gap;
+        for (std::size_t i = 0; i < n; ++i) read_points[i] = i;
+      } else {
+        // The next grid point, waited for in slices so that a stop is seen.
+        const auto due = start + static_cast<std::int64_t>(static_cast<double>(k) * period_ns);
+        if (!sleep_unless_stopped(due, stop)) break;
+        // A grid point whose time slot is over when its sample could be taken is
+        // missed, and so is every one after it that has passed too.
+        const auto late = static_cast<double>(now_ns() - start) - static_cast<double>(k) * period_ns;
+        if (late >= period_ns) {
+          const auto skip = static_cast<std::uint64_t>(late / period_ns);
+          k += skip;
+          summary.missed += skip;
+          missed_pending += skip;
+        }
+        answered = sampler.read_one(read_t.data(), read_counts.data());
+        read_points[0] = k;
+        ++k;
+        n = 1;
       }
-      bool gap = false;
-      answered = sampler.read_held(n, read_t.data(), read_counts.data(), gap);
-      gap_pending = gap_pending || gap;
-      for (std::size_t i = 0; i < n; ++i) read_points[i] = i;
-    } else {
-      // The next grid point, waited for in slices so that a stop is seen.
-      const auto due = start + static_cast<std::int64_t>(static_cast<double>(k) * period_ns);
-      if (!sleep_unless_stopped(due, stop)) break;
-      // A grid point whose time slot is over when its sample could be taken is
-      // missed, and so is every one after it that has passed too.
-      const auto late = static_cast<double>(now_ns() - start) - static_cast<double>(k) * period_ns;
-      if (late >= period_ns) {
-        const auto skip = static_cast<std::uint64_t>(late / period_ns);
-        k += skip;
-        summary.missed += skip;
-        missed_pending += skip;
-      }
-      answered = sampler.read_one(read_t.data(), read_counts.data());
-      read_points[0] = k;
-      ++k;
-      n = 1;
-    }
-    if (!answered) no_answer_pending = true;
+      if (!answered) no_answer_pending = true;
 
-    std::size_t from = 0;
-    if (trigger && !trigger->triggered()) {
-      const auto at = trigger->check(read_counts.data(), read_t.data(), read_points.data(), n);
-      if (!at) {
-        const double waited = static_cast<double>(read_t[n - 1] - start) * 1e-9;
-        if (s.trigger->timeout_s > 0.0 && waited >= s.trigger->timeout_s) {
-          summary.timed_out = true;
+      std::size_t from = 0;
+      if (trigger && !trigger->triggered()) {
+        const auto at = trigger->check(read_counts.data(), read_t.data(), read_points.data(), n);
+        if (!at) {
+          const double waited = static_cast<double>(read_t[n - 1] - start) * 1e-9;
+          if (s.trigger->timeout_s > 0.0 && waited >= s.trigger->timeout_s) {
+            summary.timed_out = true;
+            done = true;
+          }
+          continue;
+        }
+        // The trigger sample is time 0; the ring's samples come before it.
+        summary.triggered = true;
+        from = *at;
+        origin = read_t[from];
+        origin_point = read_points[from];
+        have_origin = true;
+        trigger->flush(
+            [&](std::int64_t t, std::uint64_t point, const std::uint8_t* counts) { keep(t, point, counts); });
+      }
+      for (std::size_t i = from; i < n && !done; ++i) {
+        if (!keep(read_t[i], read_points[i], read_counts.data() + i * width) ||
+            (s.count && summary.samples >= *s.count)) {
           done = true;
         }
-        continue;
       }
-      // The trigger sample is time 0; the ring's samples come before it.
-      summary.triggered = true;
-      from = *at;
-      origin = read_t[from];
-      origin_point = read_points[from];
-      have_origin = true;
-      trigger->flush([&](std::int64_t t, std::uint64_t point, const std::uint8_t* counts) { keep(t, point, counts); });
+      if (filled >= per_block) deliver();
     }
-    for (std::size_t i = from; i < n && !done; ++i) {
-      if (!keep(read_t[i], read_points[i], read_counts.data() + i * width) || (s.count && summary.samples >= *s.count)) {
-        done = true;
-      }
-    }
-    if (filled >= per_block) deliver();
+  } catch (...) {
+    deliver();
+    throw;
   }
   deliver();
   summary.stopped = stopped() && !done;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,28 @@ TEST_F(OnAnAdapter, AChipThatDoesNotAnswerIsFlaggedAndReadsAsNoData) {
   const Captured got = capture_all(s);
   EXPECT_TRUE(got.summary.no_answer);
   EXPECT_EQ(got.counts, std::vector<std::uint8_t>(20, 255));
+}
+
+// A transfer the adapter fails (a USB bridge pulled out) ends a paced capture
+// with the adapter's error, after the samples read before it are handed on: a
+// block is not thrown away for the read that failed within it.
+TEST_F(OnAnAdapter, AFailedTransferEndsTheCaptureAfterTheSamplesTakenBeforeIt) {
+  Settings s;
+  s.inputs = {3};
+  s.rate = 1000;
+  s.count = 50;
+  Capture capture(s);
+  take_transfers();
+  korva::i2cdevtest::fail_transfer_after_next(ENODEV);
+  std::vector<std::uint8_t> kept;
+  try {
+    capture.run([&](const Block& b) { kept.insert(kept.end(), b.counts.begin(), b.counts.end()); });
+    ADD_FAILURE() << "no error";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("No such device"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(described_transfers().size(), 2u);
+  EXPECT_EQ(kept, std::vector<std::uint8_t>{99}) << "the sample of the transfer that succeeded";
 }
 
 }  // namespace
