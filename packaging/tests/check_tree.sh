@@ -11,7 +11,10 @@
 #    never a folder of the build or the source tree), with LD_LIBRARY_PATH unset;
 #  - every desktop entry is valid, starts a program of the tree through the
 #    launcher, with the program's name as its window class and an action that
-#    opens it with the board's panel.
+#    opens it with the board's panel; the recorder's takes the file clicked and
+#    names the session files' type, which the tree's MIME package gives
+#    *.korvarec with its icon;
+#  - every link of an installed guide to another guide or a picture finds it.
 set -uo pipefail
 root=$1 prefix=$2 build=$3 source=$4 libdir=$7
 IFS=';' read -ra programs <<<"$5"
@@ -87,9 +90,16 @@ for entry in "$root"/share/applications/*.desktop; do
   if [ "$program" = panel ]; then
     grep -qx 'StartupWMClass=korvasim-panel' "$entry" || bad "$entry: the panel's window class is not korvasim-panel"
   else
-    grep -qx "Exec=$prefix/bin/korvalab --menu $program" "$entry" || bad "$entry: does not open $program through korvalab"
+    # The recorder is handed the session file clicked.
+    file_arg=""
+    if [ "$program" = recorder ]; then
+      file_arg=" %f"
+      grep -qx "MimeType=application/x-korvarec;" "$entry" || bad "$entry: does not open .korvarec files"
+    fi
+    grep -qx "Exec=$prefix/bin/korvalab --menu $program$file_arg" "$entry" ||
+      bad "$entry: does not open $program through korvalab"
     grep -qx "StartupWMClass=$program" "$entry" || bad "$entry: its window class is not $program"
-    grep -qx "Actions=panel;" "$entry" && grep -qx "Exec=$prefix/bin/korvalab --menu --virtual $program" "$entry" ||
+    grep -qx "Actions=panel;" "$entry" && grep -qx "Exec=$prefix/bin/korvalab --menu --virtual $program$file_arg" "$entry" ||
       bad "$entry: no action that opens $program with the board's panel"
   fi
   while IFS= read -r exec_line; do
@@ -103,6 +113,35 @@ for entry in "$root"/share/applications/*.desktop; do
       esac
     done
   done < <(sed -n 's/^Exec=//p' "$entry")
+done
+
+# The session files' type, as the desktop's MIME database is built from the tree.
+mime=$(mktemp -d)
+trap 'rm -rf "$mime"' EXIT
+if [ ! -f "$root/share/mime/packages/korvalab.xml" ]; then
+  bad "share/mime/packages/korvalab.xml is missing"
+elif command -v update-mime-database >/dev/null; then
+  mkdir -p "$mime/packages" && cp "$root/share/mime/packages/korvalab.xml" "$mime/packages/"
+  said=$(update-mime-database "$mime" 2>&1) || bad "update-mime-database: $said"
+  grep -qx 'application/x-korvarec:\*\.korvarec' "$mime/globs" ||
+    bad "the MIME package does not give *.korvarec a type: $(cat "$mime/globs" 2>/dev/null)"
+  grep -qx 'application/x-korvarec:application-x-korvarec' "$mime/icons" || bad "the session files' type has no icon"
+fi
+for size in 16 32 48 64; do
+  [ -f "$root/share/icons/hicolor/${size}x${size}/mimetypes/application-x-korvarec.png" ] ||
+    bad "the session files' icon ${size}x${size} is missing"
+done
+
+# Each guide's links to another guide or a picture, as a reader of the installed
+# folder follows them.
+docs=$root/share/doc/korvalab
+for guide in "$docs"/*.md; do
+  [ -f "$guide" ] || { bad "no guides in $docs"; break; }
+  while IFS= read -r target; do
+    target=${target%%#*}
+    [ -z "$target" ] && continue
+    [ -e "$docs/$target" ] || bad "$(basename "$guide") links to $target, which is not installed"
+  done < <(grep -o '](\([^)]*\))' "$guide" | sed 's/^](//; s/)$//' | grep -v -E '^[a-z]+:|^/|^#')
 done
 
 if [ "$failures" -gt 0 ]; then

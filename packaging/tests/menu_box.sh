@@ -21,6 +21,8 @@ korva_session_start || fail "no X display"
 mkdir -p "$out" "$XDG_CONFIG_HOME/korvalab"
 echo Hardware >"$XDG_CONFIG_HOME/korvalab/board"
 exec_line=$(sed -n 's/^Exec=//p' "$prefix/share/applications/korvalab-$program.desktop" | head -n1)
+# Opened from the menu, not on a file: the desktop drops the field codes (%f).
+exec_line=$(sed -E 's/ %[fFuUdDnNickvm]//g' <<<"$exec_line")
 eval "command=($exec_line)"
 korva_start "${command[@]}"
 pid=$KORVA_PROGRAM_PID

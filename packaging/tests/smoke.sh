@@ -24,6 +24,8 @@ trap korva_session_end EXIT
 entry=$prefix/share/applications/korvalab-$program.desktop
 [ -f "$entry" ] || fail "no desktop entry $entry"
 exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)  # the entry's own, not its action's
+# Opened from the menu, not on a file: the desktop drops the field codes (%f).
+exec_line=$(sed -E 's/ %[fFuUdDnNickvm]//g' <<<"$exec_line")
 eval "command=($exec_line)"
 [ -x "${command[0]}" ] || fail "the entry's command ${command[0]} is not a program"
 trace=
