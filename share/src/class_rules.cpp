@@ -83,6 +83,7 @@ Broker parse_broker(std::string_view text, std::string_view what) {
     if (value == 0 || value > 65535)
       throw BadClassSetting(w + ": the port in '" + shown(text) + "' is not a number from 1 to 65535");
     broker.port = static_cast<std::uint16_t>(value);
+    broker.port_given = true;
   }
   return broker;
 }

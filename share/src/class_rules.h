@@ -36,6 +36,7 @@ inline constexpr std::uint16_t kDefaultPort = 1883;
 struct Broker {
   std::string host;
   std::uint16_t port = kDefaultPort;
+  bool port_given = false;  // else the default: 1883, or TLS's 8883
 };
 // "HOST", "HOST:PORT", "[V6]:PORT"; a host of letters, digits, '.', '-', ':'
 // (IPv6 in brackets). Raises BadClassSetting naming `what` otherwise.

@@ -172,10 +172,7 @@ Connection connection_from(const kt::CommandLine& line, bool status) {
   if (cafile_option) c.cafile = fs::path(*cafile_option);
   else if (lab.cafile) c.cafile = lab.cafile;
   // TLS's own port unless one was given.
-  const std::string broker_text = broker ? *broker : "";
-  if (c.cafile && c.broker.port == kDefaultPort && broker_text.find("]:") == std::string::npos &&
-      (broker_text.empty() || broker_text.find(':') == std::string::npos))
-    c.broker.port = 8883;
+  if (c.cafile && !c.broker.port_given) c.broker.port = 8883;
   auto named = [](const std::optional<std::string>& given, const std::optional<std::string>& lab_value,
                   std::string fallback, const char* what) {
     const std::string name = given ? *given : lab_value ? *lab_value : std::move(fallback);

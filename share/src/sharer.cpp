@@ -49,6 +49,16 @@ Sharer::Sharer(Connection connection, Outbox* outbox) : connection_(std::move(co
   mosquitto_connect_callback_set(mosq_, &Sharer::on_connect);
   mosquitto_disconnect_callback_set(mosq_, &Sharer::on_disconnect);
   mosquitto_publish_callback_set(mosq_, &Sharer::on_publish);
+  mosquitto_log_callback_set(mosq_, &Sharer::on_log);
+}
+
+void Sharer::on_log(mosquitto*, void* self_pointer, int level, const char* text) {
+  // The library's errors (a TLS certificate that does not verify, say), each
+  // said once while it repeats at every retry.
+  auto* self = static_cast<Sharer*>(self_pointer);
+  if ((level & MOSQ_LOG_ERR) == 0 || text == nullptr || self->last_error_ == text) return;
+  self->last_error_ = text;
+  std::fprintf(stderr, "share: %s\n", text);
 }
 
 Sharer::~Sharer() {
@@ -82,6 +92,7 @@ void Sharer::on_connect(mosquitto* mosq, void* self_pointer, int rc) {
     mosquitto_publish(mosq, nullptr, topic.c_str(), 6, "online", 1, true);
   }
   self->told_lost_ = false;
+  self->last_error_.clear();
   self->connected_.store(true, std::memory_order_release);
   std::fprintf(stderr, "share: connected to %s as %s\n", broker_text(self->connection_.broker).c_str(),
                pc_topic(self->connection_.class_name, self->connection_.name).c_str());

@@ -67,6 +67,7 @@ class Sharer {
   static void on_connect(mosquitto*, void* self, int rc);
   static void on_disconnect(mosquitto*, void* self, int rc);
   static void on_publish(mosquitto*, void* self, int mid);
+  static void on_log(mosquitto*, void* self, int level, const char* text);
   void publish_run(std::uint64_t id);
 
   Connection connection_;
@@ -78,6 +79,7 @@ class Sharer {
   std::atomic<std::uint64_t> delivered_{0};
   std::atomic<int> offline_mid_{-1};
   std::atomic<bool> offline_acked_{false};
+  std::string last_error_;  // the library's last error said; its thread's only
 
   mutable std::mutex mutex_;             // guards the runs on their way
   std::map<int, std::uint64_t> parts_;   // message id -> run

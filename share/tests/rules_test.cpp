@@ -34,7 +34,9 @@ TEST(ShareNames, OnlyTheSafeSetPasses) {
 TEST(ShareBroker, AddressesAreReadStrictly) {
   EXPECT_EQ(parse_broker("broker.school").host, "broker.school");
   EXPECT_EQ(parse_broker("broker.school").port, 1883);
+  EXPECT_FALSE(parse_broker("broker.school").port_given);
   EXPECT_EQ(parse_broker("10.0.0.2:1884").port, 1884);
+  EXPECT_TRUE(parse_broker("10.0.0.2:1883").port_given);
   const Broker v6 = parse_broker("[::1]:1999");
   EXPECT_EQ(v6.host, "::1");
   EXPECT_EQ(v6.port, 1999);

@@ -205,3 +205,48 @@ def test_a_run_on_its_way_to_a_stalled_broker_is_not_sent_again(world):
     teacher.read(1.5)
     assert len([m for m in teacher.messages if m[1].count("/") == 5]) == 1, [m[1] for m in teacher.messages]
     assert len([m for m in teacher.messages if m[1].count("/") == 6]) == 1
+
+
+def a_certificate(folder, name):
+    """A self-signed certificate for 127.0.0.1 and its key: the broker's, and the PCs' authority."""
+    cert, key = folder / f"{name}.crt", folder / f"{name}.key"
+    done = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                           "-subj", f"/CN={name}", "-addext", "subjectAltName=IP:127.0.0.1",
+                           "-keyout", str(key), "-out", str(cert)], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    return cert, key
+
+
+def test_with_tls_the_pc_shares_only_with_the_broker_its_authority_signed(world):
+    broker = world.broker()
+    logins = {name: broker.add(name) for name in ("teacher", "pc09", "pc10")}
+    cert, key = a_certificate(broker.root, "broker")
+    other, _ = a_certificate(broker.root, "other")
+    # The package's commented TLS block, as an admin would enable it, in place of the plain listener.
+    assert "#listener 8883" in broker.conf_text and "#certfile" in broker.conf_text
+    broker.conf_text = (broker.conf_text.replace("#listener 8883", "#")
+                        .replace("#cafile /etc/mosquitto/certs/ca.crt", f"cafile {cert}")
+                        .replace("#certfile /etc/mosquitto/certs/broker.crt", f"certfile {cert}")
+                        .replace("#keyfile /etc/mosquitto/certs/broker.key", f"keyfile {key}"))
+    broker.start()
+    password = Path(logins["teacher"]).read_text().strip()
+    teacher = subprocess.Popen(["mosquitto_sub", "-h", "127.0.0.1", "-p", str(broker.port), "--cafile", str(cert),
+                                "-u", "teacher", "-P", password, "-t", "korvalab/v1/+/+/status", "-v"],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        good = world.pc("pc09", broker, logins["pc09"])
+        good.args += ["--cafile", str(cert)]
+        good.start()
+        wrong = world.pc("pc10", broker, logins["pc10"])
+        wrong.args += ["--cafile", str(other)]
+        wrong.start()
+        time.sleep(2)
+        good.stop()
+        wrong.stop()
+    finally:
+        os.kill(teacher.pid, signal.SIGKILL)
+    out = teacher.communicate()[0]
+    assert "korvalab/v1/phys/pc09/status online" in out, (out, good.err.read_text())
+    assert "pc10" not in out
+    assert "certificate verify failed" in wrong.err.read_text(), wrong.err.read_text()
+    assert wrong.process.returncode == 0
