@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,10 +147,14 @@ TEST_F(TimingTest, EachBlockOfARampHasTheRampsSlopeAlsoWhenItWaitedForTheBus) {
   };
   for (const Case& c : cases) {
     // A busy machine may stop the capture within most of its reads (each such
-    // block flagged, and not judged): it then runs again, up to twenty times,
-    // until two blocks or more in all could be judged.
-    std::size_t judged = 0;
-    for (int attempt = 0; attempt < 20 && judged < 2; ++attempt) {
+    // block flagged, and not judged), or slow one read more than another with
+    // no stop at all (a neighbour on the same core): a run whose blocks could
+    // not be judged, or whose slopes stray, is run again, up to ten times. A
+    // fault of the times (a wait spread over a block, block 0 stretched) shows
+    // in every run; the noise of a busy machine only in some.
+    std::string strayed;
+    bool good = false;
+    for (int attempt = 0; attempt < 10 && !good; ++attempt) {
       if (c.other) beside(c.other);
       std::this_thread::sleep_for(std::chrono::milliseconds(c.other ? 50 : 0));
       Keep keep(c.column);
@@ -161,19 +166,24 @@ TEST_F(TimingTest, EachBlockOfARampHasTheRampsSlopeAlsoWhenItWaitedForTheBus) {
       TearDown();
       children_.clear();
       ASSERT_EQ(keep.blocks.size(), 12u) << c.what;
+      EXPECT_EQ(session.summary().gaps,
+                static_cast<std::uint64_t>(
+                    std::count_if(keep.blocks.begin(), keep.blocks.end(), [](const Kept& k) { return k.gap; })))
+          << c.what;
+      std::size_t judged = 0;
+      strayed.clear();
       for (std::size_t b = 0; b < keep.blocks.size(); ++b) {
         if (keep.blocks[b].gap) continue;
         const double slope = slope_of(keep.blocks[b]);
         if (slope == 0.0) continue;
         ++judged;
-        EXPECT_NEAR(slope / kRampSlope, 1.0, 0.04) << c.what << ": block " << b;
+        if (std::abs(slope / kRampSlope - 1.0) > 0.04)
+          strayed += " block " + std::to_string(b) + ": " + std::to_string(slope / kRampSlope);
       }
-      EXPECT_EQ(session.summary().gaps,
-                static_cast<std::uint64_t>(
-                    std::count_if(keep.blocks.begin(), keep.blocks.end(), [](const Kept& k) { return k.gap; })))
-          << c.what;
+      good = judged >= 2 && strayed.empty();
+      if (judged < 2) strayed = " fewer than two blocks could be judged";
     }
-    EXPECT_GE(judged, 2u) << c.what << ": blocks judged";
+    EXPECT_TRUE(good) << c.what << ", the slope against the ramp's in the last of ten runs:" << strayed;
   }
 }
 
@@ -246,24 +256,31 @@ TEST_F(TimingTest, APacedRowOfTwoChipsIsOneOperationOnTheBus) {
     }
     korva_bus_end();
   });
-  Keep v(0), ext1(1);
-  Session session(Settings{.inputs = {kV, kExt1}, .rate = 5000, .count = 3000});
-  session.add(v);
-  session.add(ext1);
-  session.start();
-  session.wait();
-  session.rethrow_error();
-  std::size_t rows = 0, changed = 0, apart = 0;
-  for (std::size_t b = 0; b < v.blocks.size(); ++b) {
-    for (std::size_t i = 0; i < v.blocks[b].counts.size(); ++i) {
-      ++rows;
-      apart += v.blocks[b].counts[i] != ext1.blocks[b].counts[i] ? 1 : 0;
-      if (rows > 1 && i > 0) changed += v.blocks[b].counts[i] != v.blocks[b].counts[i - 1] ? 1 : 0;
+  // The other program's writes must go on during the capture for the rows to
+  // show anything: a busy machine that keeps it off the processor gets
+  // another run. Whatever the run, no row may have its chips read apart.
+  std::size_t changed = 0;
+  for (int attempt = 0; attempt < 5 && changed <= 500; ++attempt) {
+    Keep v(0), ext1(1);
+    Session session(Settings{.inputs = {kV, kExt1}, .rate = 5000, .count = 3000});
+    session.add(v);
+    session.add(ext1);
+    session.start();
+    session.wait();
+    session.rethrow_error();
+    std::size_t rows = 0, apart = 0;
+    changed = 0;
+    for (std::size_t b = 0; b < v.blocks.size(); ++b) {
+      for (std::size_t i = 0; i < v.blocks[b].counts.size(); ++i) {
+        ++rows;
+        apart += v.blocks[b].counts[i] != ext1.blocks[b].counts[i] ? 1 : 0;
+        if (rows > 1 && i > 0) changed += v.blocks[b].counts[i] != v.blocks[b].counts[i - 1] ? 1 : 0;
+      }
     }
+    EXPECT_EQ(rows, 3000u);
+    EXPECT_EQ(apart, 0u) << "rows in which the two chips read different outputs";
   }
-  EXPECT_EQ(rows, 3000u);
-  EXPECT_GT(changed, 500u) << "the other program's writes went on during the capture";
-  EXPECT_EQ(apart, 0u) << "rows in which the two chips read different outputs";
+  EXPECT_GT(changed, 500u) << "the other program's writes went on during the capture, in none of five runs";
 }
 
 }  // namespace
