@@ -3,8 +3,8 @@
 its time constant fitted, and drawn into a PNG picture.
 
     korvasim wire out1 v --rc 0.1                        # a patch wire through RC = 0.1 s
-    korvasim run -- python3 examples/capacitor.py        # virtual board
-    python3 examples/capacitor.py                        # real board: out1 -> R -> v, C from v to ground
+    korvasim run -- python3 capacitor.py                 # virtual board
+    python3 capacitor.py                                 # real board: out1 -> R -> v, C from v to ground
 
 Out1 goes to 0 and the capacitor empties (--settle seconds); then out1 steps to
 255 and the voltage input is captured at --rate samples a second for
