@@ -4,12 +4,27 @@
 
 namespace korva::recorder {
 
+// Each session checks its settings when it is made, on the window's thread,
+// before any bus access: a refusal is thrown to the caller.
 Acquisition::Acquisition(capture::Settings settings, QObject* parent)
-    : QObject(parent), settings_(std::move(settings)), session_(std::make_unique<capture::Session>(settings_)) {
+    : Acquisition(std::make_unique<capture::Session>(settings), settings.inputs.size(), settings.rate, -1.0, parent) {}
+
+Acquisition::Acquisition(capture::SweepSettings settings, QObject* parent)
+    : Acquisition(std::make_unique<capture::Session>(settings), settings.inputs.size() + 1, 0.0, settings.settle_s,
+                  parent) {}
+
+Acquisition::Acquisition(capture::ScanSettings settings, QObject* parent)
+    : Acquisition(std::make_unique<capture::Session>(settings), settings.inputs.size(), 0.0, -1.0, parent) {}
+
+Acquisition::Acquisition(capture::WriteSettings settings, QObject* parent)
+    : Acquisition(std::make_unique<capture::Session>(std::move(settings)), 0, 0.0, -1.0, parent) {}
+
+Acquisition::Acquisition(std::unique_ptr<capture::Session> session, std::size_t width, double rate, double step_s,
+                         QObject* parent)
+    : QObject(parent), session_(std::move(session)), width_(width), rate_(rate), step_s_(step_s) {
   session_->add(*this);
 }
 
-// The session first, while this listener is whole.
 Acquisition::~Acquisition() { session_.reset(); }
 
 void Acquisition::start() {
@@ -21,29 +36,37 @@ void Acquisition::stop() { session_->stop(); }
 
 void Acquisition::block(const capture::Block& block) {
   const std::lock_guard lock(mutex_);
-  times_.insert(times_.end(), block.t.begin(), block.t.end());
-  counts_.insert(counts_.end(), block.counts.begin(), block.counts.end());
+  if (step_s_ >= 0) {
+    // A sweep's sample: the value set, then the inputs.
+    for (std::size_t s = 0; s < block.samples; ++s) {
+      times_.push_back(static_cast<double>(steps_++) * step_s_);
+      counts_.push_back(s < block.set.size() ? block.set[s] : 0);
+      for (std::size_t i = 0; i < block.inputs; ++i) counts_.push_back(block.count(s, i));
+    }
+  } else {
+    times_.insert(times_.end(), block.t.begin(), block.t.end());
+    counts_.insert(counts_.end(), block.counts.begin(), block.counts.end());
+  }
   missed_waiting_ += block.missed;
   no_answer_waiting_ = no_answer_waiting_ || block.no_answer;
 }
 
-void Acquisition::ended(const capture::Summary&, const std::exception_ptr& failure) {
-  QString error;
-  if (failure) {
+void Acquisition::ended(const capture::Summary& /*summary*/, const std::exception_ptr& error) {
+  QString what;
+  if (error) {
     try {
-      std::rethrow_exception(failure);
+      std::rethrow_exception(error);
     } catch (const std::exception& e) {
-      error = QString::fromUtf8(e.what());
+      what = QString::fromUtf8(e.what());
     } catch (...) {
-      error = QStringLiteral("the capture failed");
+      what = QStringLiteral("the session ended with an unknown error");
     }
   }
-  // To the window's thread; dropped if this is gone by then.
   QMetaObject::invokeMethod(
       this,
-      [this, error] {
+      [this, what] {
         running_ = false;
-        emit finished(error);
+        emit finished(what);
       },
       Qt::QueuedConnection);
 }
@@ -59,11 +82,10 @@ std::size_t Acquisition::take_into(Run& run) {
     missed_waiting_ = 0;
     no_answer_ = no_answer_ || no_answer_waiting_;
   }
-  const std::size_t width = settings_.inputs.size();
   for (std::size_t s = 0; s < times.size(); ++s) {
     // A triggered capture's samples before the trigger have negative times;
     // they come first and in order, as every sample does.
-    run.append(times[s], std::span(counts.data() + s * width, width));
+    run.append(times[s], std::span(counts.data() + s * width_, width_));
   }
   return times.size();
 }

@@ -1,6 +1,8 @@
-// A recording in progress: a capture session of the capture library, on its own
-// thread, whose blocks this listener hands to the window's thread, which takes
-// them into the run at each frame. The window never waits for the bus.
+// A piece of work with the board in progress: a recording, a sweep, a reading of
+// the inputs or an output write, each a session of the capture library on a
+// thread of its own. The session hands its blocks over; the window's thread takes
+// them into a run at each frame, and is told of the end by a queued call. The
+// window never waits for the bus.
 #pragma once
 
 #include <QObject>
@@ -10,7 +12,6 @@
 #include <mutex>
 #include <vector>
 
-#include "korva/capture/capture.h"
 #include "korva/capture/session.h"
 #include "korva/recorder/run.h"
 
@@ -20,16 +21,23 @@ class Acquisition : public QObject, private capture::Listener {
   Q_OBJECT
 
  public:
-  // The samples of `settings` go into the run; the run's columns are the
+  // The samples of a capture go into the run; the run's columns are the
   // capture's inputs, in that order.
-  // The settings are checked now, on the window's thread (RuntimeError 5, 380).
   explicit Acquisition(capture::Settings settings, QObject* parent = nullptr);
+  // A sweep: one sample a step, its columns the value set, then the inputs, at
+  // the step's number times the settle time.
+  explicit Acquisition(capture::SweepSettings settings, QObject* parent = nullptr);
+  // One reading of the inputs, one sample.
+  explicit Acquisition(capture::ScanSettings settings, QObject* parent = nullptr);
+  // The outputs written: no sample.
+  explicit Acquisition(capture::WriteSettings settings, QObject* parent = nullptr);
   // Stops the session and waits for its thread.
   ~Acquisition() override;
   Q_DISABLE_COPY_MOVE(Acquisition)
 
   void start();
-  // Asks the capture to end after the read in progress; finished() follows.
+  // Asks the session to end (within a few milliseconds, in a settle time too);
+  // finished() follows.
   void stop();
   bool running() const { return running_; }
 
@@ -38,26 +46,31 @@ class Acquisition : public QObject, private capture::Listener {
   // are counted.
   std::size_t take_into(Run& run);
   std::uint64_t missed() const { return missed_; }
-  // Samples a second of the capture's grid (0: the bus's pace, no grid).
-  double rate() const { return settings_.rate; }
+  // Samples a second of the capture's grid (0: the bus's pace, no grid, a sweep).
+  double rate() const { return rate_; }
   bool no_answer() const { return no_answer_; }
 
  signals:
-  // The capture ended: `error` is empty when it ended as asked.
+  // The session ended: `error` is empty when it ended as asked.
   void finished(const QString& error);
 
  private:
+  Acquisition(std::unique_ptr<capture::Session> session, std::size_t width, double rate, double step_s,
+              QObject* parent);
   // On the session's thread.
   void block(const capture::Block& block) override;
   void ended(const capture::Summary& summary, const std::exception_ptr& error) override;
 
-  capture::Settings settings_;
   std::unique_ptr<capture::Session> session_;
+  std::size_t width_;  // counts a sample
+  double rate_;
+  double step_s_;  // a sweep's time a step; negative for a capture
   bool running_ = false;
 
-  std::mutex mutex_;  // guards the three below
+  std::mutex mutex_;  // guards what follows, up to missed_
   std::vector<double> times_;
   std::vector<std::uint8_t> counts_;
+  std::uint64_t steps_ = 0;
   std::uint64_t missed_waiting_ = 0;
   bool no_answer_waiting_ = false;
 

@@ -729,26 +729,22 @@ void RecorderWindow::record_sweep() {
   }
   std::vector<int> ids{kOut1 + s.output};
   ids.insert(ids.end(), s.inputs.begin(), s.inputs.end());
-  QApplication::setOverrideCursor(Qt::WaitCursor);
+  // A session of its own, as a recording is: the window stays live, the run
+  // grows at each step, and Stop ends it within its settle time.
   try {
-    const capture::SweepResult result = capture::sweep(s);
-    QApplication::restoreOverrideCursor();
-    Run run(tr("Sweep %1").arg(experiment_.size() + 1).toStdString(), ids);
-    std::vector<std::uint8_t> row(ids.size());
-    for (std::size_t k = 0; k < result.values.size(); ++k) {
-      row[0] = result.values[k];
-      for (std::size_t c = 0; c < s.inputs.size(); ++c) row[c + 1] = result.counts[k * s.inputs.size() + c];
-      run.append(static_cast<double>(k) * s.settle_s, row);
-    }
-    experiment_.add(std::move(run));
-    if (result.no_answer) statusBar()->showMessage(tr("A converter did not answer: its readings are no data."));
-    x_signal_->setCurrentIndex(ids[0]);
-    emit recording_finished({});
+    acquisition_ = std::make_unique<Acquisition>(s);
   } catch (const std::exception& e) {
-    QApplication::restoreOverrideCursor();
     tell(QString::fromUtf8(e.what()));
     emit recording_finished(QString::fromUtf8(e.what()));
+    return;
   }
+  fits_.clear();
+  graph_->clear_selection();
+  experiment_.add(Run(tr("Sweep %1").arg(experiment_.size() + 1).toStdString(), ids));
+  x_signal_->setCurrentIndex(ids[0]);
+  connect(acquisition_.get(), &Acquisition::finished, this, &RecorderWindow::recording_ended);
+  acquisition_->start();
+  record_->setText(tr("&Stop"));
 }
 
 void RecorderWindow::on_frame() {
@@ -761,38 +757,68 @@ void RecorderWindow::on_frame() {
   }
 }
 
+// A reading of every input, a session of its own: the window goes on while
+// another program holds the bus, and shows the values (or why there are none)
+// when the reading ends. A poll still waiting for the bus is not doubled.
 void RecorderWindow::poll_inputs() {
-  if (recording() || pending_) return;
-  capture::Settings s;
+  if (recording() || pending_ || poller_) return;
+  capture::ScanSettings s;
   s.port = kPort;
   for (int i = 0; i < kInputCount; ++i) s.inputs.push_back(i);
-  s.rate = 1000;
-  s.count = 1;
   try {
-    const capture::Captured c = capture::capture_all(s);
-    for (int i = 0; i < kInputCount; ++i) {
-      live_[i]->setText(c.summary.no_answer || c.counts.size() < kInputCount
-                            ? QStringLiteral("-")
-                            : value_text(experiment_.setup().quantities[static_cast<std::size_t>(i)], c.counts[i]));
-    }
+    poller_ = std::make_unique<Acquisition>(s);
   } catch (const std::exception& e) {
-    for (QLabel* label : live_) label->setText("-");
     statusBar()->showMessage(QString::fromUtf8(e.what()));
+    return;
   }
+  connect(poller_.get(), &Acquisition::finished, this, [this](const QString& error) {
+    Run reading("inputs", {0, 1, 2, 3, 4, 5, 6, 7});
+    poller_->take_into(reading);
+    const bool no_answer = poller_->no_answer();
+    // Its thread has ended; it goes after this signal (with the window at the latest).
+    Acquisition* done = poller_.release();
+    done->setParent(this);
+    done->deleteLater();
+    if (!error.isEmpty() || reading.empty()) {
+      for (QLabel* label : live_) label->setText("-");
+      if (!error.isEmpty()) statusBar()->showMessage(error);
+    } else if (!recording()) {
+      for (int i = 0; i < kInputCount; ++i) {
+        live_[i]->setText(no_answer ? QStringLiteral("-")
+                                    : value_text(experiment_.setup().quantities[static_cast<std::size_t>(i)],
+                                                 reading.count(0, i)));
+      }
+    }
+    emit inputs_shown();
+  });
+  poller_->start();
 }
 
+// An output written by a session of its own; a value asked for while one is
+// written follows it, the latest only.
 void RecorderWindow::write_output(int output) {
-  capture::SweepSettings s;
+  if (writer_) {
+    output_waiting_ = output;
+    return;
+  }
+  capture::WriteSettings s;
   s.port = kPort;
-  s.output = output;
-  s.values = {static_cast<std::uint8_t>(out_sliders_[output]->value())};
-  s.settle_s = 0;
-  s.inputs = {3};
+  s.outputs = {{output, static_cast<std::uint8_t>(out_sliders_[output]->value())}};
   try {
-    capture::sweep(s);
+    writer_ = std::make_unique<Acquisition>(std::move(s));
   } catch (const std::exception& e) {
     statusBar()->showMessage(QString::fromUtf8(e.what()));
+    return;
   }
+  connect(writer_.get(), &Acquisition::finished, this, [this](const QString& error) {
+    Acquisition* done = writer_.release();
+    done->setParent(this);
+    done->deleteLater();
+    if (!error.isEmpty()) statusBar()->showMessage(error);
+    emit output_written(error);
+    if (output_waiting_) write_output(*std::exchange(output_waiting_, std::nullopt));
+  });
+  writer_->start();
 }
 
 void RecorderWindow::recording_ended(const QString& error) {

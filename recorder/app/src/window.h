@@ -88,12 +88,17 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // The fits of the last analysis, as numbers.
   const std::optional<LinearFit>& fitted_line() const { return fitted_line_; }
   const std::optional<ExponentialFit>& fitted_exponential() const { return fitted_exponential_; }
-  // Reads every input once and shows it in its unit (the window does so twice a
-  // second when it is not recording).
+  // Reads every input once and shows it in its unit, on a session's thread:
+  // inputs_shown() follows (the window does so twice a second when it is not
+  // recording).
   void poll_inputs();
 
  signals:
   void recording_finished(const QString& error);
+  // A reading of the inputs ended: the live values show it, or "-".
+  void inputs_shown();
+  // An output write ended (`error` empty when it was written).
+  void output_written(const QString& error);
   // A save ended: `error` is empty when the file is written.
   void session_saved(const QString& error);
 
@@ -140,7 +145,10 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   Experiment experiment_{journal_folder()};  // the set-up and the runs
   bool editing_list_ = false;  // the user is editing the run list
   std::thread saver_;       // a save in progress
-  std::unique_ptr<Acquisition> acquisition_;
+  std::unique_ptr<Acquisition> acquisition_;  // a recording or a sweep
+  std::unique_ptr<Acquisition> poller_;       // a reading of the inputs
+  std::unique_ptr<Acquisition> writer_;       // an output write
+  std::optional<int> output_waiting_;         // an output to write after it
   bool projector_ = false;
   bool changed_ = true;
   std::optional<Request> pending_;  // a command line's export and quit, after the recording

@@ -96,6 +96,12 @@ class RecorderTest : public ::testing::Test {
     ASSERT_EQ(finished.front().front().toString(), QString()) << "the recording ended with an error";
   }
   void combo(const char* name, int index) { find<QComboBox>(name)->setCurrentIndex(index); }
+  // Reads the inputs as the window's timer does, and waits until it shows them.
+  void poll() {
+    QSignalSpy shown(window_.get(), &RecorderWindow::inputs_shown);
+    window_->poll_inputs();
+    ASSERT_TRUE(shown.count() > 0 || shown.wait(10000)) << "the inputs were not read";
+  }
 
   std::unique_ptr<Board> board_;
   std::unique_ptr<RecorderWindow> window_;
@@ -128,11 +134,11 @@ TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
 TEST_F(RecorderTest, LiveValuesShowEachInputInItsUnit) {
   board().set_input(SimInput::Light, 200);
   board().set_input(SimInput::R, 128);
-  window().poll_inputs();
+  poll();
   EXPECT_EQ(find<QLabel>("live_light")->text(), "200");
   window().set_unit(1, Quantity::of(Unit::Volts));
   window().set_unit(2, Quantity::of(Unit::Ohms));
-  window().poll_inputs();
+  poll();
   EXPECT_EQ(find<QLabel>("live_light")->text(), "3.906 V");
   EXPECT_EQ(find<QLabel>("live_r")->text(), "1000 Ohm");
   // Kept for the next start: a new window shows the same units.
@@ -252,6 +258,103 @@ TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
   window().analyse_line();
   ASSERT_TRUE(window().fitted_line());
   EXPECT_NEAR(window().fitted_line()->slope, 1.0, 0.01);
+}
+
+// The longest pause of the window's event loop while `work` runs and until
+// `done` says it ended (or 20 s pass), by the beats of a 5 ms timer.
+double longest_stall_ms(const std::function<void()>& work, const std::function<bool()>& done) {
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest = 0;
+  QTimer beat;
+  beat.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&beat, &QTimer::timeout, [&] {
+    const qint64 now = clock.nsecsElapsed();
+    longest = std::max(longest, now - last);
+    last = now;
+  });
+  beat.start(5);
+  QTest::qWait(20);
+  last = clock.nsecsElapsed();
+  longest = 0;
+  work();
+  QTest::qWaitFor(done, 20000);
+  QTest::qWait(20);
+  return static_cast<double>(longest) / 1e6;
+}
+
+// Another program holds the bus and is stopped (as a debugger stops it): a
+// reading of the inputs, an output write and a sweep each wait for the bus on a
+// session's thread, and the window's event loop goes on, never pausing more than
+// 50 ms, until the bus comes free and each has ended.
+TEST_F(RecorderTest, TheWindowGoesOnWhileAStoppedProgramHoldsTheBus) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    board().take_bus();
+    const char held = 'h';
+    if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
+  ASSERT_TRUE(WIFSTOPPED(status));
+
+  QSignalSpy shown(&window(), &RecorderWindow::inputs_shown);
+  QSignalSpy written(&window(), &RecorderWindow::output_written);
+  QSignalSpy swept(&window(), &RecorderWindow::recording_finished);
+  const double stall = longest_stall_ms(
+      [&] {
+        window().poll_inputs();
+        QTest::qWait(300);
+        find<QSlider>("slider_out1")->setValue(100);  // written 40 ms after the last move
+        QTest::qWait(300);
+        window().set_mode(RecorderWindow::Mode::Xy);
+        tick_only({"v"});
+        find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
+        QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+        QTest::qWait(300);
+        ::kill(holder, SIGKILL);  // the bus comes free: its lock's owner is gone
+        ::waitpid(holder, nullptr, 0);
+      },
+      [&] { return shown.count() > 0 && written.count() > 0 && swept.count() > 0; });
+  std::printf("the window's longest pause: %.1f ms\n", stall);
+  EXPECT_LE(stall, 50.0) << "the window paused " << stall << " ms";
+  EXPECT_GT(shown.count(), 0) << "the reading never ended";
+  EXPECT_GT(written.count(), 0) << "the write never ended";
+  EXPECT_GT(swept.count(), 0) << "the sweep never ended";
+}
+
+// Stop in the middle of a sweep's settle time (a minute a step) ends it at
+// once, keeping the steps read, and the window was live all along.
+TEST_F(RecorderTest, StopEndsASweepInItsSettleTime) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  window().set_mode(RecorderWindow::Mode::Xy);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("sweep_settle")->setValue(60);
+  QSignalSpy finished(&window(), &RecorderWindow::recording_finished);
+  QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+  ASSERT_TRUE(window().recording()) << "the sweep is a recording the window goes on beside";
+  QTest::qWait(200);
+  QElapsedTimer stopping;
+  stopping.start();
+  QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);  // now Stop
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(5000)) << "Stop did not end the sweep";
+  const qint64 ms = stopping.elapsed();
+  std::printf("a sweep ended %lld ms after Stop\n", static_cast<long long>(ms));
+  EXPECT_LT(ms, 1000) << "the sweep waited for its settle time";
+  EXPECT_EQ(finished.front().front().toString(), QString());
+  EXPECT_FALSE(window().recording());
+  ASSERT_EQ(window().runs().size(), 1u);
+  EXPECT_EQ(window().runs()[0].signal_ids(), (std::vector<int>{8, 3}));
+  EXPECT_EQ(window().runs()[0].size(), 0u) << "stopped in its first step's settle time";
 }
 
 TEST_F(RecorderTest, EveryExportReadsBack) {

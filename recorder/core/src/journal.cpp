@@ -82,9 +82,8 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
                           {"setup", setup_json(setup)}};
   header_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
   append_from(run, 0);
+  // The thread writes the first lines at once; the caller does not wait for them.
   thread_ = std::thread([this] { work(); });
-  // The file is whole, its first lines on the disk, before the run goes on.
-  flush();
 }
 
 Journal::~Journal() {
