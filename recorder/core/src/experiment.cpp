@@ -67,7 +67,7 @@ void Experiment::sync(std::size_t index) {
   Record& record = records_.at(index);
   if (!record.journal) return;
   try {
-    record.journal->flush();
+    record.journal->flush_soon();
   } catch (const std::exception& e) {
     record.journal.reset();
     const std::string what = e.what();

@@ -133,6 +133,15 @@ void Journal::append_from(const Run& run, std::size_t first) {
   if (times_.size() >= 4096) wake_.notify_one();
 }
 
+void Journal::flush_soon() {
+  {
+    const std::lock_guard lock(mutex_);
+    throw_failure();
+    flush_asked_ = true;
+  }
+  wake_.notify_one();
+}
+
 void Journal::flush() {
   std::unique_lock lock(mutex_);
   throw_failure();

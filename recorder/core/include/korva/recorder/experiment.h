@@ -82,8 +82,8 @@ class Experiment {
   std::size_t add(Run run);
   // `fill` adds samples to run `index`; they go to its journal.
   void grow(std::size_t index, const std::function<void(Run&)>& fill);
-  // The journal of run `index` has all its samples on the disk when this returns
-  // (the end of a run).
+  // The journal of run `index` puts all its samples on the disk now, on its own
+  // thread (the end of a run): the caller does not wait for the disk.
   void sync(std::size_t index);
   void remove(std::size_t index);
   void rename(std::size_t index, std::string name);

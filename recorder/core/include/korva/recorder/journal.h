@@ -54,6 +54,9 @@ class Journal {
   // Waits until every sample given is written and on the disk; throws what
   // failed.
   void flush();
+  // Asks the journal's thread to write and sync what it was given now, without
+  // waiting for it (the end of a run); throws what failed before.
+  void flush_soon();
   // Throws a write that failed on the journal's thread, if one did: the
   // journal's thread keeps the disk in step itself.
   void flush_if_due();
