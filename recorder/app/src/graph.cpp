@@ -93,9 +93,13 @@ std::size_t Graph::columns() const {
 }
 
 void Graph::set_ticks(QValueAxis* axis, const Ticks& ticks) {
-  axis->setRange(ticks.from, ticks.to);
+  // The interval never shrinks before the range does: a wide range at the last
+  // narrow range's interval (0 to 255 at 0.0001) has millions of ticks to lay
+  // out, a fifth of a second of the window's thread.
   axis->setTickType(QValueAxis::TicksDynamic);
   axis->setTickAnchor(0);
+  axis->setTickInterval(std::max(axis->tickInterval(), ticks.step));
+  axis->setRange(ticks.from, ticks.to);
   axis->setTickInterval(ticks.step);
   axis->setLabelFormat(QString("%.%1%2").arg(ticks.precision).arg(QChar(ticks.format)));
 }
