@@ -20,6 +20,9 @@
 #include <unistd.h>
 
 #include "board_feed.h"
+#include "class_feed.h"
+#include "class_server.h"
+#include "trusted_file.h"
 #include "korva/board/facts.h"
 #include "korva/tools/output.h"
 #include "options.h"
@@ -57,7 +60,9 @@ std::optional<fs::path> page_folder() {
 
 // The page's files, read once: what a request gets comes from memory, never
 // from a path a request could name.
-bool load_files(QHash<QByteArray, PageFile>& files) {
+// The board's page is index.html, app.js and style.css; the teacher's page
+// (--class) is class.html, class.js and class.css, served under those names.
+bool load_files(QHash<QByteArray, PageFile>& files, bool class_page) {
   const auto folder = page_folder();
   if (!folder) {
     std::fprintf(stderr, "korvalab serve: the page's files are missing; reinstall Korvalab (or build it)\n");
@@ -70,9 +75,9 @@ bool load_files(QHash<QByteArray, PageFile>& files) {
   };
   const fs::path graph = KORVA_DYGRAPHS_DIR;
   const Source sources[] = {
-      {"index.html", *folder / "index.html", "text/html; charset=utf-8"},
-      {"app.js", *folder / "app.js", "text/javascript; charset=utf-8"},
-      {"style.css", *folder / "style.css", "text/css; charset=utf-8"},
+      {"index.html", *folder / (class_page ? "class.html" : "index.html"), "text/html; charset=utf-8"},
+      {"app.js", *folder / (class_page ? "class.js" : "app.js"), "text/javascript; charset=utf-8"},
+      {"style.css", *folder / (class_page ? "class.css" : "style.css"), "text/css; charset=utf-8"},
       {"dygraph.min.js", graph / "dygraph.min.js", "text/javascript; charset=utf-8"},
       {"dygraph.min.css", graph / "dygraph.min.css", "text/css; charset=utf-8"},
   };
@@ -106,6 +111,31 @@ QString lan_host() {
   return QHostInfo::localHostName();
 }
 
+// The page's login on the class's broker: the command line's, else the lab's
+// class setting's (korvalab share reads the same). Raises what is wrong.
+ClassLogin class_login(const Options& options) {
+  const korva::share::ClassSetting lab = korva::share::lab_setting();
+  ClassLogin login;
+  if (!options.broker.isEmpty()) {
+    login.broker = korva::share::parse_broker(options.broker.toStdString());
+  } else if (lab.broker) {
+    login.broker = *lab.broker;
+  } else {
+    throw korva::share::BadClassSetting("--class needs the class's broker: --broker HOST[:PORT]");
+  }
+  login.class_name = !options.class_name.isEmpty() ? options.class_name.toStdString()
+                     : lab.class_name              ? *lab.class_name
+                                                   : std::string("lab");
+  if (const std::string problem = korva::share::name_problem(login.class_name); !problem.empty())
+    throw korva::share::BadClassSetting("the class '" + login.class_name + "': " + problem);
+  login.user = options.user.toStdString();
+  if (const std::string problem = korva::share::name_problem(login.user); !problem.empty())
+    throw korva::share::BadClassSetting("--user '" + login.user + "': " + problem);
+  if (!options.password_file.isEmpty())
+    login.password = korva::share::password_from(options.password_file.toStdString());
+  return login;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,7 +166,18 @@ int main(int argc, char** argv) {
   QLoggingCategory::setFilterRules(QStringLiteral("qt.httpserver.warning=false"));
 
   QHash<QByteArray, PageFile> files;
-  if (!load_files(files)) return 1;
+  if (!load_files(files, options.class_mode)) return 1;
+
+  // The teacher's page: the class's broker and no board.
+  std::optional<ClassLogin> login;
+  if (options.class_mode) {
+    try {
+      login = class_login(options);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "korvalab serve: %s\n", e.what());
+      return 64;
+    }
+  }
 
   if (::pipe(g_signal_pipe) != 0) return 1;
   QSocketNotifier stop_signal(g_signal_pipe[0], QSocketNotifier::Read);
@@ -158,10 +199,20 @@ int main(int argc, char** argv) {
   if (options.lan) access.view_code = random_code(12);
   const QByteArray control_code = random_code(8);
 
-  // The board on the first of its port addresses (0x378), as the lab programs'.
-  BoardFeed feed(korva::board::kAcceptedPorts[0], options.inputs, options.rate);
-  Server server(access, control_code, std::move(files), feed);
-  server.bind(listener);
+  std::unique_ptr<ClassFeed> class_feed;
+  std::unique_ptr<ClassServer> class_server;
+  std::unique_ptr<BoardFeed> feed;
+  std::unique_ptr<Server> server;
+  if (login) {
+    class_feed = std::make_unique<ClassFeed>(*login);
+    class_server = std::make_unique<ClassServer>(access, std::move(files), *class_feed);
+    class_server->bind(listener);
+  } else {
+    // The board on the first of its port addresses (0x378), as the lab programs'.
+    feed = std::make_unique<BoardFeed>(korva::board::kAcceptedPorts[0], options.inputs, options.rate);
+    server = std::make_unique<Server>(access, control_code, std::move(files), *feed);
+    server->bind(listener);
+  }
 
   const QString host = options.lan ? lan_host() : QStringLiteral("127.0.0.1");
   const QString page = QStringLiteral("http://%1:%2/%3")
@@ -169,11 +220,11 @@ int main(int argc, char** argv) {
                            .arg(access.port)
                            .arg(access.view_code.isEmpty() ? QString() : QString::fromLatin1(access.view_code) + "/");
   std::printf("%s\n", page.toUtf8().constData());
-  std::printf("Control code for the outputs: %s\n", control_code.constData());
+  if (!login) std::printf("Control code for the outputs: %s\n", control_code.constData());
   if (options.lan) {
     std::printf("%s", qr_text(page.toUtf8(), ::isatty(STDOUT_FILENO) != 0).toUtf8().constData());
     const char* board = std::getenv("KORVALAB_BOARD");
-    if (board == nullptr || std::string_view(board) != "virtual")
+    if (!login && (board == nullptr || std::string_view(board) != "virtual"))
       std::fprintf(stderr,
                    "korvalab serve: warning: this is the real board (%s): anyone on the network with the control "
                    "code drives its outputs\n",
@@ -184,7 +235,7 @@ int main(int argc, char** argv) {
   std::unique_ptr<QWidget> window;
   if (options.lan && display) {
     window = std::make_unique<QWidget>();
-    window->setWindowTitle(QStringLiteral("Korvalab in the browser"));
+    window->setWindowTitle(login ? QStringLiteral("The class in the browser") : QStringLiteral("Korvalab in the browser"));
     auto* layout = new QVBoxLayout(window.get());
     auto* code = new QLabel;
     code->setPixmap(QPixmap::fromImage(qr_image(page.toUtf8(), 6)));
@@ -197,7 +248,13 @@ int main(int argc, char** argv) {
     window->show();
   }
 
-  feed.start();
+  try {
+    if (feed) feed->start();
+    if (class_feed) class_feed->start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "korvalab serve: %s\n", e.what());
+    return 1;
+  }
   const int status = QCoreApplication::exec();
   return korva::tools::finish_output("korvalab serve", status);
 }

@@ -8,6 +8,8 @@ QString usage_text() {
   return QStringLiteral(
       "Usage: korvalab [--virtual | --hardware] [--no-panel] serve [--port N] [--lan]\n"
       "                [--rate HZ] [--inputs NAME,...]\n"
+      "       korvalab serve --class [CLASS] [--broker HOST[:PORT]] [--user NAME]\n"
+      "                [--password-file FILE] [--port N] [--lan]\n"
       "\n"
       "Shows the board live in a web browser: the eight inputs, a graph, a recording\n"
       "to download as CSV or .xlsx, and the two outputs for whoever has the control\n"
@@ -21,6 +23,13 @@ QString usage_text() {
       "  --rate HZ       samples a second of the live capture, 1 to 1000 (default 100)\n"
       "  --inputs LIST   the inputs read, comma-separated (default all eight):\n"
       "                  temp light r v ext1 ext2 ext3 ext4\n"
+      "  --class [CLASS] the teacher's page instead of the board: every lab PC of the\n"
+      "                  class CLASS (default: the lab's class setting's, else lab)\n"
+      "                  that shares its board on the class's broker, a tile each\n"
+      "  --broker HOST[:PORT]  the class's broker (default: the lab's class setting's;\n"
+      "                  port 1883)\n"
+      "  --user NAME     the broker's login of the page (default teacher)\n"
+      "  --password-file FILE  its password, on one line\n"
       "  -h, --help      show this text\n"
       "  --version       show the version\n"
       "\n"
@@ -57,6 +66,16 @@ std::variant<Options, Answer> read_command_line(const QStringList& arguments) {
     if (word == "--version") return Answer{QStringLiteral("korvalab serve %1\n").arg(KORVA_VERSION), 0};
     if (word == "--lan" && !has_value) {
       options.lan = true;
+    } else if (word == "--class") {
+      options.class_mode = true;
+      if (has_value || (i + 1 < arguments.size() && !arguments[i + 1].startsWith('-'))) {
+        take_value();
+        options.class_name = value;
+      }
+    } else if (word == "--broker" || word == "--user" || word == "--password-file") {
+      if (!take_value() || value.isEmpty()) return bad(word + " needs a value");
+      options.class_mode = true;
+      (word == "--broker" ? options.broker : word == "--user" ? options.user : options.password_file) = value;
     } else if (word == "--port") {
       if (!take_value()) return bad("--port needs a number");
       bool ok = false;

@@ -16,6 +16,12 @@ struct Options {
   bool lan = false;
   double rate = 100.0;                // samples a second, 1 to 1000
   std::vector<int> inputs;            // all eight unless named
+  // The teacher's page (--class): the class's broker instead of a board.
+  bool class_mode = false;
+  QString broker;                     // HOST[:PORT]
+  QString class_name;                 // empty: the lab's setting's, else "lab"
+  QString user = QStringLiteral("teacher");
+  QString password_file;
 };
 
 // What to print instead of serving: the help or version text (status 0), or

@@ -14,7 +14,7 @@ bool host_is_loopback(const Access& access, const QByteArray& host) {
 bool known_name(const QByteArray& name) {
   for (const std::string_view file : kPageFiles)
     if (name == QByteArray(file.data(), static_cast<qsizetype>(file.size()))) return true;
-  for (const std::string_view other : {kSocketName, kRecordingCsv, kRecordingXlsx})
+  for (const std::string_view other : {kSocketName, kRecordingCsv, kRecordingXlsx, kClassRunsXlsx})
     if (name == QByteArray(other.data(), static_cast<qsizetype>(other.size()))) return true;
   return false;
 }

@@ -23,6 +23,8 @@ inline constexpr std::string_view kPageFiles[] = {"index.html", "app.js", "style
 inline constexpr std::string_view kSocketName = "live";
 inline constexpr std::string_view kRecordingCsv = "recording.csv";
 inline constexpr std::string_view kRecordingXlsx = "recording.xlsx";
+// The teacher's page (korvalab serve --class): the class's runs in one workbook.
+inline constexpr std::string_view kClassRunsXlsx = "class-runs.xlsx";
 
 struct Access {
   bool lan = false;         // listening on every address (else 127.0.0.1 only)

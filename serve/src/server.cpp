@@ -177,6 +177,11 @@ void Server::missingHandler(const QHttpServerRequest&, QTcpSocket*) {}
 void Server::respond(const QHttpServerRequest& request, QTcpSocket* socket, int status, const QByteArray& body,
                      const QByteArray& type, const QByteArray& disposition, bool gzip) {
   QHttpServerResponder responder = makeResponder(request, socket);
+  write_answer(responder, status, body, type, disposition, gzip);
+}
+
+void write_answer(QHttpServerResponder& responder, int status, const QByteArray& body, const QByteArray& type,
+                  const QByteArray& disposition, bool gzip) {
   responder.writeStatusLine(static_cast<Status>(status));
   responder.writeHeader("Content-Type", type);
   responder.writeHeader("Content-Length", QByteArray::number(body.size()));

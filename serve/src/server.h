@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QAbstractHttpServer>
+#include <QHttpServerResponder>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
@@ -42,6 +43,11 @@ struct PageFile {
 
 // `data` gzipped (RFC 1952), or empty when zlib fails.
 QByteArray gzipped(const QByteArray& data);
+
+// An answer with the page's headers: no caching, no sniffing, no framing, the
+// page's content security policy.
+void write_answer(QHttpServerResponder& responder, int status, const QByteArray& body, const QByteArray& type,
+                  const QByteArray& disposition = {}, bool gzip = false);
 
 class Server : public QAbstractHttpServer {
   Q_OBJECT

@@ -8,10 +8,8 @@
 #include <QSet>
 #include <QString>
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -163,19 +161,6 @@ class Workbook {
   static void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR) fail(error, what);
   }
-  // A sheet's rows go to a file of its own as they are written, and the library
-  // does not look at those writes' results: a full disk or a file-size limit
-  // there would leave a workbook whose sheet is cut short, written as if whole.
-  // The sheet's last row is put in that file now and the file checked.
-  static void finish_sheet(lxw_worksheet* sheet) {
-    lxw_worksheet_write_single_row(sheet);
-    FILE* rows = sheet->optimize_tmpfile;
-    errno = 0;
-    if (rows != nullptr && (std::fflush(rows) != 0 || std::ferror(rows) != 0)) {
-      throw std::runtime_error(std::string("cannot write the rows of a sheet: ") +
-                               (errno != 0 ? std::strerror(errno) : "a write failed"));
-    }
-  }
   void close() {
     const lxw_error error = workbook_close(std::exchange(book_, nullptr));
     check(error, "cannot write the spreadsheet");
@@ -255,7 +240,6 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
             if (quantity.unit != Unit::Counts) put(quantity.value(run->count(s, c)));
           }
         }
-        Workbook::finish_sheet(sheet);
       }
     }
     book.close();

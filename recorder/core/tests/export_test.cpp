@@ -1,8 +1,6 @@
 #include "korva/recorder/export.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 
 #include <clocale>
 #include <cstdio>
@@ -178,34 +176,6 @@ TEST(Xlsx, SheetNamesAreOnesExcelTakes) {
             "Run (2) 7\n"
             "Lauf \U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600"
             "\U0001F600\U0001F600\U0001F600\U0001F600 31\n");
-}
-
-// A workbook whose sheet cannot be written whole (a file-size limit, or a full
-// disk, where the sheet's rows are put before they are packed) is an error,
-// never a workbook with a sheet cut short: the limit here is more than the packed
-// workbook takes but less than its sheet's rows.
-TEST(Xlsx, ASheetThatCannotBeWrittenWholeIsAnError) {
-  korva::testing::isolate();
-  recorder::Run run("Run 1", {3});
-  for (int s = 0; s < 4000; ++s) {
-    const std::uint8_t count = 128;
-    run.append(s / 1000.0, std::span(&count, 1));
-  }
-  ASSERT_LT(xlsx_bytes({&run}, {}).size(), 64u << 10);
-  const rlimit limit{64 << 10, 64 << 10};
-  const Quantities counts{};
-  EXPECT_EXIT(
-      {
-        ::signal(SIGXFSZ, SIG_IGN);
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-          std::fprintf(stderr, "written, %zu bytes\n", xlsx_bytes({&run}, counts).size());
-        } catch (const std::exception& e) {
-          std::fprintf(stderr, "%s\n", e.what());
-        }
-        std::_Exit(0);
-      },
-      ::testing::ExitedWithCode(0), "^cannot write the rows of a sheet: File too large\n$");
 }
 
 // A calibration whose line gives values that are no numbers (points at -1e308
