@@ -3,7 +3,9 @@
 # folder, then runs each lab program and the virtual board's panel on a private X
 # display, on one virtual board set up to show something (a light that flickers, a
 # temperature that drifts), clicks what a student would click first, and saves a
-# picture of each window into docs/images/. scripts/screenshots.sh [BUILD-FOLDER]
+# picture of each window into docs/images/, the recorder's time graph too.
+# scripts/screenshots.sh [BUILD-FOLDER]; CMAKE_BUILD_PARALLEL_LEVEL limits the
+# build's jobs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,7 +13,7 @@ build=${1:-${KORVA_BUILD_DIR:-build}}
 images=$root/docs/images
 generator=(); command -v ninja >/dev/null && generator=(-G Ninja)
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 build=$(cd "$build" && pwd)
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/korva-screens.XXXXXX")
 prefix=$scratch/korvalab
@@ -34,28 +36,41 @@ sim=$prefix/bin/korvasim
 "$sim" wave r noise --amplitude 20
 
 # shoot PROGRAM CLICKS SECONDS: starts PROGRAM as its desktop entry does (without
-# the panel, which the panel's own picture shows), clicks
+# the panel, which the panel's own picture shows; with the options in the array
+# extra, the keys in keys pressed first, the picture named picture when set), clicks
 # its first button CLICKS times, lets it run SECONDS, saves its picture, closes it.
 shoot() {
   local program=$1 clicks=$2 seconds=$3 entry exec_line pid window i
+  picture=${picture:-$program}
   entry=$prefix/share/applications/korvalab-$program.desktop
-  exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1)
+  # Opened from the menu, not on a file: the desktop drops the field codes (%f).
+  exec_line=$(sed -n 's/^Exec=//p' "$entry" | head -n1 | sed -E 's/ %[fFuUdDnNickvm]//g')
   eval "local command=($exec_line)"
   [ "$(basename "${command[0]}")" = korvalab ] && command=("${command[0]}" --no-panel "${command[@]:1}")
-  "${command[@]}" >"$scratch/$program.log" 2>&1 &
+  "${command[@]}" "${extra[@]}" >"$scratch/$program.log" 2>&1 &
   pid=$!
   window=$(korva_wait_window "$pid") || { cat "$scratch/$program.log" >&2; return 1; }
   sleep 1
+  # Keys go to the focused window, as a user types them (Qt ignores sent ones).
+  [ -n "$keys" ] && xdotool windowfocus --sync "$window" key $keys
   for ((i = 0; i < clicks; i++)); do
     while read -r x y; do korva_click "$window" "$x" "$y"; done < <(korva_buttons "$program")
     sleep 0.3
   done
   sleep "$seconds"
-  korva_shot "$window" "$images/$program.png"
-  "$close" "$window"
-  wait "$pid" || { echo "screenshots: $program ended with status $?" >&2; cat "$scratch/$program.log" >&2; return 1; }
-  echo "docs/images/$program.png"
+  korva_shot "$window" "$images/$picture.png"
+  if [ -n "$keys" ]; then
+    # The recorder asks whether to save its runs when closed: ended instead.
+    kill "$pid"
+    wait "$pid" || true
+  else
+    "$close" "$window"
+    wait "$pid" || { echo "screenshots: $program ended with status $?" >&2; cat "$scratch/$program.log" >&2; return 1; }
+  fi
+  echo "docs/images/$picture.png"
+  extra=() keys="" picture=""
 }
+extra=() keys="" picture=
 
 shoot board_test 1 1
 shoot volt_reader 3 1
@@ -71,3 +86,8 @@ shoot temp_logger_files 1 4
 shoot analog_slider 12 1
 shoot analog_switch 1 1
 shoot panel 0 1
+# The recorder: light and v against time, its Record button pressed by its
+# shortcut, a picture once the 4 s run is drawn.
+"$sim" wave v sine --period 2 --amplitude 80
+extra=(--inputs light,v --rate 50 --seconds 4) keys=alt+r picture=recorder_time
+shoot recorder 0 6
