@@ -10,7 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 
 #include "graph.h"
 #include "korva/recorder/envelope.h"
+#include "korva/recorder/experiment.h"
 #include "korva/recorder/journal.h"
 #include "korva/recorder/session.h"
 #include "window.h"
@@ -236,6 +239,66 @@ void BM_SaveALongRunFromTheWindow(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_SaveALongRunFromTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// An hour at 1,000 samples a second of eight inputs fed into the experiment as
+// the window feeds it, 33 samples a frame, each sample also going to the run's
+// journal: the CPU the storing takes in all (this thread's, the journal's
+// thread's apart), the worst frame (the samples stored and the live graph's
+// envelope of the whole run, every 30th frame a drawn one), and the bytes the run
+// holds a sample and input.
+void BM_HourOfEightInputsIntoTheExperiment(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / ("korva-bench-hour-" + std::to_string(::getpid()));
+  constexpr std::size_t kRate = 1000, kSeconds = 3600, kFrame = 33;
+  double store_cpu = 0, total_cpu = 0, worst_frame_ms = 0, bytes_per = 0;
+  for (auto _ : state) {
+    Experiment experiment(folder);
+    const std::size_t at = experiment.add(Run("Run 1", {0, 1, 2, 3, 4, 5, 6, 7}));
+    const std::vector<Quantity> volts(8, Quantity::of(Unit::Volts));
+    std::uint8_t row[8];
+    std::size_t s = 0;
+    const auto thread_cpu = [] {
+      timespec ts{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+      return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    };
+    const auto process_cpu = [] {
+      timespec ts{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+      return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+    };
+    const double process_start = process_cpu();
+    for (std::size_t frame = 0; s < kRate * kSeconds; ++frame) {
+      const auto start = std::chrono::steady_clock::now();
+      const double cpu_start = thread_cpu();
+      experiment.grow(at, [&](Run& run) {
+        for (std::size_t k = 0; k < kFrame && s < kRate * kSeconds; ++k, ++s) {
+          const double t = static_cast<double>(s) / kRate;
+          for (int i = 0; i < 8; ++i) row[i] = static_cast<std::uint8_t>((s * (i + 1)) >> 4);
+          run.append(t, row);
+        }
+      });
+      store_cpu += thread_cpu() - cpu_start;
+      if (frame % 30 == 0) {
+        const Run& run = experiment.run(at);
+        auto envelopes = time_envelopes(run, volts, 0, run.time(run.size() - 1), 1000);
+        benchmark::DoNotOptimize(envelopes);
+      }
+      worst_frame_ms =
+          std::max(worst_frame_ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    experiment.sync(at);
+    total_cpu = process_cpu() - process_start;
+    bytes_per = static_cast<double>(experiment.run(at).bytes()) / static_cast<double>(kRate * kSeconds * 8);
+    experiment.discard();
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["store_cpu_s"] = store_cpu;
+  state.counters["process_cpu_s_with_journal_and_graph"] = total_cpu;
+  state.counters["worst_frame_ms"] = worst_frame_ms;
+  state.counters["run_bytes_per_sample_and_input"] = bytes_per;
+}
+BENCHMARK(BM_HourOfEightInputsIntoTheExperiment)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
 
