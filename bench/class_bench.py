@@ -12,12 +12,22 @@ For each N (default 60 and 300), over a window of S seconds (default 10):
   cpu       the broker's CPU, the sharers' (all of them, and one on average)
             and the subscriber's, as a share of one core
 
+With --page, the teacher's page too (korvalab serve --class, and the page in
+Chromium headless under Selenium, as serve/tests do):
+  page      from a sample's conversion to the page's taking it from its socket
+            (the next animation frame draws it): p50, p99, max, and the live
+            samples the page got of those sent
+  cpu       the server's and the browser's (all of Chromium's processes)
+
 Run from the source tree after a build:
-  KORVA_SHARE_PATHS=build/share/tests/paths.json /usr/bin/python3 bench/class_bench.py [N...] [--seconds S]
+  KORVA_SHARE_PATHS=build/share/tests/paths.json KORVA_SERVE_PATHS=build/serve/tests/paths.json \
+    /usr/bin/python3 bench/class_bench.py [N...] [--seconds S] [--page]
 """
 
+import importlib.util
 import json
 import os
+import subprocess
 import sys
 import tempfile
 import time
@@ -43,9 +53,70 @@ def percentile(values, p):
     return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
-def run(n, seconds):
+def descendants(pid):
+    """The processes under `pid` (Chromium's, under chromedriver)."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                ppid = int(Path(f"/proc/{entry}/stat").read_text().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError):
+                continue
+            children.setdefault(ppid, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+# What the page gets: each live sample's age when the page takes it, in ms (the
+# page's own receive(), wrapped).
+PAGE_PROBE = """
+window.ages = []; window.samples = 0;
+const taken = window.receive;
+window.receive = (message) => {
+  const now = Date.now();
+  for (const pc of message.pcs || [])
+    for (const row of pc.live || []) { window.ages.push(now - row[0] * 1000); window.samples++; }
+  taken(message);
+};"""
+
+
+class Page:
+    """korvalab serve --class phys on the broker, and Chromium on its page."""
+
+    def __init__(self, root, broker, password_file):
+        spec = importlib.util.spec_from_file_location(
+            "serve_world", Path(__file__).resolve().parent.parent / "serve" / "tests" / "conftest.py")
+        serve_world = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(serve_world)
+        (root / "page").mkdir()
+        self.world = serve_world.World(root / "page")
+        paths = serve_world.PATHS
+        self.process = subprocess.Popen(
+            [paths["korvalab"], "--virtual", "--no-panel", "serve", "--port", "0", "--class", "phys",
+             "--broker", f"127.0.0.1:{broker.port}", "--password-file", str(password_file)],
+            env=self.world.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.process.stdout.readline().decode().strip()
+        self.driver = self.world.browser(width=1920, height=1080)
+        self.driver.get(self.address)
+
+    def browser_pids(self):
+        return descendants(self.driver.service.process.pid)
+
+    def close(self):
+        self.world.close()
+        if self.process.poll() is None:
+            os.kill(self.process.pid, 15)
+            self.process.wait()
+
+
+def run(n, seconds, page=False):
     with tempfile.TemporaryDirectory(prefix="class-bench-") as root:
         world = World(Path(root))
+        shown = None
         try:
             broker = world.broker()
             names = [f"pc{i:03d}" for i in range(n)]
@@ -56,10 +127,20 @@ def run(n, seconds):
             # Until every PC is heard from, then a moment more.
             heard = lambda ms: len({m[1] for m in ms}) == n  # noqa: E731
             assert teacher.read(60, until=heard), f"{len({m[1] for m in teacher.messages})} of {n} PCs heard"
+            if page:
+                shown = Page(Path(root), broker, logins["teacher"])
+                end = time.monotonic() + 60
+                count = "return document.querySelectorAll('.tile[data-online=\"true\"]').length"
+                while shown.driver.execute_script(count) < n and time.monotonic() < end:
+                    teacher.read(0.5)
             teacher.read(2)
             teacher.messages.clear()
             pids = {"broker": [broker.process.pid], "sharers": [pc.process.pid for pc in pcs],
                     "subscriber": [teacher.process.pid]}
+            if shown:
+                shown.driver.execute_script(PAGE_PROBE)
+                pids["server"] = [shown.process.pid]
+                pids["browser"] = shown.browser_pids()
             before = {k: sum(cpu_seconds(p) for p in v) for k, v in pids.items()}
             start = time.monotonic()
             teacher.read(seconds)
@@ -73,7 +154,7 @@ def run(n, seconds):
             expected = sum(max(s) - min(s) + 1 for s in seqs.values())
             received = sum(len(s) for s in seqs.values())
             cpu = {k: 100 * (after[k] - before[k]) / elapsed for k in pids}
-            return {
+            figures = {
                 "pcs": n, "seconds": round(elapsed, 1), "messages": received,
                 "rate_per_pc": round(received / n / elapsed, 2),
                 "lost": expected - received + sum(1 for name in names if f"korvalab/v1/phys/{name}/live" not in seqs),
@@ -82,12 +163,24 @@ def run(n, seconds):
                 "cpu_percent": {"broker": round(cpu["broker"], 1), "sharers": round(cpu["sharers"], 1),
                                 "sharer_each": round(cpu["sharers"] / n, 2), "subscriber": round(cpu["subscriber"], 1)},
             }
+            if shown:
+                ages = shown.driver.execute_script("return window.ages")
+                got = shown.driver.execute_script("return window.samples")
+                figures["page"] = {"samples": got, "of_sent": received,
+                                   "latency_ms": {"p50": round(percentile(ages, 50), 1),
+                                                  "p99": round(percentile(ages, 99), 1), "max": round(max(ages), 1)}}
+                figures["cpu_percent"]["server"] = round(cpu["server"], 1)
+                figures["cpu_percent"]["browser"] = round(cpu["browser"], 1)
+            return figures
         finally:
+            if shown:
+                shown.close()
             world.close()
 
 
 def main(argv):
     seconds = 10.0
+    page = False
     counts = []
     i = 0
     while i < len(argv):
@@ -95,10 +188,14 @@ def main(argv):
             seconds = float(argv[i + 1])
             i += 2
             continue
+        if argv[i] == "--page":
+            page = True
+            i += 1
+            continue
         counts.append(int(argv[i]))
         i += 1
     for n in counts or [60, 300]:
-        print(json.dumps(run(n, seconds)), flush=True)
+        print(json.dumps(run(n, seconds, page)), flush=True)
 
 
 if __name__ == "__main__":
