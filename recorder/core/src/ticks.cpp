@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace korva::recorder {
 
@@ -44,6 +45,12 @@ QString Ticks::reading(double value, const QLocale& locale) const {
 Ticks nice_ticks(double low, double high, int most) {
   most = std::max(most, 1);
   if (!std::isfinite(low) || !std::isfinite(high)) low = 0, high = 1;
+  // Ticks are whole steps: past a tenth of the largest double a step or a bound
+  // would overflow to infinity and no step would ever do (a session's times of
+  // 1e308), so the range is held within it.
+  constexpr double kFarthest = std::numeric_limits<double>::max() / 10;
+  low = std::clamp(low, -kFarthest, kFarthest);
+  high = std::clamp(high, -kFarthest, kFarthest);
   if (low > high) std::swap(low, high);
   if (high - low <= std::max(std::abs(low), std::abs(high)) * 1e-12) {
     const double half = low == 0 ? 1.0 : std::abs(low) * 0.1;

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
+#include <limits>
+#include <utility>
 #include <vector>
 
 namespace korva::recorder {
@@ -68,6 +73,25 @@ TEST(NiceTicks, ARangeThatIsNotANumberBecomesZeroToOne) {
   EXPECT_EQ(t.from, 0);
   EXPECT_EQ(t.to, 1);
   EXPECT_TRUE(std::isfinite(t.step));
+}
+
+// A range out to the largest doubles (a session whose times are 1e308) gets
+// finite ticks at once; before, every step overflowed and none was ever taken.
+TEST(NiceTicks, ARangeOutToTheLargestDoublesGetsFiniteTicks) {
+  const double most = std::numeric_limits<double>::max();
+  for (const auto& [low, high] : {std::pair{0.0, most}, std::pair{-most, most}, std::pair{-most, 0.0},
+                                  std::pair{1e307, 1.7e308}}) {
+    EXPECT_EXIT(
+        {
+          alarm(5);
+          const Ticks t = nice_ticks(low, high);
+          const bool finite = std::isfinite(t.from) && std::isfinite(t.to) && std::isfinite(t.step);
+          std::fprintf(stderr, "finite %d, %zu ticks\n", finite, t.count());
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "finite 1, [2-9] ticks")
+        << low << " to " << high;
+  }
 }
 
 }  // namespace
