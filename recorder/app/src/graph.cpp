@@ -20,8 +20,18 @@ namespace {
 const std::array<QColor, 6> kRunColors = {QColor(0, 114, 178),  QColor(213, 94, 0),    QColor(0, 158, 115),
                                           QColor(0, 0, 0),      QColor(230, 159, 0),   QColor(86, 180, 233)};
 
-// The inputs of one run: solid, dashed, dotted...
-constexpr std::array<Qt::PenStyle, 4> kInputStyles = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+// The inputs of one run: shades of its colour, towards white (more than 0) or
+// black (less than 0). Solid lines all: a dashed line of a few thousand points
+// takes the chart ten to a hundred times as long to draw.
+constexpr std::array<double, 8> kInputShades = {0, 0.5, -0.45, 0.72, -0.7, 0.3, -0.25, 0.85};
+
+QColor shade(QColor color, int input) {
+  const double t = kInputShades[static_cast<std::size_t>(std::max(input, 0)) % kInputShades.size()];
+  const int towards = t > 0 ? 255 : 0;
+  const double a = std::abs(t);
+  const auto mix = [&](int c) { return static_cast<int>(std::lround(c + (towards - c) * a)); };
+  return {mix(color.red()), mix(color.green()), mix(color.blue())};
+}
 
 // A trace of at most this many points shows each as a marker: a sweep's steps, a
 // slow run's samples.
@@ -55,8 +65,7 @@ Graph::Graph(QWidget* parent)
   y_axes_[1]->setGridLineVisible(false);
   chart()->setLocalizeNumbers(true);
   chart()->legend()->setAlignment(Qt::AlignBottom);
-  // A piece of each trace's line, so that the inputs of a run (one colour, their
-  // own dashes) are told apart in the legend too.
+  // A piece of each trace's line, as the graph draws it.
   chart()->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart()->setMargins(QMargins(4, 4, 4, 4));
   setRenderHint(QPainter::Antialiasing, false);  // thousands of points a frame: crisp and fast
@@ -107,7 +116,7 @@ void Graph::set_ticks(QValueAxis* axis, const Ticks& ticks) {
 void Graph::style(std::size_t i) {
   const Trace& trace = traces_[i];
   QLineSeries* series = series_[i];
-  QPen pen(trace.fit ? fit_color() : run_color(trace.run));
+  QPen pen(trace.fit ? fit_color() : shade(run_color(trace.run), trace.input));
   if (trace.fit) {
     // Wide and see-through: the samples under it still show.
     QColor color = pen.color();
@@ -115,7 +124,6 @@ void Graph::style(std::size_t i) {
     pen.setColor(color);
     pen.setWidthF(projector_ ? 6.0 : 3.0);
   } else {
-    pen.setStyle(kInputStyles[static_cast<std::size_t>(std::max(trace.input, 0)) % kInputStyles.size()]);
     pen.setWidthF(projector_ ? 4.0 : 1.5);
   }
   if (series->pen() != pen) series->setPen(pen);

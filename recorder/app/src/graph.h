@@ -2,8 +2,8 @@
 // fits drawn over them, a selected range, and a readout of the sample nearest the
 // mouse. It draws what the window gives it; the data stay in the runs.
 //
-// Each run has a colour of its own (the inputs of one run told apart by the line's
-// dashes), each unit an axis of its own: the first unit on the left, a second on
+// Each run has a colour of its own (the inputs of one run told apart by shades of
+// it), each unit an axis of its own: the first unit on the left, a second on
 // the right. Every axis has nice ticks over whole steps, its labels written as the
 // window's locale writes numbers.
 #pragma once
@@ -36,7 +36,7 @@ class Graph : public QChartView {
   struct Trace {
     QString name;         // the legend's: the run and the input
     int run = 0;          // the run's place in the session: its colour
-    int input = 0;        // the input's place within its run: its line's dashes
+    int input = 0;        // the input's place within its run: its shade of the run's colour
     QString axis;         // the unit the trace is read in: traces of one unit share an axis
     std::vector<Point> points;
     bool fit = false;     // a fit, drawn so that the data still show through it

@@ -1044,7 +1044,11 @@ TEST_F(RecorderTest, TheAxesHaveNiceTicksAndAnAxisPerUnit) {
   EXPECT_EQ(std::fmod(counts->max(), step), 0);
   const QValueAxis* right = graph.y_axis(1);
   const QValueAxis* left = graph.y_axis(0);
-  for (QLineSeries* series : series_of(graph)) {
+  // The run's two inputs: shades of the run's colour, told apart also in grey.
+  const auto drawn = series_of(graph);
+  ASSERT_EQ(drawn.size(), 2u);
+  EXPECT_GT(std::abs(qGray(drawn[0]->pen().color().rgb()) - qGray(drawn[1]->pen().color().rgb())), 30);
+  for (QLineSeries* series : drawn) {
     const bool in_volts = series->name().contains("(V)");
     ASSERT_EQ(series->attachedAxes().size(), 2);
     EXPECT_EQ(series->attachedAxes().contains(graph.y_axis(volts_axis)), in_volts)
