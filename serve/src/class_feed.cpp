@@ -36,10 +36,16 @@ ClassFeed::ClassFeed(ClassLogin login) : login_(std::move(login)) {
   if (mosquitto_username_pw_set(mosq_, login_.user.c_str(), login_.password ? login_.password->c_str() : nullptr) !=
       MOSQ_ERR_SUCCESS)
     throw std::runtime_error("cannot set the broker's login");
+  if (login_.cafile) {
+    const int rc = mosquitto_tls_set(mosq_, login_.cafile->c_str(), nullptr, nullptr, nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS)
+      throw std::runtime_error("cannot use " + *login_.cafile + " for TLS: " + mosquitto_strerror(rc));
+  }
   mosquitto_reconnect_delay_set(mosq_, 1, 30, true);
   mosquitto_connect_callback_set(mosq_, &ClassFeed::on_connect);
   mosquitto_disconnect_callback_set(mosq_, &ClassFeed::on_disconnect);
   mosquitto_message_callback_set(mosq_, &ClassFeed::on_message);
+  mosquitto_log_callback_set(mosq_, &ClassFeed::on_log);
 }
 
 ClassFeed::~ClassFeed() {
@@ -78,6 +84,14 @@ void ClassFeed::on_connect(mosquitto* mosq, void* self_pointer, int rc) {
 
 void ClassFeed::on_disconnect(mosquitto*, void* self_pointer, int) {
   static_cast<ClassFeed*>(self_pointer)->connected_ = false;
+}
+
+void ClassFeed::on_log(mosquitto*, void* self_pointer, int level, const char* text) {
+  // The library's reason for a failed TLS handshake (a wrong authority), once.
+  auto* self = static_cast<ClassFeed*>(self_pointer);
+  if (level != MOSQ_LOG_ERR || text == nullptr || self->last_error_ == text) return;
+  self->last_error_ = text;
+  std::fprintf(stderr, "korvalab serve: the class's broker: %s\n", text);
 }
 
 void ClassFeed::on_message(mosquitto*, void* self_pointer, const mosquitto_message* message) {

@@ -31,6 +31,7 @@ struct ClassLogin {
   std::string class_name = "lab";
   std::string user = "teacher";
   std::optional<std::string> password;
+  std::optional<std::string> cafile;  // TLS, with this certificate authority
 };
 
 class ClassFeed {
@@ -56,13 +57,15 @@ class ClassFeed {
   static void on_connect(mosquitto* mosq, void* self, int rc);
   static void on_disconnect(mosquitto* mosq, void* self, int rc);
   static void on_message(mosquitto* mosq, void* self, const mosquitto_message* message);
+  static void on_log(mosquitto* mosq, void* self, int level, const char* text);
 
   ClassLogin login_;
   mosquitto* mosq_ = nullptr;
   bool started_ = false;
   std::atomic<bool> connected_{false};
   std::atomic<std::uint64_t> overflowed_{0};
-  int last_refusal_ = 0;  // the library's thread only
+  int last_refusal_ = 0;    // the library's thread only
+  std::string last_error_;  // the library's thread only
   std::mutex mutex_;
   std::vector<Message> waiting_;
   std::size_t waiting_bytes_ = 0;

@@ -133,6 +133,13 @@ ClassLogin class_login(const Options& options) {
     throw korva::share::BadClassSetting("--user '" + login.user + "': " + problem);
   if (!options.password_file.isEmpty())
     login.password = korva::share::password_from(options.password_file.toStdString());
+  if (!options.cafile.isEmpty()) {
+    login.cafile = options.cafile.toStdString();
+  } else if (lab.cafile) {
+    login.cafile = lab.cafile->string();
+  }
+  // TLS's port when none was given, as the PCs do.
+  if (login.cafile && !login.broker.port_given) login.broker.port = 8883;
   return login;
 }
 

@@ -9,7 +9,7 @@ QString usage_text() {
       "Usage: korvalab [--virtual | --hardware] [--no-panel] serve [--port N] [--lan]\n"
       "                [--rate HZ] [--inputs NAME,...]\n"
       "       korvalab serve --class [CLASS] [--broker HOST[:PORT]] [--user NAME]\n"
-      "                [--password-file FILE] [--port N] [--lan]\n"
+      "                [--password-file FILE] [--cafile FILE] [--port N] [--lan]\n"
       "\n"
       "Shows the board live in a web browser: the eight inputs, a graph, a recording\n"
       "to download as CSV or .xlsx, and the two outputs for whoever has the control\n"
@@ -27,9 +27,11 @@ QString usage_text() {
       "                  class CLASS (default: the lab's class setting's, else lab)\n"
       "                  that shares its board on the class's broker, a tile each\n"
       "  --broker HOST[:PORT]  the class's broker (default: the lab's class setting's;\n"
-      "                  port 1883)\n"
+      "                  port 1883, or 8883 with --cafile)\n"
       "  --user NAME     the broker's login of the page (default teacher)\n"
       "  --password-file FILE  its password, on one line\n"
+      "  --cafile FILE   TLS, with the certificate authority of the broker's\n"
+      "                  certificate (default: the lab's class setting's)\n"
       "  -h, --help      show this text\n"
       "  --version       show the version\n"
       "\n"
@@ -72,10 +74,13 @@ std::variant<Options, Answer> read_command_line(const QStringList& arguments) {
         take_value();
         options.class_name = value;
       }
-    } else if (word == "--broker" || word == "--user" || word == "--password-file") {
+    } else if (word == "--broker" || word == "--user" || word == "--password-file" || word == "--cafile") {
       if (!take_value() || value.isEmpty()) return bad(word + " needs a value");
       options.class_mode = true;
-      (word == "--broker" ? options.broker : word == "--user" ? options.user : options.password_file) = value;
+      (word == "--broker"          ? options.broker
+       : word == "--user"          ? options.user
+       : word == "--password-file" ? options.password_file
+                                   : options.cafile) = value;
     } else if (word == "--port") {
       if (!take_value()) return bad("--port needs a number");
       bool ok = false;

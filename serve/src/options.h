@@ -22,6 +22,7 @@ struct Options {
   QString class_name;                 // empty: the lab's setting's, else "lab"
   QString user = QStringLiteral("teacher");
   QString password_file;
+  QString cafile;                     // TLS: the broker's certificate authority
 };
 
 // What to print instead of serving: the help or version text (status 0), or

@@ -275,3 +275,42 @@ def test_a_bad_class_command_line_is_refused_saying_why(world, room):
         done = subprocess.run([PATHS["korvalab"], "--virtual", "--no-panel", "serve", "--port", "0", *args],
                               env=world.env, capture_output=True, text=True, timeout=20)
         assert done.returncode == 64 and said in done.stderr, (args, done.stderr)
+
+
+def test_with_tls_the_page_hears_only_the_broker_its_authority_signed(world, room):
+    shared, broker, teacher = room
+    certs = {}
+    for name in ("broker", "other"):
+        cert, key = broker.root / f"{name}.crt", broker.root / f"{name}.key"
+        done = subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+                               "-subj", f"/CN={name}", "-addext", "subjectAltName=IP:127.0.0.1",
+                               "-keyout", str(key), "-out", str(cert)], capture_output=True, text=True)
+        assert done.returncode == 0, done.stderr
+        certs[name] = (cert, key)
+    cert, key = certs["broker"]
+    # The package's TLS block as an admin enables it, in place of the plain listener.
+    broker.conf_text = (broker.conf_text.replace("#listener 8883", "#")
+                        .replace("#cafile /etc/mosquitto/certs/ca.crt", f"cafile {cert}")
+                        .replace("#certfile /etc/mosquitto/certs/broker.crt", f"certfile {cert}")
+                        .replace("#keyfile /etc/mosquitto/certs/broker.key", f"keyfile {key}"))
+    password = broker.add("pc04")
+    broker.start()
+    pc = shared.pc("pc04", broker, password, class_name=CLASS)
+    pc.args += ["--cafile", str(cert)]
+    pc.start()
+    page = ClassPage(world, broker, teacher, "--cafile", str(cert))
+    driver = open_page(world, page)
+    WebDriverWait(driver, 20).until(lambda d: tile_online(d, "pc04") == "true")
+    pc.korvasim("set", "v", 99)
+    WebDriverWait(driver, 10).until(lambda d: tile_count(d, "pc04") == "99")
+    # Another authority: the page never connects, and says why once.
+    wrong = ClassPage(world, broker, teacher, "--cafile", str(certs["other"][0]))
+    status, _, body = http(wrong.port, "/")
+    assert status == 200
+    ws = WebSocket(wrong.port, "/live")
+    hello = ws.receive_type("hello")
+    assert hello["broker"] is False and hello["pcs"] == []
+    time.sleep(2.5)
+    said = wrong.errors.read_text()
+    assert said.count("certificate verify failed") == 1, said
+    assert "listening to the class" not in said
