@@ -38,7 +38,7 @@ try:
     driver = world.browser(width=1280, height=820)
     driver.get(page.address)
     WebDriverWait(driver, 20).until(lambda d: tile_online(d, "group6") == "false")
-    time.sleep(12)
+    time.sleep(31)  # the sparklines' whole 30 s
     driver.save_screenshot(sys.argv[1])
 finally:
     shared.close()
