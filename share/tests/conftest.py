@@ -13,6 +13,7 @@ import select
 import signal
 import socket
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -217,7 +218,12 @@ class World:
 
 
 @pytest.fixture
-def world(tmp_path):
-    w = World(tmp_path)
-    yield w
-    w.close()
+def world():
+    # A folder of the test's own, removed at its end: pytest's tmp_path would
+    # leave its pytest-of-USER folder behind in the temporary folder.
+    with tempfile.TemporaryDirectory(prefix="korva-share-", ignore_cleanup_errors=True) as root:
+        w = World(Path(root))
+        try:
+            yield w
+        finally:
+            w.close()
