@@ -41,7 +41,8 @@ class ClassPage:
         world.servers.append(self)
         fd = self.process.stdout.fileno()
         ready, _, _ = select.select([fd], [], [], 20)
-        line = os.read(fd, 4096).decode().splitlines()[0] if ready else ""
+        out = os.read(fd, 4096).decode().splitlines() if ready else []
+        line = out[0] if out else ""
         assert line.startswith("http://"), (line, self.errors.read_text())
         self.address = line
         self.port = int(line.split(":")[2].split("/")[0])
