@@ -13,26 +13,30 @@
 
 namespace korva::buslock {
 
+std::atomic<bool> memory_guard_detail::g_cut[memory_guard_detail::kGuardedRanges]{};
+
 namespace {
+
+using memory_guard_detail::g_cut;
+using memory_guard_detail::kGuardedRanges;
 
 struct GuardedRange {
   std::atomic<std::uintptr_t> start{0};
   std::atomic<std::uintptr_t> end{0};
-  std::atomic<bool> cut{false};
 };
-constexpr int kGuardedRanges = 64;
 GuardedRange g_guarded[kGuardedRanges];
 struct sigaction g_previous_sigbus {};
 
 void on_sigbus(int sig, siginfo_t* info, void* context) {
   const auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
-  for (GuardedRange& range : g_guarded) {
+  for (int slot = 0; slot < kGuardedRanges; ++slot) {
+    GuardedRange& range = g_guarded[slot];
     const std::uintptr_t start = range.start.load(std::memory_order_acquire);
     const std::uintptr_t end = range.end.load(std::memory_order_acquire);
     if (start == 0 || address < start || address >= end) continue;
     mmap(reinterpret_cast<void*>(start), end - start, PROT_READ | PROT_WRITE, MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS,
          -1, 0);
-    range.cut.store(true, std::memory_order_release);
+    g_cut[slot].store(true, std::memory_order_release);
     return;
   }
   if ((g_previous_sigbus.sa_flags & SA_SIGINFO) != 0 && g_previous_sigbus.sa_sigaction != nullptr) {
@@ -68,15 +72,13 @@ int guard_memory(void* map, std::size_t size) {
   for (int slot = 0; slot < kGuardedRanges; ++slot) {
     std::uintptr_t free_slot = 0;
     if (g_guarded[slot].start.compare_exchange_strong(free_slot, start, std::memory_order_acq_rel)) {
-      g_guarded[slot].cut.store(false, std::memory_order_relaxed);
+      g_cut[slot].store(false, std::memory_order_relaxed);
       g_guarded[slot].end.store(start + size, std::memory_order_release);
       return slot;
     }
   }
   return -1;
 }
-
-bool memory_cut(int slot) { return slot >= 0 && g_guarded[slot].cut.load(std::memory_order_acquire); }
 
 void unguard_memory(int slot) {
   if (slot < 0) return;

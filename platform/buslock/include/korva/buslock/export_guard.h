@@ -76,6 +76,25 @@ inline void report(const char* library, const char* name) {
   errno = error;
 }
 
+// Called from the export's catch block with its error: throws it on, or, when
+// no handler above takes it, reports it and returns `on_error`. Out of line, as
+// a function that calls setjmp is never inlined: the export's own path, run at
+// every port access, stays inline in the export.
+template <class Result>
+[[gnu::noinline]] Result pass_on(const char* library, const char* name, Result on_error) {
+  install();
+  std::jmp_buf back;
+  if (setjmp(back) == 0) {
+    const WayBack way(&back);
+    throw;
+  }
+  // No handler above: the runtime has taken the error as caught once more
+  // before it called the terminate handler.
+  __cxxabiv1::__cxa_end_catch();
+  report(library, name);
+  return on_error;
+}
+
 }  // namespace export_guard_detail
 
 // Runs `body` as the export `name` of `library`; returns what it returns, or
@@ -85,18 +104,7 @@ Result c_export(const char* library, const char* name, Result on_error, Body&& b
   try {
     return body();
   } catch (...) {
-    namespace d = export_guard_detail;
-    d::install();
-    std::jmp_buf back;
-    if (setjmp(back) == 0) {
-      const d::WayBack way(&back);
-      throw;
-    }
-    // No handler above: the runtime has taken the error as caught once more
-    // before it called the terminate handler.
-    __cxxabiv1::__cxa_end_catch();
-    d::report(library, name);
-    return on_error;
+    return export_guard_detail::pass_on(library, name, on_error);
   }
 }
 

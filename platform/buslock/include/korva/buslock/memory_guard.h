@@ -4,6 +4,7 @@
 // bus memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
 namespace korva::buslock {
@@ -16,8 +17,21 @@ namespace korva::buslock {
 // the memory's slot, or -1 when all are taken (the memory then goes unguarded).
 int guard_memory(void* map, std::size_t size);
 
+namespace memory_guard_detail {
+
+inline constexpr int kGuardedRanges = 64;
+
+// Whether the memory of each slot was cut short, as the fault handler marks it.
+// Read here, inline, since the virtual board asks before and after each port
+// access.
+extern __attribute__((visibility("hidden"))) std::atomic<bool> g_cut[kGuardedRanges];
+
+}  // namespace memory_guard_detail
+
 // Whether the memory of `slot` was cut short since it was guarded.
-bool memory_cut(int slot);
+inline bool memory_cut(int slot) {
+  return slot >= 0 && memory_guard_detail::g_cut[slot].load(std::memory_order_acquire);
+}
 
 // Stops guarding the memory of `slot` (before it is unmapped).
 void unguard_memory(int slot);
