@@ -24,13 +24,14 @@ Run from the source tree after a build:
     /usr/bin/python3 bench/class_bench.py [N...] [--seconds S] [--page]
 """
 
-import importlib.util
+import importlib.machinery
 import json
 import os
 import subprocess
 import sys
 import tempfile
 import time
+import types
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "share" / "tests"))
@@ -88,10 +89,11 @@ class Page:
     """korvalab serve --class phys on the broker, and Chromium on its page."""
 
     def __init__(self, root, broker, password_file):
-        spec = importlib.util.spec_from_file_location(
-            "serve_world", Path(__file__).resolve().parent.parent / "serve" / "tests" / "conftest.py")
-        serve_world = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(serve_world)
+        loader = importlib.machinery.SourceFileLoader(
+            "serve_world", str(Path(__file__).resolve().parent.parent / "serve" / "tests" / "conftest.py"))
+        serve_world = types.ModuleType(loader.name)
+        serve_world.__file__ = loader.path
+        loader.exec_module(serve_world)
         (root / "page").mkdir()
         self.world = serve_world.World(root / "page")
         paths = serve_world.PATHS

@@ -4,13 +4,14 @@ free loopback port, logins by korvalab class add-pc), lab PCs that are
 korvalab share processes on virtual boards of their own, the page in Chromium
 headless under Selenium."""
 
-import importlib.util
+import importlib.machinery
 import io
 import os
 import select
 import signal
 import subprocess
 import time
+import types
 from pathlib import Path
 
 import openpyxl
@@ -21,9 +22,10 @@ from selenium.webdriver.support.ui import WebDriverWait
 from conftest import PATHS, WebSocket, http
 
 # The broker and the PCs as korvalab share's own tests make them.
-_spec = importlib.util.spec_from_file_location("share_world", PATHS["share_conftest"])
-share_world = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(share_world)
+_loader = importlib.machinery.SourceFileLoader("share_world", str(PATHS["share_conftest"]))
+share_world = types.ModuleType(_loader.name)
+share_world.__file__ = _loader.path
+_loader.exec_module(share_world)
 
 CLASS = "phys"
 
