@@ -8,6 +8,7 @@
 #include <QTcpSocket>
 #include <cstdio>
 
+#include "browsers.h"
 #include "korva/board/facts.h"
 #include "message.h"
 
@@ -201,35 +202,10 @@ void ClassServer::received(Client& client, const QString& text) {
 }
 
 void ClassServer::drop(Client* client, QWebSocketProtocol::CloseCode code, const QString& reason) {
-  if (client->gone) return;
-  client->gone = true;
-  QWebSocket* socket = client->socket.get();
-  socket->disconnect(this);
-  if (code == QWebSocketProtocol::CloseCodeNormal) {
-    socket->abort();
-  } else {
-    socket->close(code, reason);
-  }
-  QTimer::singleShot(0, this, [this] {
-    std::erase_if(clients_, [](const std::unique_ptr<Client>& c) {
-      if (!c->gone) return false;
-      c->socket.release()->deleteLater();
-      return true;
-    });
-  });
+  drop_browser(*this, clients_, *client, code, reason);
 }
 
-void ClassServer::send(Client& client, const QByteArray& text) {
-  if (client.gone) return;
-  if (client.socket->bytesToWrite() > kMaxClassUnsentBytes) {
-    std::fprintf(stderr, "korvalab serve: dropped a browser that stopped reading (%s)\n",
-                 client.socket->peerAddress().toString().toUtf8().constData());
-    client.socket->abort();
-    drop(&client, QWebSocketProtocol::CloseCodeNormal, {});
-    return;
-  }
-  client.socket->sendTextMessage(QString::fromUtf8(text));
-}
+void ClassServer::send(Client& client, const QByteArray& text) { send_to_browser(*this, clients_, client, text, kMaxClassUnsentBytes); }
 
 void ClassServer::tick() {
   for (const auto& [topic, payload] : feed_.take()) room_.take(topic, payload);

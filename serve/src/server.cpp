@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <zlib.h>
 
+#include "browsers.h"
 #include "frame.h"
 #include "korva/board/facts.h"
 #include "korva/capture/capture.h"
@@ -273,37 +274,10 @@ void Server::received(Client& client, const QString& text) {
 }
 
 void Server::drop(Client* client, QWebSocketProtocol::CloseCode code, const QString& reason) {
-  if (client->gone) return;
-  client->gone = true;
-  QWebSocket* socket = client->socket.get();
-  socket->disconnect(this);
-  if (code == QWebSocketProtocol::CloseCodeNormal) {
-    socket->abort();
-  } else {
-    socket->close(code, reason);
-  }
-  // Removed once the events of this socket are over.
-  QTimer::singleShot(0, this, [this] {
-    std::erase_if(clients_, [](const std::unique_ptr<Client>& c) {
-      if (!c->gone) return false;
-      c->socket.release()->deleteLater();
-      return true;
-    });
-  });
+  drop_browser(*this, clients_, *client, code, reason);
 }
 
-void Server::send(Client& client, const QByteArray& text) {
-  if (client.gone) return;
-  // A browser that stopped reading: its frames would pile up here.
-  if (client.socket->bytesToWrite() > kMaxUnsentBytes) {
-    std::fprintf(stderr, "korvalab serve: dropped a browser that stopped reading (%s)\n",
-                 client.socket->peerAddress().toString().toUtf8().constData());
-    client.socket->abort();
-    drop(&client, QWebSocketProtocol::CloseCodeNormal, {});
-    return;
-  }
-  client.socket->sendTextMessage(QString::fromUtf8(text));
-}
+void Server::send(Client& client, const QByteArray& text) { send_to_browser(*this, clients_, client, text, kMaxUnsentBytes); }
 
 void Server::broadcast(const QByteArray& text) {
   for (std::size_t i = 0; i < clients_.size(); ++i) send(*clients_[i], text);
