@@ -6,6 +6,7 @@
 #include <QString>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -54,6 +55,11 @@ std::vector<int> signals_from_json(const QJsonValue& value) {
   for (const QJsonValue& name : value.toArray()) {
     const auto index = signal_index(name.toString().toStdString());
     if (!index) refuse("no input is named \"" + name.toString().toStdString() + "\"");
+    // A run holds one column per input: a name given twice is damage, not a
+    // second column.
+    if (std::find(inputs.begin(), inputs.end(), *index) != inputs.end()) {
+      refuse("the input \"" + name.toString().toStdString() + "\" is named twice");
+    }
     inputs.push_back(*index);
   }
   return inputs;

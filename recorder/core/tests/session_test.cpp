@@ -89,6 +89,7 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {replaced("[0,0.004]", "[0.004,0]"), "go back"},
       {replaced("\"rate\":250", "\"rate\":-1"), "the rate is negative"},
       {replaced("\"inputs\":[\"v\",\"light\"],\"mode\"", "\"inputs\":[\"volts\"],\"mode\""), "no input is named"},
+      {replaced("\"inputs\":[\"v\",\"light\"],\"t\"", "\"inputs\":[\"v\",\"v\"],\"t\""), "is named twice"},
       {replaced("\"runs\":[", "\"runs\":{\"a\":["), "the runs are not a list"},
       {replaced("\"t\":[0,0.004]", "\"t\":\"now\""), "the times of a run are not a list"},
       {replaced("[0,0.004]", "[0,\"later\"]"), "a time is not a number"},
