@@ -123,10 +123,14 @@ Setup setup_from_json(const QJsonObject& object) {
       if (points.size() != 2) refuse("a calibration has two points");
       q.calibration.name = unit["name"].toString().toStdString();
       q.calibration.unit = unit["symbol"].toString().toStdString();
-      q.calibration.count_a = finite_number(points[0].toArray()[0], "a calibration point");
-      q.calibration.value_a = finite_number(points[0].toArray()[1], "a calibration point");
-      q.calibration.count_b = finite_number(points[1].toArray()[0], "a calibration point");
-      q.calibration.value_b = finite_number(points[1].toArray()[1], "a calibration point");
+      // Each point a count and its value: a pair, nothing shorter (an index past
+      // a QJsonArray's end is not a null value but undefined).
+      const QJsonArray a = points[0].toArray(), b = points[1].toArray();
+      if (a.size() != 2 || b.size() != 2) refuse("a calibration point is a count and a value");
+      q.calibration.count_a = finite_number(a.at(0), "a calibration point");
+      q.calibration.value_a = finite_number(a.at(1), "a calibration point");
+      q.calibration.count_b = finite_number(b.at(0), "a calibration point");
+      q.calibration.value_b = finite_number(b.at(1), "a calibration point");
       if (const std::string problem = q.calibration.problem(); !problem.empty()) refuse(problem);
     }
   }

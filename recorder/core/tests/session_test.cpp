@@ -99,6 +99,8 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {std::string(100, '[') + good, "not a JSON object"},
       // Points whose line overflows: every value would be inf.
       {replaced("[[40,20],[90,60]]", "[[0,-1e308],[255,1e308]]"), "values too large"},
+      {replaced("[[40,20],[90,60]]", "[[40,20],[]]"), "a count and a value"},
+      {replaced("[[40,20],[90,60]]", "[[40],[90,60]]"), "a count and a value"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.says);
