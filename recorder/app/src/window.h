@@ -1,27 +1,28 @@
 // The recorder's window: the inputs with their live values and units, the mode
 // (a time graph, an XY graph with a staircase sweep, a triggered capture), the
 // outputs, the runs, the analysis of a selected range, export and sessions.
+//
+// Each of those is a panel of its own (inputs_panel.h, mode_panel.h, ...); the
+// window composes them around the graph, observes the experiment and passes on
+// to the panels what changed in it, and runs the recordings and sweeps.
 #pragma once
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
-#include <QListWidget>
 #include <QMainWindow>
 #include <QPushButton>
-#include <QSlider>
-#include <QSpinBox>
-#include <QStackedWidget>
 #include <QTimer>
-#include <array>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "acquisition.h"
+#include "analysis_panel.h"
+#include "file_actions.h"
 #include "graph.h"
+#include "inputs_panel.h"
+#include "mode_panel.h"
+#include "outputs_panel.h"
+#include "runs_panel.h"
 #include "korva/recorder/analysis.h"
 #include "korva/recorder/experiment.h"
 #include "korva/recorder/journal.h"
@@ -66,11 +67,11 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // Saves the runs and the set-up to a session file on a thread of its own (the
   // window stays live); session_saved() follows.
   void save_session(const QString& path);
-  bool saving() const { return saver_.joinable(); }
+  bool saving() const { return files_->saving(); }
   // Exports the shown run (CSV) or every run (.xlsx), or the graph (.png, .svg),
   // by the file's extension. Raises std::runtime_error or the save's RuntimeError.
-  void export_to(const QString& path);
-  void take_back_abandoned_runs();
+  void export_to(const QString& path) { files_->export_to(path); }
+  void take_back_abandoned_runs() { files_->take_back_abandoned_runs(); }
 
   // The runs, as the experiment holds them (size(), [i], runs()).
   const Experiment& runs() const { return experiment_; }
@@ -78,16 +79,16 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   const Setup& setup() const { return experiment_.setup(); }
   Graph& graph() { return *graph_; }
   // The text of the last analysis (statistics, fits) as shown.
-  QString analysis_text() const;
-  void analyse_statistics();
-  void analyse_line();
-  void analyse_exponential();
+  QString analysis_text() const { return analysis_->text(); }
+  void analyse_statistics() { analysis_->statistics(); }
+  void analyse_line() { analysis_->line(); }
+  void analyse_exponential() { analysis_->exponential(); }
   // The signal an analysis and the time graph's fits look at.
-  void set_analysed_signal(int signal);
-  void set_unit(int input, const Quantity& quantity);
+  void set_analysed_signal(int signal) { analysis_->set_signal(signal); }
+  void set_unit(int input, const Quantity& quantity) { inputs_->set_unit(input, quantity); }
   // The fits of the last analysis, as numbers.
-  const std::optional<LinearFit>& fitted_line() const { return fitted_line_; }
-  const std::optional<ExponentialFit>& fitted_exponential() const { return fitted_exponential_; }
+  const std::optional<LinearFit>& fitted_line() const { return analysis_->fitted_line(); }
+  const std::optional<ExponentialFit>& fitted_exponential() const { return analysis_->fitted_exponential(); }
   // Reads every input once and shows it in its unit, on a session's thread:
   // inputs_shown() follows (the window does so twice a second when it is not
   // recording).
@@ -108,92 +109,43 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
 
  private:
   void build_menus();
-  QWidget* build_inputs();
-  QWidget* build_mode();
-  QWidget* build_outputs();
-  QWidget* build_runs();
-  QWidget* build_analysis();
   void retitle();
-  // What the experiment tells.
+  // What the experiment tells: the panels show it.
   void runs_changed() override;
   void run_grew(std::size_t index) override;
   void setup_changed() override;
   void dirty_changed() override;
   void journal_failed(std::size_t index, const std::string& what) override;
-  void session_written(const QString& path, const QString& error, const Experiment::Snapshot& snapshot);
-  void wait_for_the_save();
 
-  void read_setup();  // from the widgets into setup_
-  void show_setup();  // from setup_ into the widgets
-  void load_units();
-  void store_units();
-  void calibrate(int input);
-
+  void read_setup();  // from the panels into the experiment's set-up
+  void show_setup();  // from the set-up into the panels
   void on_frame();
-  void write_output(int output);
   void recording_ended(const QString& error);
   void record_sweep();
+  // The latest view of what the experiment holds, drawn at the next frame.
+  void redraw_soon() { changed_ = true; }
   void redraw();
-  void refresh_run_list();
   void tell(const QString& what);
-  bool ask_to_save();
-  const Run* analysed_run() const;
-  // The y axis a fit is drawn against: the fitted signal's.
-  QString fit_axis() const;
+  AnalysisView analysis_view() const;
   void show_help(Mode mode);
 
   Experiment experiment_{journal_folder()};  // the set-up and the runs
-  bool editing_list_ = false;  // the user is editing the run list
-  std::thread saver_;       // a save in progress
   std::unique_ptr<Acquisition> acquisition_;  // a recording or a sweep
-  std::unique_ptr<Acquisition> poller_;       // a reading of the inputs
-  std::unique_ptr<Acquisition> writer_;       // an output write
-  std::optional<int> output_waiting_;         // an output to write after it
   bool projector_ = false;
   bool changed_ = true;
   std::optional<Request> pending_;  // a command line's export and quit, after the recording
-  std::vector<Graph::Trace> fits_;
-  QString analysis_;
-  std::optional<LinearFit> fitted_line_;
-  std::optional<ExponentialFit> fitted_exponential_;
   std::size_t traces_wanted_ = 0;  // the traces the shown runs would draw, at the last redraw
 
   Graph* graph_;
   QTimer frame_;
   QTimer poll_;
-  QTimer output_timer_;
-  std::array<QCheckBox*, kInputCount> ticks_{};
-  std::array<QLabel*, kInputCount> live_{};
-  std::array<QComboBox*, kInputCount> units_{};
-  QStackedWidget* mode_pages_;
-  QComboBox* mode_;
-  QDoubleSpinBox* rate_;
-  QCheckBox* bus_pace_;
-  QDoubleSpinBox* seconds_;
-  QDoubleSpinBox* window_;
-  QComboBox* x_signal_;
-  QComboBox* y_signal_;
-  QComboBox* sweep_output_;
-  QSpinBox* sweep_from_;
-  QSpinBox* sweep_to_;
-  QSpinBox* sweep_step_;
-  QDoubleSpinBox* sweep_settle_;
-  QComboBox* trigger_input_;
-  QSpinBox* trigger_level_;
-  QComboBox* trigger_edge_;
-  QSpinBox* trigger_pre_;
-  QSpinBox* trigger_count_;
-  QDoubleSpinBox* trigger_rate_;
-  QDoubleSpinBox* trigger_timeout_;
-  std::array<QSlider*, 2> out_sliders_{};
-  std::array<QDoubleSpinBox*, 2> out_volts_{};
-  QCheckBox* step_;
-  QComboBox* step_output_;
-  QSpinBox* step_value_;
+  InputsPanel* inputs_;
+  ModePanel* mode_;
+  OutputsPanel* outputs_;
+  RunsPanel* runs_;
+  AnalysisPanel* analysis_;
+  FileActions* files_;
   QPushButton* record_;
-  QListWidget* run_list_;
-  QComboBox* analysed_;
-  QLabel* results_;
   QLabel* readout_;
 };
 

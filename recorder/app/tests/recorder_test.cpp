@@ -148,6 +148,19 @@ TEST_F(RecorderTest, LiveValuesShowEachInputInItsUnit) {
 
 // An RC low-pass from out1 to the voltage input, out1 stepped at the start, the
 // capture triggered as the capacitor charges: the fit finds the time constant.
+// A unit chosen while the mode and the rate are being set up changes the unit
+// only: the mode and the rate chosen stay as they are, not the set-up last read.
+TEST_F(RecorderTest, ChoosingAUnitKeepsTheModeAndTheRateBeingSetUp) {
+  find<QDoubleSpinBox>("rate")->setValue(250);
+  combo("mode", static_cast<int>(Mode::Trigger));
+  QComboBox* unit = find<QComboBox>("unit_light");
+  unit->setCurrentIndex(unit->findData(static_cast<int>(Unit::Volts)));
+  emit unit->activated(unit->currentIndex());
+  EXPECT_EQ(window().setup().quantities[1].unit, Unit::Volts);
+  EXPECT_EQ(find<QComboBox>("mode")->currentIndex(), static_cast<int>(Mode::Trigger));
+  EXPECT_EQ(find<QDoubleSpinBox>("rate")->value(), 250);
+}
+
 TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   const double tau = 0.05;
   board().set_input(SimInput::V, 0);  // the capacitor starts empty
