@@ -1,7 +1,7 @@
 // What a browser sends korvalab serve, from any bytes: a request's method,
 // target and Host (lines 1 to 3), an Origin (line 4) and a WebSocket message
 // (the rest). A request is answered only with the page's fixed names, only for
-// GET, only under the view code on the network and only to this machine's
+// GET (the teacher's page adds its workbook of the class's runs), only under the view code on the network and only to this machine's
 // loopback name on 127.0.0.1; a message read is one of its three kinds with
 // its fields in range, and one longer than the cap is refused whole.
 #include <QByteArray>
@@ -20,7 +20,7 @@ namespace {
 bool fixed_name(const QByteArray& name) {
   for (const std::string_view file : ks::kPageFiles)
     if (name == QByteArray(file.data(), static_cast<qsizetype>(file.size()))) return true;
-  return name == "live" || name == "recording.csv" || name == "recording.xlsx";
+  return name == "live" || name == "recording.csv" || name == "recording.xlsx" || name == "class-runs.xlsx";
 }
 
 }  // namespace
