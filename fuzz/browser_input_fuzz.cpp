@@ -1,9 +1,10 @@
 // What a browser sends korvalab serve, from any bytes: a request's method,
 // target and Host (lines 1 to 3), an Origin (line 4) and a WebSocket message
-// (the rest). A request is answered only with the page's fixed names, only for
-// GET (the teacher's page adds its workbook of the class's runs), only under the view code on the network and only to this machine's
-// loopback name on 127.0.0.1; a message read is one of its three kinds with
-// its fields in range, and one longer than the cap is refused whole.
+// (the rest). A request is answered only with the page's fixed names (and the
+// teacher's workbook of the class's runs), only for GET, only under the view
+// code on the network and only to this machine's loopback name on 127.0.0.1; a
+// message read is one of its three kinds with its fields in range, and one
+// longer than the cap is refused whole.
 #include <QByteArray>
 #include <QList>
 #include <string>
