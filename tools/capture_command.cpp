@@ -34,13 +34,9 @@ void on_stop_signal(int signal) {
 }
 
 double number(const std::string& option, const std::string& text, double low, double high, const char* what) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(v >= low) || !(v <= high)) {
-    usage_error("--" + option + " wants " + what + ", not '" + text + "'");
-  }
-  return v;
+  const auto v = korva::tools::decimal_number(text);
+  if (!v || !(*v >= low) || !(*v <= high)) usage_error("--" + option + " wants " + what + ", not '" + text + "'");
+  return *v;
 }
 
 std::uint64_t whole(const std::string& option, const std::string& text, std::uint64_t low, const char* what) {

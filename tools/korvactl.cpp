@@ -166,12 +166,9 @@ unsigned read_channel(ka::Control& korva, const Channel& c) {
 }
 
 double parse_seconds(const std::string& text) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text.c_str(), &end);
-  if (text.empty() || *end != '\0' || errno != 0 || !(v >= 0) || v > 86400)
-    usage_error("--interval wants seconds from 0 to 86400, not '" + text + "'");
-  return v;
+  const auto v = korva::tools::decimal_number(text);
+  if (!v || !(*v >= 0) || *v > 86400) usage_error("--interval wants seconds from 0 to 86400, not '" + text + "'");
+  return *v;
 }
 
 long parse_count(const std::string& text) {

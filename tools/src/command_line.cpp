@@ -2,6 +2,8 @@
 
 #include <getopt.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace korva::tools {
@@ -96,6 +98,15 @@ CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec
   }
   for (int i = optind; i < count; ++i) line.words.push_back(given_back(args[i]));
   return line;
+}
+
+std::optional<double> decimal_number(std::string_view text) {
+  // from_chars reads no locale, no sign '+', no spaces and, in its general
+  // form, no hexadecimal; the infinities and "nan" it reads are not finite.
+  double v = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return {};
+  return v;
 }
 
 }  // namespace korva::tools

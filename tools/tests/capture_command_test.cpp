@@ -106,6 +106,11 @@ TEST(KorvactlCapture, ExitStatusesAsWatch) {
   const Case cases[] = {
       {{"--rate", "fast", "v"}, 64, "--rate wants"},
       {{"--rate", "0", "v"}, 64, "--rate wants"},
+      // Only a plain decimal number: strtod's hexadecimal read 0x10 as 16 a second.
+      {{"--rate", "0x10", "--count", "5", "v"}, 64, "--rate wants"},
+      {{"--rate", " 100", "--count", "5", "v"}, 64, "--rate wants"},
+      {{"--rate", "nan", "--count", "5", "v"}, 64, "--rate wants"},
+      {{"--seconds", "0x1p-2", "v"}, 64, "--seconds wants"},
       {{"--count", "0", "v"}, 64, "--count wants"},
       {{"--count", "5", "--seconds", "1", "v"}, 64, "give one"},
       {{"--pre", "3", "--count", "5", "v"}, 64, "give --trigger too"},

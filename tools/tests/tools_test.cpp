@@ -135,6 +135,8 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
       {"online", "now"},
       {"watch", "--interval", "-1"},
       {"watch", "--count", "0"},
+      {"watch", "--interval", "0x1"},
+      {"watch", "--interval", "1 "},
       {"--port"},
       {"--verbose", "read"},
       {"erase"},

@@ -4,8 +4,10 @@
 // the options.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva::tools {
@@ -45,5 +47,11 @@ struct CommandLine {
 // taken for an option, except a negative number ("-1", "-0.5"), which is a
 // word or a value; after "--" nothing is.
 CommandLine parse_command_line(int argc, char** argv, std::span<const OptionSpec> options);
+
+// A decimal number as a user types one on a command line: an optional '-',
+// digits with an optional point, an optional exponent ("2.5", "-0.5", "1e3",
+// ".5"), in any locale; nothing else: no spaces, no '+', no hexadecimal
+// ("0x10" is not 16), no "inf" or "nan", nothing out of a double's range.
+std::optional<double> decimal_number(std::string_view text);
 
 }  // namespace korva::tools
