@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                      korva::fuzz::printable(bytes));
     for (std::size_t s = 0; s < a.size(); ++s) {
       for (std::size_t c = 0; c < a.signal_ids().size(); ++c) {
-        KORVA_FUZZ_CHECK(a.count(s, static_cast<int>(c)) == b.count(s, static_cast<int>(c)),
+        KORVA_FUZZ_CHECK(a.count(s, kr::Column(c)) == b.count(s, kr::Column(c)),
                          korva::fuzz::printable(bytes));
       }
     }

@@ -20,24 +20,24 @@ struct Analysed {
 std::optional<Analysed> analysed_series(const AnalysisView& view, int signal, const Setup& setup) {
   const Run* run = view.run;
   if (run == nullptr) return std::nullopt;
-  const int column = run->column_of(signal);
-  if (column < 0) return std::nullopt;
+  const std::optional<Column> column = run->column_of(signal);
+  if (!column) return std::nullopt;
   const auto quantity = [&](int s) { return shown_as(setup, s); };
   const auto& range = view.range;
   Analysed a;
   if (view.xy) {
-    const int x_column = run->column_of(view.x_signal);
-    if (x_column < 0) return std::nullopt;
+    const std::optional<Column> x_column = run->column_of(view.x_signal);
+    if (!x_column) return std::nullopt;
     for (std::size_t s = 0; s < run->size(); ++s) {
-      const double x = quantity(view.x_signal).value(run->count(s, x_column));
+      const double x = quantity(view.x_signal).value(run->count(s, *x_column));
       if (range && (x < range->first || x > range->second)) continue;
       a.series.x.push_back(x);
-      a.series.y.push_back(quantity(signal).value(run->count(s, column)));
+      a.series.y.push_back(quantity(signal).value(run->count(s, *column)));
     }
   } else {
     auto [first, last] = range ? run->range(range->first, range->second)
                                : std::pair<std::size_t, std::size_t>{0, run->size()};
-    a.series = series(*run, column, quantity(signal), first, last);
+    a.series = series(*run, *column, quantity(signal), first, last);
   }
   a.what = QString::fromStdString(run->name()) + ": " + signal_text(signal);
   return a;

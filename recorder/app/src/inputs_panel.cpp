@@ -78,11 +78,10 @@ void InputsPanel::show_setup() {
 }
 
 void InputsPanel::show_last(const Run& run) {
-  for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
-    const int input = run.signal_ids()[c];
+  for (const Column c : run.columns()) {
+    const int input = run.signal_of(c);
     if (input < kInputCount) {
-      live_[input]->setText(value_text(setup_.quantities[static_cast<std::size_t>(input)],
-                                       run.count(run.size() - 1, static_cast<int>(c))));
+      live_[input]->setText(value_text(setup_.quantities[static_cast<std::size_t>(input)], run.count(run.size() - 1, c)));
     }
   }
 }
@@ -194,7 +193,7 @@ void InputsPanel::poll() {
     } else if (!recording_()) {
       for (int i = 0; i < kInputCount; ++i) {
         live_[i]->setText(no_answer ? QStringLiteral("-")
-                                    : value_text(setup_.quantities[static_cast<std::size_t>(i)], reading.count(0, i)));
+                                    : value_text(setup_.quantities[static_cast<std::size_t>(i)], reading.count(0, *reading.column_of(i))));
       }
     }
     emit read();

@@ -346,7 +346,7 @@ void RecorderWindow::redraw() {
   // The traces a run draws: one against x in the XY graph, one per input against time.
   const auto traces_of = [&](const Run& run) -> std::size_t {
     if (run.hidden() || run.empty()) return 0;
-    if (xy) return run.column_of(x) >= 0 && run.column_of(y) >= 0 ? 1 : 0;
+    if (xy) return run.column_of(x) && run.column_of(y) ? 1 : 0;
     return static_cast<std::size_t>(std::count_if(run.signal_ids().begin(), run.signal_ids().end(),
                                                   [](int signal) { return signal < kInputCount; }));
   };
@@ -373,9 +373,8 @@ void RecorderWindow::redraw() {
     const QString run_name = QString::fromStdString(run.name());
     const int place = static_cast<int>(r);
     if (xy) {
-      const int xc = run.column_of(x), yc = run.column_of(y);
       traces.push_back({run_name, place, 0, signal_text(y) + " (" + unit_of(y) + ")",
-                        xy_points(run, xc, quantity_of(x), yc, quantity_of(y), 4 * columns)});
+                        xy_points(run, *run.column_of(x), quantity_of(x), *run.column_of(y), quantity_of(y), 4 * columns)});
       continue;
     }
     double from = run.time(0), to = run.time(run.size() - 1);

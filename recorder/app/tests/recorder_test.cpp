@@ -126,8 +126,8 @@ TEST_F(RecorderTest, ATimeRunRecordsTheTickedInputsForItsLength) {
   EXPECT_LE(run.size(), 101u);
   for (std::size_t s = 0; s < run.size(); ++s) {
     SCOPED_TRACE(s);
-    ASSERT_EQ(int{run.count(s, 0)}, 100);
-    ASSERT_EQ(int{run.count(s, 1)}, 200);
+    ASSERT_EQ(int{run.count(s, Column(0))}, 100);
+    ASSERT_EQ(int{run.count(s, Column(1))}, 200);
   }
 }
 
@@ -182,8 +182,8 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   ASSERT_GT(run.size(), 500u);
   EXPECT_LT(run.time(0), 0) << "the samples before the trigger";
   const auto trigger = run.range(0, 1).first;
-  EXPECT_GE(int{run.count(trigger, 0)}, 200);
-  EXPECT_LT(int{run.count(trigger - 1, 0)}, 200);
+  EXPECT_GE(int{run.count(trigger, Column(0))}, 200);
+  EXPECT_LT(int{run.count(trigger - 1, Column(0))}, 200);
   window().set_analysed_signal(3);
   window().graph().select(0, run.time(run.size() - 1));
   window().analyse_exponential();
@@ -234,9 +234,9 @@ TEST_F(RecorderTest, TheAcquisitionCountsEveryBlocksMissedPointsAndASilentConver
   const std::size_t before = run.size();
   acquisition.take_into(run);
   bool silent = false;
-  for (std::size_t i = before; i < run.size(); ++i) silent = silent || run.count(i, 0) == 255;
+  for (std::size_t i = before; i < run.size(); ++i) silent = silent || run.count(i, Column(0)) == 255;
   ASSERT_TRUE(silent) << "no sample while the converter was away";
-  ASSERT_EQ(run.count(run.size() - 1, 0), 100) << "no block answered after it";
+  ASSERT_EQ(run.count(run.size() - 1, Column(0)), 100) << "no block answered after it";
   take_more(50);
   acquisition.stop();
   ASSERT_TRUE(finished.count() > 0 || finished.wait(10000)) << "the capture did not end";
@@ -264,8 +264,8 @@ TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
   ASSERT_EQ(run.size(), 18u);  // 0, 15, ..., 255
   for (std::size_t s = 0; s < run.size(); ++s) {
     SCOPED_TRACE(s);
-    EXPECT_EQ(int{run.count(s, 0)}, static_cast<int>(15 * s));
-    EXPECT_NEAR(run.count(s, 1), run.count(s, 0), 1);
+    EXPECT_EQ(int{run.count(s, Column(0))}, static_cast<int>(15 * s));
+    EXPECT_NEAR(run.count(s, Column(1)), run.count(s, Column(0)), 1);
   }
   window().set_analysed_signal(3);
   window().analyse_line();
@@ -469,7 +469,7 @@ TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
   opened.open_session(path);
   ASSERT_EQ(opened.runs().size(), 1u);
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
-  EXPECT_EQ(int{opened.runs()[0].count(0, 0)}, 77);
+  EXPECT_EQ(int{opened.runs()[0].count(0, Column(0))}, 77);
   EXPECT_EQ(opened.setup().quantities[0].symbol(), "\u00b0C");
 }
 
@@ -517,7 +517,7 @@ TEST_F(RecorderTest, SavingALongRunLeavesTheWindowLive) {
   const Session again = read_session_file(folder / "again.korvarec");
   ASSERT_EQ(again.runs.size(), 1u);
   ASSERT_EQ(again.runs[0].size(), samples);
-  EXPECT_EQ(int{again.runs[0].count(samples - 1, 1)}, static_cast<int>(((samples - 1) >> 8) & 0xFF));
+  EXPECT_EQ(int{again.runs[0].count(samples - 1, Column(1))}, static_cast<int>(((samples - 1) >> 8) & 0xFF));
   EXPECT_TRUE(window().windowTitle().contains("again.korvarec"));
 }
 
@@ -580,7 +580,7 @@ TEST_F(RecorderTest, TheJournalGivesTheRunBackAfterTheProgramIsKilled) {
   ASSERT_GE(lines, 102u) << "no journal of a second's samples";
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_GE(runs[0].size(), 100u);
-  EXPECT_EQ(int{runs[0].count(0, 0)}, 42);
+  EXPECT_EQ(int{runs[0].count(0, Column(0))}, 42);
 }
 
 // A slow run (one sample every 5 s) killed before its second sample: the first is
@@ -599,7 +599,7 @@ TEST_F(RecorderTest, ASlowRunsFirstSampleIsJournalledBeforeTheNextComes) {
   const std::vector<recorder::Run> runs = kill_and_take_back(child);
   ASSERT_EQ(runs.size(), 1u);
   ASSERT_EQ(runs[0].size(), 1u) << "the first sample was not journalled";
-  EXPECT_EQ(int{runs[0].count(0, 0)}, 43);
+  EXPECT_EQ(int{runs[0].count(0, Column(0))}, 43);
 }
 
 // How the recorder program ended: its status (-1 when it was still running at

@@ -6,7 +6,7 @@
 
 namespace korva::recorder {
 
-Series series(const Run& run, int column, const Quantity& quantity, std::size_t first, std::size_t last) {
+Series series(const Run& run, Column column, const Quantity& quantity, std::size_t first, std::size_t last) {
   Series s;
   last = std::min(last, run.size());
   if (first >= last) return s;

@@ -28,7 +28,7 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
   if (last - first <= 2 * columns) {
     for (std::size_t c = 0; c < width; ++c) {
       points[c].reserve(last - first);
-      for (std::size_t s = first; s < last; ++s) points[c].push_back({times[s], value[c][run.count(s, static_cast<int>(c))]});
+      for (std::size_t s = first; s < last; ++s) points[c].push_back({times[s], value[c][run.count(s, Column(c))]});
     }
     return points;
   }
@@ -49,7 +49,7 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
     if (end == s) continue;
     for (std::size_t c = 0; c < width; ++c) {
       lo[c] = hi[c] = s;
-      lo_count[c] = hi_count[c] = run.count(s, static_cast<int>(c));
+      lo_count[c] = hi_count[c] = run.count(s, Column(c));
     }
     // Whole blocks by their lowest and highest count, the samples at the ends one
     // by one; an extreme found in a block is then looked up in it, so that every
@@ -62,43 +62,43 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
       if (k % Run::kBlock == 0 && k + Run::kBlock <= end) {
         const std::size_t block = k / Run::kBlock;
         for (std::size_t c = 0; c < width; ++c) {
-          take(c, run.block_min(block, static_cast<int>(c)), run.block_max(block, static_cast<int>(c)), k);
+          take(c, run.block_min(block, Column(c)), run.block_max(block, Column(c)), k);
         }
         k += Run::kBlock;
       } else {
         for (std::size_t c = 0; c < width; ++c) {
-          const std::uint8_t v = run.count(k, static_cast<int>(c));
+          const std::uint8_t v = run.count(k, Column(c));
           take(c, v, v, k);
         }
         ++k;
       }
     }
-    const auto in_block = [&](std::size_t at, int c, std::uint8_t count) {
+    const auto in_block = [&](std::size_t at, Column c, std::uint8_t count) {
       if (at % Run::kBlock != 0 || at == s) return at;
       while (run.count(at, c) != count) ++at;
       return at;
     };
     for (std::size_t c = 0; c < width; ++c) {
-      lo[c] = in_block(lo[c], static_cast<int>(c), lo_count[c]);
-      hi[c] = in_block(hi[c], static_cast<int>(c), hi_count[c]);
+      lo[c] = in_block(lo[c], Column(c), lo_count[c]);
+      hi[c] = in_block(hi[c], Column(c), hi_count[c]);
     }
     for (std::size_t c = 0; c < width; ++c) {
       const std::size_t a = std::min(lo[c], hi[c]), b = std::max(lo[c], hi[c]);
-      points[c].push_back({times[a], value[c][run.count(a, static_cast<int>(c))]});
-      if (b != a) points[c].push_back({times[b], value[c][run.count(b, static_cast<int>(c))]});
+      points[c].push_back({times[a], value[c][run.count(a, Column(c))]});
+      if (b != a) points[c].push_back({times[b], value[c][run.count(b, Column(c))]});
     }
     s = end;
   }
   return points;
 }
 
-std::vector<Point> time_envelope(const Run& run, int column, const Quantity& quantity, double from, double to,
+std::vector<Point> time_envelope(const Run& run, Column column, const Quantity& quantity, double from, double to,
                                  std::size_t columns) {
   std::vector<Quantity> quantities(run.signal_ids().size(), quantity);
-  return time_envelopes(run, quantities, from, to, columns)[static_cast<std::size_t>(column)];
+  return time_envelopes(run, quantities, from, to, columns)[column.index()];
 }
 
-std::vector<Point> xy_points(const Run& run, int x_column, const Quantity& x_quantity, int y_column,
+std::vector<Point> xy_points(const Run& run, Column x_column, const Quantity& x_quantity, Column y_column,
                              const Quantity& y_quantity, std::size_t most) {
   std::vector<Point> points;
   if (run.empty() || most == 0) return points;

@@ -44,14 +44,14 @@ std::string shortest(double value) {
 }
 
 // The value of input column `column` at `sample` in its unit, as CSV text.
-std::string value_text(const Run& run, std::size_t sample, int column, const Quantity& quantity) {
+std::string value_text(const Run& run, std::size_t sample, Column column, const Quantity& quantity) {
   const std::uint8_t count = run.count(sample, column);
   if (quantity.unit == Unit::Volts) return tools::volts_text(count);
   return shortest(quantity.value(count));
 }
 
-const Quantity& quantity_of(const Run& run, int column, const Quantities& quantities) {
-  return quantities[static_cast<std::size_t>(run.signal_ids()[static_cast<std::size_t>(column)])];
+const Quantity& quantity_of(const Run& run, Column column, const Quantities& quantities) {
+  return quantities[static_cast<std::size_t>(run.signal_of(column))];
 }
 
 // A folder only this user may enter, removed with everything in it at the end of scope.
@@ -191,12 +191,11 @@ std::string csv_text(const Run& run, const Quantities& quantities) {
   const std::vector<std::string> names = column_names(run, quantities);
   for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + names[i];
   out += '\n';
-  const int columns = static_cast<int>(run.signal_ids().size());
   char time[48];
   for (std::size_t s = 0; s < run.size(); ++s) {
     out.append(time, std::to_chars(time, time + sizeof time, run.time(s), std::chars_format::fixed, 6).ptr);
-    for (int c = 0; c < columns; ++c) out += "," + std::to_string(run.count(s, c));
-    for (int c = 0; c < columns; ++c) {
+    for (const Column c : run.columns()) out += "," + std::to_string(run.count(s, c));
+    for (const Column c : run.columns()) {
       const Quantity& quantity = quantity_of(run, c, quantities);
       if (quantity.unit != Unit::Counts) out += "," + value_text(run, s, c, quantity);
     }
@@ -214,7 +213,6 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
     SheetNames names;
     for (const Run* run : runs) {
       const std::vector<std::string> header = column_names(*run, quantities);
-      const int columns = static_cast<int>(run->signal_ids().size());
       std::string first;
       // A sheet holds kSheetRows rows with the header: a longer run goes on over
       // further sheets, each with the header again.
@@ -234,8 +232,8 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
             Workbook::check(worksheet_write_number(sheet, row, col++, value, nullptr), "cannot write a number");
           };
           put(run->time(s));
-          for (int c = 0; c < columns; ++c) put(run->count(s, c));
-          for (int c = 0; c < columns; ++c) {
+          for (const Column c : run->columns()) put(run->count(s, c));
+          for (const Column c : run->columns()) {
             const Quantity& quantity = quantity_of(*run, c, quantities);
             if (quantity.unit != Unit::Counts) put(quantity.value(run->count(s, c)));
           }

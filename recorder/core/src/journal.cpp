@@ -127,7 +127,7 @@ void Journal::append_from(const Run& run, std::size_t first) {
   throw_failure();
   for (std::size_t s = first; s < run.size(); ++s) {
     times_.push_back(run.time(s));
-    for (std::size_t c = 0; c < width_; ++c) counts_.push_back(run.count(s, static_cast<int>(c)));
+    for (std::size_t c = 0; c < width_; ++c) counts_.push_back(run.count(s, Column(c)));
     ++given_;
   }
   if (times_.size() >= 4096) wake_.notify_one();

@@ -19,9 +19,10 @@ Run::Run(std::string name, std::vector<int> signal_ids) : name_(std::move(name))
   }
 }
 
-int Run::column_of(int signal) const {
+std::optional<Column> Run::column_of(int signal) const {
   const auto found = std::find(signals_.begin(), signals_.end(), signal);
-  return found == signals_.end() ? -1 : static_cast<int>(found - signals_.begin());
+  if (found == signals_.end()) return std::nullopt;
+  return Column(static_cast<std::size_t>(found - signals_.begin()));
 }
 
 void Run::append(double t, std::span<const std::uint8_t> counts) {

@@ -195,7 +195,7 @@ void write_session_text(const Session& session, const SessionSink& out) {
       text += ":[";
       for (std::size_t s = 0; s < run.size(); ++s) {
         if (s > 0) text += ',';
-        text += std::to_string(run.count(s, static_cast<int>(c)));
+        text += std::to_string(run.count(s, Column(c)));
         pass_on(false);
       }
       text += ']';

@@ -68,7 +68,7 @@ TEST(ExponentialFit, FindsTheTimeConstantOfAChargeAndADischargeInCounts) {
       const std::uint8_t count = static_cast<std::uint8_t>(std::clamp(std::floor(v), 0.0, 255.0));
       run.append(t, std::span(&count, 1));
     }
-    const Series s = series(run, 0, volts_shown, 0, run.size());
+    const Series s = series(run, Column(0), volts_shown, 0, run.size());
     const auto fit = fit_exponential(s.x, s.y);
     ASSERT_TRUE(fit);
     EXPECT_NEAR(fit->tau, row.tau, 0.05 * row.tau);

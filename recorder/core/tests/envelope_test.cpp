@@ -21,7 +21,7 @@ recorder::Run spiky() {
 
 TEST(Envelope, AFewPointsAColumnKeepEverySpike) {
   const recorder::Run run = spiky();
-  const auto points = time_envelope(run, 0, Quantity::of(Unit::Counts), 0, 10, 500);
+  const auto points = time_envelope(run, Column(0), Quantity::of(Unit::Counts), 0, 10, 500);
   EXPECT_LE(points.size(), 1000u);
   const auto [lo, hi] = std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
   EXPECT_EQ(hi->y, 250);
@@ -33,11 +33,11 @@ TEST(Envelope, AFewPointsAColumnKeepEverySpike) {
 
 TEST(Envelope, ShowsOnlyTheTimeInViewInItsUnit) {
   const recorder::Run run = spiky();
-  const auto points = time_envelope(run, 0, Quantity::of(Unit::Volts), 0.99995, 1.00095, 100);
+  const auto points = time_envelope(run, Column(0), Quantity::of(Unit::Volts), 0.99995, 1.00095, 100);
   ASSERT_EQ(points.size(), 10u) << "ten samples in view, fewer than two a column: each a point";
   EXPECT_DOUBLE_EQ(points.front().x, 1.0);
   EXPECT_DOUBLE_EQ(points.front().y, 100 / 51.2);
-  EXPECT_TRUE(time_envelope(run, 0, Quantity::of(Unit::Counts), 20, 30, 100).empty());
+  EXPECT_TRUE(time_envelope(run, Column(0), Quantity::of(Unit::Counts), 20, 30, 100).empty());
 }
 
 TEST(Envelope, AnXyGraphTakesAnEvenPick) {
@@ -46,11 +46,11 @@ TEST(Envelope, AnXyGraphTakesAnEvenPick) {
     const std::uint8_t row[] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i)};
     sweep.append(i * 0.01, row);
   }
-  const auto all = xy_points(sweep, 0, Quantity::of(Unit::Counts), 1, Quantity::of(Unit::Counts), 1000);
+  const auto all = xy_points(sweep, Column(0), Quantity::of(Unit::Counts), Column(1), Quantity::of(Unit::Counts), 1000);
   ASSERT_EQ(all.size(), 256u);
   EXPECT_EQ(all[10].x, 10);
   EXPECT_EQ(all[10].y, 245);
-  EXPECT_EQ(xy_points(sweep, 0, Quantity::of(Unit::Counts), 1, Quantity::of(Unit::Counts), 64).size(), 64u);
+  EXPECT_EQ(xy_points(sweep, Column(0), Quantity::of(Unit::Counts), Column(1), Quantity::of(Unit::Counts), 64).size(), 64u);
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
   ASSERT_EQ(next.size(), 1u);
   EXPECT_EQ(next.run(0).name(), "left");
   EXPECT_EQ(next.run(0).size(), 40u);
-  EXPECT_EQ(int{next.run(0).count(39, 1)}, 39);
+  EXPECT_EQ(int{next.run(0).count(39, Column(1))}, 39);
   EXPECT_EQ(next.setup().quantities[1].unit, Unit::Volts);
   EXPECT_TRUE(next.dirty());
   EXPECT_TRUE(next.journalled(0));

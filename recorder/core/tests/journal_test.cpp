@@ -79,8 +79,8 @@ TEST(Journal, ARunComesBackAfterTheRecorderIsKilled) {
   for (std::size_t i = 0; i < run.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(run.time(i), i * 0.005);
-    EXPECT_EQ(int{run.count(i, 0)}, static_cast<int>(i % 256));
-    EXPECT_EQ(int{run.count(i, 1)}, static_cast<int>(255 - i % 256));
+    EXPECT_EQ(int{run.count(i, Column(0))}, static_cast<int>(i % 256));
+    EXPECT_EQ(int{run.count(i, Column(1))}, static_cast<int>(255 - i % 256));
   }
   discard_journal(found[0].file);
   EXPECT_TRUE(abandoned_journals(folder).empty());

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 namespace korva::recorder {
 namespace {
@@ -36,13 +39,13 @@ TEST(RunStore, GrowsWithoutMovingWhatItHolds) {
                               Chunked<std::uint8_t>::kChunk / 8, run.size() - 1}) {
     SCOPED_TRACE(s);
     EXPECT_EQ(run.time(s), static_cast<double>(s) * 0.001);
-    for (int c = 0; c < 8; ++c) EXPECT_EQ(run.count(s, c), value(s, c));
+    for (int c = 0; c < 8; ++c) EXPECT_EQ(run.count(s, Column(static_cast<std::size_t>(c))), value(s, c));
   }
   // The range's search crosses chunks as a vector's would.
   const auto [from, to] = run.range(100.0005, 300.0);
   EXPECT_EQ(from, 100001u);
   EXPECT_EQ(to, 300001u);
-  EXPECT_EQ(run.block_max(run.size() / recorder::Run::kBlock - 1, 0),
+  EXPECT_EQ(run.block_max(run.size() / recorder::Run::kBlock - 1, Column(0)),
             [&] {
               std::uint8_t m = 0;
               const std::size_t b = run.size() / recorder::Run::kBlock - 1;
@@ -62,6 +65,27 @@ TEST(RunStore, AShortRunTakesLittle) {
   const std::uint8_t row[] = {1, 2};
   for (int s = 0; s < 52; ++s) run.append(s * 0.05, row);
   EXPECT_LE(run.bytes(), 2048u);
+}
+
+// A column is the place of a signal among those a run took, a sweep's output
+// first: each signal's column and back, none for a signal not taken, and the
+// columns in order. A signal's number is never taken for a column.
+TEST(RunColumns, EachSignalHasThePlaceItWasTakenIn) {
+  static_assert(!std::is_convertible_v<int, Column> && !std::is_convertible_v<Column, int>);
+  const recorder::Run sweep("sweep", {8, 3, 1});
+  const struct {
+    int signal;
+    std::optional<Column> column;
+  } kCases[] = {{8, Column(0)}, {3, Column(1)}, {1, Column(2)}, {0, std::nullopt}, {9, std::nullopt}, {2, std::nullopt}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.signal);
+    EXPECT_EQ(sweep.column_of(c.signal), c.column);
+    if (c.column) EXPECT_EQ(sweep.signal_of(*c.column), c.signal);
+  }
+  std::vector<Column> columns;
+  for (const Column c : sweep.columns()) columns.push_back(c);
+  EXPECT_EQ(columns, (std::vector<Column>{Column(0), Column(1), Column(2)}));
+  EXPECT_EQ(sweep.width(), 3u);
 }
 
 }  // namespace

@@ -53,8 +53,8 @@ TEST(Session, ASavedExperimentOpensAsItWas) {
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_EQ(run.size(), 2u);
   EXPECT_EQ(run.time(1), 0.004);
-  EXPECT_EQ(run.count(1, 0), 150);
-  EXPECT_EQ(run.count(1, 1), 18);
+  EXPECT_EQ(run.count(1, Column(0)), 150);
+  EXPECT_EQ(run.count(1, Column(1)), 18);
   EXPECT_TRUE(opened.runs[1].empty());
 }
 
@@ -130,8 +130,8 @@ TEST(Session, AFileOfSortedNamesOpensAndANewerOneIsToldAsSuch) {
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   ASSERT_EQ(run.size(), 2u);
   EXPECT_EQ(run.time(1), 0.004);
-  EXPECT_EQ(int{run.count(1, 0)}, 150);
-  EXPECT_EQ(int{run.count(1, 1)}, 18);
+  EXPECT_EQ(int{run.count(1, Column(0))}, 150);
+  EXPECT_EQ(int{run.count(1, Column(1))}, 18);
   EXPECT_EQ(opened.setup.rate, 250);
 
   std::string newer = sorted;
@@ -190,7 +190,7 @@ TEST(SessionFile, OnlyARegularFileOfASessionsSizeIsRead) {
       const Session session = read_session_file(folder / row.name);
       EXPECT_STREQ(row.says, "") << "opened";
       ASSERT_EQ(session.runs.size(), 1u);
-      EXPECT_EQ(int{session.runs[0].count(0, 0)}, 7);
+      EXPECT_EQ(int{session.runs[0].count(0, Column(0))}, 7);
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(row.says), "") << e.what();
       EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();

@@ -17,7 +17,7 @@ namespace korva::recorder {
 struct Series {
   std::vector<double> x, y;
 };
-Series series(const Run& run, int column, const Quantity& quantity, std::size_t first, std::size_t last);
+Series series(const Run& run, Column column, const Quantity& quantity, std::size_t first, std::size_t last);
 
 struct Statistics {
   std::size_t n = 0;

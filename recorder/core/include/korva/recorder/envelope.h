@@ -22,7 +22,7 @@ struct Point {
 // Column `column` of `run` against time, over the samples whose time lies in
 // [from, to], in `columns` pixel columns. Where the samples are fewer than two a
 // column, every sample is a point.
-std::vector<Point> time_envelope(const Run& run, int column, const Quantity& quantity, double from, double to,
+std::vector<Point> time_envelope(const Run& run, Column column, const Quantity& quantity, double from, double to,
                                  std::size_t columns);
 
 // The same for every column of the run at once, in one pass over its samples (the
@@ -32,7 +32,7 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
 
 // Column `y_column` against column `x_column` (an XY graph), every sample, or
 // an even pick of at most `most` of them.
-std::vector<Point> xy_points(const Run& run, int x_column, const Quantity& x_quantity, int y_column,
+std::vector<Point> xy_points(const Run& run, Column x_column, const Quantity& x_quantity, Column y_column,
                              const Quantity& y_quantity, std::size_t most);
 
 }  // namespace korva::recorder

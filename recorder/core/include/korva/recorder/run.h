@@ -17,6 +17,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <optional>
+#include <ranges>
 #include <span>
 #include <string>
 #include <vector>
@@ -99,6 +101,21 @@ class Chunked {
   std::size_t size_ = 0;
 };
 
+// A column of a run: the place of one of its signals among signal_ids() (0 for
+// the first signal it took). A type of its own, so that a column is never taken
+// for a signal's number (an input 0 to 7, an output 8 or 9) nor a signal for a
+// column: a sweep's first column is the output it set, a recording's the first
+// input ticked.
+class Column {
+ public:
+  constexpr explicit Column(std::size_t index) : index_(index) {}
+  constexpr std::size_t index() const { return index_; }
+  friend constexpr auto operator<=>(Column, Column) = default;
+
+ private:
+  std::size_t index_;
+};
+
 class Run {
  public:
   // A run of `signal_ids` (0 to kSignalCount - 1, each at most once, in the order
@@ -111,8 +128,16 @@ class Run {
   void set_hidden(bool hidden) { hidden_ = hidden; }
 
   const std::vector<int>& signal_ids() const { return signals_; }
-  // The column of signal `signal` in this run, or -1 when the run did not take it.
-  int column_of(int signal) const;
+  // The columns: one per signal taken, in order (for (Column c : run.columns())).
+  std::size_t width() const { return signals_.size(); }
+  auto columns() const {
+    return std::views::iota(std::size_t{0}, signals_.size()) |
+           std::views::transform([](std::size_t index) { return Column(index); });
+  }
+  // The column of signal `signal` in this run, none when the run did not take it.
+  std::optional<Column> column_of(int signal) const;
+  // The signal of a column.
+  int signal_of(Column column) const { return signals_[column.index()]; }
 
   // Adds one sample: its time and one count per signal, in the order of signal_ids().
   // Times must not go backwards (std::invalid_argument).
@@ -124,9 +149,7 @@ class Run {
   std::size_t size() const { return times_.size(); }
   bool empty() const { return times_.empty(); }
   double time(std::size_t sample) const { return times_[sample]; }
-  std::uint8_t count(std::size_t sample, int column) const {
-    return counts_[sample * signals_.size() + static_cast<std::size_t>(column)];
-  }
+  std::uint8_t count(std::size_t sample, Column column) const { return counts_[sample * signals_.size() + column.index()]; }
   const Chunked<double>& times() const { return times_; }
   // The bytes the run's samples take, chunks not yet filled included.
   std::size_t bytes() const { return times_.bytes() + counts_.bytes() + block_min_.bytes() + block_max_.bytes(); }
@@ -137,11 +160,11 @@ class Run {
   // The lowest and highest count of a column in each block of kBlock samples, kept
   // as the samples come: a graph of a long run reads these instead of every sample.
   static constexpr std::size_t kBlock = 64;
-  std::uint8_t block_min(std::size_t block, int column) const {
-    return block_min_[block * signals_.size() + static_cast<std::size_t>(column)];
+  std::uint8_t block_min(std::size_t block, Column column) const {
+    return block_min_[block * signals_.size() + column.index()];
   }
-  std::uint8_t block_max(std::size_t block, int column) const {
-    return block_max_[block * signals_.size() + static_cast<std::size_t>(column)];
+  std::uint8_t block_max(std::size_t block, Column column) const {
+    return block_max_[block * signals_.size() + column.index()];
   }
 
  private:
