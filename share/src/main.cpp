@@ -7,24 +7,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <exception>
+#include <thread>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "class_admin.h"
+#include "class_link.h"
 #include "class_rules.h"
-#include "korva/capture/session.h"
 #include "korva/tools/command_line.h"
 #include "korva/tools/output.h"
 #include "outbox.h"
@@ -87,14 +85,6 @@ std::optional<std::string> option(const kt::CommandLine& line, const char* name)
 }
 
 
-std::string host_name() {
-  char buffer[256] = {};
-  if (::gethostname(buffer, sizeof buffer - 1) != 0) return {};
-  std::string name = buffer;
-  if (const std::size_t dot = name.find('.'); dot != std::string::npos) name.resize(dot);
-  return name;
-}
-
 Connection connection_from(const kt::CommandLine& line, bool status) {
   const ClassSetting lab = lab_setting();
   Connection c;
@@ -148,101 +138,26 @@ bool signalled(const sigset_t& set, long ms) {
   return ::sigtimedwait(&set, nullptr, &wait) > 0;
 }
 
-double wall_now() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
-// The live values: each sample of the paced capture of the eight inputs, as
-// a message, published from the session's thread.
-class Live : public korva::capture::Listener {
- public:
-  explicit Live(Sharer& sharer) : sharer_(sharer) {}
-
-  void block(const korva::capture::Block& block) override {
-    if (block.samples == 0) return;
-    missed_ += block.missed;
-    // The capture's times run from its first sample; the clock's time of the
-    // last sample is now, less the moment it took to hand the block on.
-    const double now = wall_now();
-    const double last = block.t[block.samples - 1];
-    if (block.no_answer) return;  // 255s that are no data
-    for (std::size_t s = 0; s < block.samples; ++s) {
-      std::array<std::uint8_t, 8> counts{};
-      for (std::size_t i = 0; i < block.inputs && i < counts.size(); ++i) counts[i] = block.count(s, i);
-      sharer_.publish_live(live_message(seq_++, now - (last - block.t[s]), counts, missed_));
-      missed_ = 0;
-    }
-  }
-
- private:
-  Sharer& sharer_;
-  std::uint64_t seq_ = 0;
-  std::uint64_t missed_ = 0;
-};
-
-std::unique_ptr<korva::capture::Session> start_capture(Live& live) {
-  korva::capture::Settings settings;
-  for (int input = 0; input < korva::capture::kInputCount; ++input) settings.inputs.push_back(input);
-  settings.rate = 10.0;
-  settings.block = 1;  // each sample on its way at once
-  auto session = std::make_unique<korva::capture::Session>(std::move(settings));
-  session->add(live);
-  session->start();
-  return session;
-}
-
-std::string error_text(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
 int share(const kt::CommandLine& line) {
   const sigset_t signals = ending_signals();
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   const Connection connection = connection_from(line, true);
-  Outbox outbox(default_outbox());
-  if (!outbox.try_lock())
+  ClassLink link([connection] { return connection; }, default_outbox());
+  link.start();
+  while (link.state() == ClassLink::State::Starting && !link.ended())
+    if (signalled(signals, 10)) return 0;
+  if (link.state() == ClassLink::State::OtherSharer)
     throw std::runtime_error("another korvalab share of this user is running (its outbox " +
-                             outbox.folder().string() + " is in use)");
-  Sharer sharer(connection, &outbox);
-  sharer.start();
-  Live live(sharer);
-  std::unique_ptr<korva::capture::Session> capture;
-  std::string capture_error;
-  auto next_capture = std::chrono::steady_clock::now();
+                             default_outbox().string() + " is in use)");
+  if (link.state() == ClassLink::State::Failed) throw std::runtime_error(link.problem());
   std::printf("Sharing the board as %s on %s:%u\n", pc_topic(connection.class_name, connection.name).c_str(),
               connection.broker.host.c_str(), connection.broker.port);
   std::fflush(stdout);
-  while (!signalled(signals, 200)) {
-    // A capture the board ended (unplugged, its port gone) starts again 2 s later.
-    if (capture && capture->wait(0.0)) {
-      const std::string error = capture->error() ? error_text(capture->error()) : "the capture ended";
-      if (error != capture_error) std::fprintf(stderr, "share: the board cannot be read: %s\n", error.c_str());
-      capture_error = error;
-      capture.reset();
-      next_capture = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    }
-    if (!capture && std::chrono::steady_clock::now() >= next_capture) {
-      try {
-        capture = start_capture(live);
-      } catch (const std::exception& e) {
-        if (capture_error != e.what()) std::fprintf(stderr, "share: the board cannot be read: %s\n", e.what());
-        capture_error = e.what();
-        next_capture = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-      }
-    }
-    sharer.send_outbox();
+  while (!signalled(signals, 200) && !link.ended()) {
   }
-  if (capture) capture->stop();
-  capture.reset();
-  sharer.stop(1.0);
+  link.finish(1.0);
+  while (!link.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (link.state() == ClassLink::State::Failed) throw std::runtime_error(link.problem());
   return 0;
 }
 
