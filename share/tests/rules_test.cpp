@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "class_link.h"
 #include "class_rules.h"
 #include "korva/testing/environment.h"
 #include "korva/testing/unprivileged.h"
@@ -82,6 +83,49 @@ TEST(ShareSetting, EveryKeyOnceAndNothingElse) {
     }
   }
   EXPECT_THROW(parse_class_setting(std::string(kMaxSettingBytes + 1, '#'), "f"), BadClassSetting);
+}
+
+TEST(ShareSetting, TheFirstSettingsKeysComeBeforeTheSecondsAndTheRestIsTheDefault) {
+  korva::testing::isolate();
+  auto setting = [](const char* text) { return parse_class_setting(text, "test"); };
+  struct Case {
+    const char* first;
+    const char* second;
+    std::string host;
+    int port;
+    std::string class_name;
+    std::string name;
+    bool tls;
+  } cases[] = {
+      {"broker = lab-broker\nclass = physics\n", "broker = mine:1999\nclass = mine\nname = pc07\n", "lab-broker", 1883,
+       "physics", "pc07", false},
+      {"", "broker = mine:1999\n", "mine", 1999, "lab", host_name(), false},
+      {"name = pc09\n", "broker = mine\nname = pc07\n", "mine", 1883, "lab", "pc09", false},
+      // TLS's port unless one is given, whichever setting names the authority.
+      {"cafile = /ca.crt\n", "broker = mine\n", "mine", 8883, "lab", host_name(), true},
+      {"broker = mine:1884\n", "cafile = /ca.crt\n", "mine", 1884, "lab", host_name(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "|" + c.second);
+    const Connection connection = connection_of(setting(c.first), setting(c.second));
+    EXPECT_EQ(connection.broker.host, c.host);
+    EXPECT_EQ(connection.broker.port, c.port);
+    EXPECT_EQ(connection.class_name, c.class_name);
+    EXPECT_EQ(connection.name, c.name);
+    EXPECT_EQ(connection.cafile.has_value(), c.tls);
+    EXPECT_FALSE(connection.password);
+  }
+  EXPECT_THROW(connection_of(setting("class = physics\n"), setting("name = pc07\n")), BadClassSetting);
+
+  // The password from the file the first setting names, read as a trusted file.
+  const fs::path file = korva::testing::make_temp_folder("password") / "pc07.password";
+  std::ofstream(file) << "s3cret\n";
+  fs::permissions(file, fs::perms(0600));
+  ClassSetting first;
+  first.password_file = file;
+  EXPECT_EQ(connection_of(first, setting("broker = mine\npassword-file = /none\n")).password, "s3cret");
+  fs::permissions(file, fs::perms(0666));
+  EXPECT_THROW(connection_of(first, setting("broker = mine\n")), BadClassSetting);
 }
 
 TEST(ShareMessages, LiveValuesAndRunsAsDocumented) {
