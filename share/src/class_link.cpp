@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <thread>
 
 #include "class_rules.h"
 #include "korva/capture/session.h"
@@ -197,6 +198,13 @@ void ClassLink::share(const Connection& connection, Outbox& outbox) {
   lock.unlock();
   if (capture) capture->stop();
   capture.reset();
+  // A run finished just before the end is delivered now, when the broker is
+  // there to take it: else it waits in the outbox for the next sharer.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout_s);
+  while (!outbox.ids().empty() && std::chrono::steady_clock::now() < end) {
+    sharer.send_outbox();  // when connected, the runs not yet on their way
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   sharer.stop(timeout_s);
   delivered_.store(sharer.runs_delivered(), std::memory_order_relaxed);
   lock.lock();

@@ -64,9 +64,10 @@ class ClassLink {
   // there, whether the broker was reached or not.
   void add_run(std::function<std::string()> make);
 
-  // Ends the link: the live capture stopped, "offline" said (waiting at most
-  // `timeout_s` for the broker to take it), the runs given put in the outbox,
-  // the connection closed. Returns at once; ended() once done.
+  // Ends the link: the live capture stopped, the runs given put in the
+  // outbox and sent (waiting at most `timeout_s` for the broker to take the
+  // outbox's runs, the connection too when it is not there yet), "offline" said (as long again at most), the
+  // connection closed. Returns at once; ended() once done.
   void finish(double timeout_s = 1.0);
 
   State state() const { return state_.load(std::memory_order_acquire); }

@@ -216,7 +216,7 @@ ShareDialog::ShareDialog(const ShareChoice& choice, const share::ClassSetting& l
       lab.class_name, lab.name,
       lab.password_file ? std::optional<std::string>(lab.password_file->string()) : std::nullopt,
       lab.cafile ? std::optional<std::string>(lab.cafile->string()) : std::nullopt};
-  const QString placeholders[] = {tr("teacher-pc"), tr("lab"), QString::fromStdString(share::host_name()), QString(),
+  const QString placeholders[] = {QStringLiteral("teacher-pc"), QStringLiteral("lab"), QString::fromStdString(share::host_name()), QString(),
                                   tr("none: no TLS")};
   for (std::size_t i = 0; i < fields_.size(); ++i) {
     auto* field = new QLineEdit(texts[i]);

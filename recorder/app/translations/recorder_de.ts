@@ -93,6 +93,44 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::ClassShare</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="179"/>
+        <source>starting</source>
+        <translation>wird gestartet</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="180"/>
+        <source>waiting for the broker (%1)</source>
+        <translation>wartet auf den Broker (%1)</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="181"/>
+        <source>connected: %1 on %2</source>
+        <translation>verbunden: %1 auf %2</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="182"/>
+        <source>korvalab share is sharing this PC: the runs go to it</source>
+        <translation>korvalab share teilt diesen PC: die Messungen gehen an ihn</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="183"/>
+        <source>cannot share: %1</source>
+        <translation>kann nicht teilen: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="185"/>
+        <source>; runs waiting: %1</source>
+        <translation>; wartende Messungen: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="193"/>
+        <source>not shared</source>
+        <translation>nicht geteilt</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::FileActions</name>
     <message>
         <location filename="../src/file_actions.cpp" line="27"/>
@@ -678,6 +716,62 @@
         <location filename="../src/runs_panel.cpp" line="18"/>
         <source>&amp;Delete run</source>
         <translation>Messreihe &amp;löschen</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareDialog</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="207"/>
+        <source>Share with the class</source>
+        <translation>Mit der Klasse teilen</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Broker (host[:port]):</source>
+        <translation>&amp;Broker (Host[:Port]):</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Class:</source>
+        <translation>&amp;Klasse:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>This PC&apos;s &amp;name:</source>
+        <translation>&amp;Name dieses PCs:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>&amp;Password file:</source>
+        <translation>&amp;Passwortdatei:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="212"/>
+        <source>TLS &amp;authority (CA file):</source>
+        <translation>TLS-&amp;Zertifizierungsstelle (CA-Datei):</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="220"/>
+        <source>none: no TLS</source>
+        <translation>keine: kein TLS</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="227"/>
+        <source>Set by the lab&apos;s class setting</source>
+        <translation>Von der Klasseneinstellung des Labors vorgegeben</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareSwitch</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="264"/>
+        <source>&amp;Share with the class</source>
+        <translation>Mit der Klasse &amp;teilen</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="265"/>
+        <source>Where...</source>
+        <translation>Wohin...</translation>
     </message>
 </context>
 </TS>

@@ -93,6 +93,44 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::ClassShare</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="179"/>
+        <source>starting</source>
+        <translation>iniciando</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="180"/>
+        <source>waiting for the broker (%1)</source>
+        <translation>esperando al broker (%1)</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="181"/>
+        <source>connected: %1 on %2</source>
+        <translation>conectado: %1 en %2</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="182"/>
+        <source>korvalab share is sharing this PC: the runs go to it</source>
+        <translation>korvalab share comparte este PC: las mediciones van a él</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="183"/>
+        <source>cannot share: %1</source>
+        <translation>no se puede compartir: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="185"/>
+        <source>; runs waiting: %1</source>
+        <translation>; mediciones en espera: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="193"/>
+        <source>not shared</source>
+        <translation>no compartido</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::FileActions</name>
     <message>
         <location filename="../src/file_actions.cpp" line="27"/>
@@ -678,6 +716,62 @@
         <location filename="../src/runs_panel.cpp" line="18"/>
         <source>&amp;Delete run</source>
         <translation>&amp;Borrar la serie</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareDialog</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="207"/>
+        <source>Share with the class</source>
+        <translation>Compartir con la clase</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Broker (host[:port]):</source>
+        <translation>&amp;Broker (host[:puerto]):</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Class:</source>
+        <translation>&amp;Clase:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>This PC&apos;s &amp;name:</source>
+        <translation>&amp;Nombre de este PC:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>&amp;Password file:</source>
+        <translation>Archivo de la &amp;contraseña:</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="212"/>
+        <source>TLS &amp;authority (CA file):</source>
+        <translation>&amp;Autoridad TLS (archivo CA):</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="220"/>
+        <source>none: no TLS</source>
+        <translation>ninguna: sin TLS</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="227"/>
+        <source>Set by the lab&apos;s class setting</source>
+        <translation>Fijado por la configuración de clase del laboratorio</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareSwitch</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="264"/>
+        <source>&amp;Share with the class</source>
+        <translation>Co&amp;mpartir con la clase</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="265"/>
+        <source>Where...</source>
+        <translation>Dónde...</translation>
     </message>
 </context>
 </TS>

@@ -93,6 +93,44 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::ClassShare</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="179"/>
+        <source>starting</source>
+        <translation>démarrage</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="180"/>
+        <source>waiting for the broker (%1)</source>
+        <translation>en attente du broker (%1)</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="181"/>
+        <source>connected: %1 on %2</source>
+        <translation>connecté : %1 sur %2</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="182"/>
+        <source>korvalab share is sharing this PC: the runs go to it</source>
+        <translation>korvalab share partage ce PC : les mesures lui sont confiées</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="183"/>
+        <source>cannot share: %1</source>
+        <translation>partage impossible : %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="185"/>
+        <source>; runs waiting: %1</source>
+        <translation>; mesures en attente : %1</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="193"/>
+        <source>not shared</source>
+        <translation>non partagé</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::FileActions</name>
     <message>
         <location filename="../src/file_actions.cpp" line="27"/>
@@ -678,6 +716,62 @@
         <location filename="../src/runs_panel.cpp" line="18"/>
         <source>&amp;Delete run</source>
         <translation>&amp;Supprimer la série</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareDialog</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="207"/>
+        <source>Share with the class</source>
+        <translation>Partager avec la classe</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Broker (host[:port]):</source>
+        <translation>&amp;Broker (hôte[:port]) :</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="210"/>
+        <source>&amp;Class:</source>
+        <translation>&amp;Classe :</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>This PC&apos;s &amp;name:</source>
+        <translation>&amp;Nom de ce PC :</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="211"/>
+        <source>&amp;Password file:</source>
+        <translation>Fichier du mot de &amp;passe :</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="212"/>
+        <source>TLS &amp;authority (CA file):</source>
+        <translation>&amp;Autorité TLS (fichier CA) :</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="220"/>
+        <source>none: no TLS</source>
+        <translation>aucune : pas de TLS</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="227"/>
+        <source>Set by the lab&apos;s class setting</source>
+        <translation>Fixé par le réglage de classe du laboratoire</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::ShareSwitch</name>
+    <message>
+        <location filename="../src/class_share.cpp" line="264"/>
+        <source>&amp;Share with the class</source>
+        <translation>&amp;Partager avec la classe</translation>
+    </message>
+    <message>
+        <location filename="../src/class_share.cpp" line="265"/>
+        <source>Where...</source>
+        <translation>Où...</translation>
     </message>
 </context>
 </TS>
