@@ -51,6 +51,11 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   column->addWidget(record_);
   column->addWidget(outputs_);
   column->addWidget(runs_);
+  share_ = new ClassShare(this);
+  auto* share_switch = new ShareSwitch(*share_);
+  share_switch->box()->setObjectName("share");
+  share_switch->state()->setObjectName("share_state");
+  column->addWidget(share_switch);
   column->addStretch();
   auto* scroll = new QScrollArea;
   scroll->setWidget(panel);
@@ -297,6 +302,8 @@ void RecorderWindow::recording_ended(const QString& error) {
     experiment_.grow(last, [this](Run& run) { acquisition_->take_into(run); });
     experiment_.sync(last);
     const Run& run = experiment_.last();
+    // With the switch on, the run goes to the class too (its outbox first).
+    share_->share_run(run, experiment_.setup().quantities);
     QString summary = tr("%1: %2 samples").arg(QString::fromStdString(run.name())).arg(run.size());
     if (acquisition_->missed() > 0) summary += tr(", %1 missed").arg(acquisition_->missed());
     if (acquisition_->no_answer()) summary += tr("; a converter did not answer: its readings are no data");

@@ -17,6 +17,7 @@
 
 #include "acquisition.h"
 #include "analysis_panel.h"
+#include "class_share.h"
 #include "file_actions.h"
 #include "graph.h"
 #include "inputs_panel.h"
@@ -94,6 +95,9 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // recording).
   void poll_inputs();
 
+  // "Share with the class": the switch's state and the runs it shares.
+  ClassShare& class_share() { return *share_; }
+
  signals:
   void recording_finished(const QString& error);
   // A reading of the inputs ended: the live values show it, or "-".
@@ -145,6 +149,7 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   RunsPanel* runs_;
   AnalysisPanel* analysis_;
   FileActions* files_;
+  ClassShare* share_;  // "Share with the class"
   QPushButton* record_;
   QLabel* readout_;
 };
