@@ -14,6 +14,16 @@ Experiment::Experiment(std::filesystem::path folder) : folder_(std::move(folder)
 
 Experiment::~Experiment() = default;
 
+void Experiment::finish(std::shared_ptr<Journal>& journal) {
+  if (!journal) return;
+  journal->finish();
+  // Its thread may still be in a write the disk holds: the journal is kept until
+  // that thread ends, so the caller never waits for it (the experiment's end does).
+  finishing_.push_back(std::move(journal));
+  journal.reset();
+  std::erase_if(finishing_, [](const std::shared_ptr<Journal>& j) { return j->ended(); });
+}
+
 std::vector<const Run*> Experiment::runs() const {
   std::vector<const Run*> all;
   all.reserve(records_.size());
@@ -77,7 +87,7 @@ void Experiment::sync(std::size_t index) {
 
 void Experiment::remove(std::size_t index) {
   Record& record = records_.at(index);
-  if (record.journal) record.journal->finish();
+  finish(record.journal);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
   edited();
   tell([](ExperimentObserver& o) { o.runs_changed(); });
@@ -119,10 +129,7 @@ void Experiment::saved(const Snapshot& snapshot, std::filesystem::path file) {
     const auto journal = weak.lock();
     if (!journal) continue;
     for (Record& r : records_) {
-      if (r.journal == journal) {
-        journal->finish();
-        r.journal.reset();
-      }
+      if (r.journal == journal) finish(r.journal);
     }
   }
   file_ = std::move(file);
@@ -187,10 +194,7 @@ void Experiment::recover(std::vector<Recovered> found) {
 }
 
 void Experiment::discard() {
-  for (Record& r : records_) {
-    if (r.journal) r.journal->finish();
-    r.journal.reset();
-  }
+  for (Record& r : records_) finish(r.journal);
 }
 
 }  // namespace korva::recorder

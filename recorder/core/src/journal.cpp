@@ -87,20 +87,20 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
 }
 
 Journal::~Journal() {
-  if (fd_ >= 0) {
-    try {
-      flush();
-    } catch (const std::exception&) {
-      // A journal that cannot be written any more keeps what reached it.
-    }
-  }
   {
+    // Unless finished or given up, the thread writes and syncs all it was given
+    // before it ends, so that a run left behind comes back whole.
     const std::lock_guard lock(mutex_);
-    ending_ = true;
+    closing_ = true;
   }
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (fd_ >= 0) ::close(fd_);
+}
+
+bool Journal::ended() const {
+  const std::lock_guard lock(mutex_);
+  return ended_;
 }
 
 void Journal::throw_failure() const {
@@ -145,7 +145,7 @@ void Journal::flush_soon() {
 void Journal::flush() {
   std::unique_lock lock(mutex_);
   throw_failure();
-  if (fd_ < 0 || ending_) return;
+  if (ending_) return;
   const std::uint64_t wanted = given_;
   flush_asked_ = true;
   wake_.notify_one();
@@ -155,7 +155,9 @@ void Journal::flush() {
 
 // The journal's thread: every kSyncEvery, or at once when asked or when much is
 // waiting, what was handed over is written as text and put on the disk, the
-// lock let go meanwhile.
+// lock let go meanwhile. It ends when the journal is finished (what was not yet
+// written is not wanted), gives up at a failure, and at the journal's end once
+// all it was given is on the disk.
 void Journal::work() {
   std::unique_lock lock(mutex_);
   std::vector<double> times;
@@ -164,14 +166,16 @@ void Journal::work() {
   bool first = true;
   for (;;) {
     if (!first) {
-      wake_.wait_for(lock, kSyncEvery, [&] { return ending_ || flush_asked_ || times_.size() >= 4096; });
+      wake_.wait_for(lock, kSyncEvery,
+                     [&] { return ending_ || closing_ || flush_asked_ || times_.size() >= 4096; });
     }
     first = false;
-    if (ending_) return;
+    if (ending_) break;
     const bool asked = flush_asked_;
     flush_asked_ = false;
     if (header_.empty() && times_.empty() && synced_ == given_) {
       if (asked) done_.notify_all();
+      if (closing_) break;
       continue;
     }
     text.clear();
@@ -200,22 +204,23 @@ void Journal::work() {
     if (failure.empty()) {
       synced_ = upto;
     } else {
+      // The journal is given up: what reached the file stays for a recovery.
       failure_ = failure;
+      ending_ = true;
     }
     done_.notify_all();
-    if (!failure.empty()) {
-      // The journal is given up: what reached the file stays for a recovery.
-      ending_ = true;
-      done_.notify_all();
-      return;
-    }
   }
+  ended_ = true;
+  done_.notify_all();
 }
 
 void Journal::finish() {
   {
     const std::lock_guard lock(mutex_);
-    if (fd_ < 0) return;
+    if (finished_) return;
+    finished_ = true;
+    // Gone from the folder at once, so no recovery offers the run again; a write
+    // the thread has in hand goes on into the removed file, and nothing after it.
     ::unlink(path_.c_str());
     ending_ = true;
     times_.clear();
@@ -223,9 +228,6 @@ void Journal::finish() {
   }
   wake_.notify_all();
   done_.notify_all();
-  if (thread_.joinable()) thread_.join();
-  ::close(fd_);
-  fd_ = -1;
 }
 
 namespace {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "korva/testing/environment.h"
+#include "korva/testing/held_syncs.h"
 
 namespace korva::recorder {
 namespace {
@@ -172,6 +174,71 @@ TEST_F(ExperimentTest, ARunWithoutAJournalIsKeptAndTold) {
   EXPECT_EQ(told.take(), (std::vector<std::string>{"journal failed 0", "dirty", "runs"}));
   EXPECT_EQ(experiment.size(), 1u);
   EXPECT_FALSE(experiment.journalled(0));
+}
+
+// Whatever ends a run's journal, a run removed, saved, discarded or replaced by an
+// opened session, returns while the disk holds the journals' syncs: the window
+// that called it goes on. The ended journal's file is gone at once, so no
+// recovery offers that run again; the run still journalled loses no sample
+// given while the disk held it, and is offered once the experiment is gone.
+TEST_F(ExperimentTest, EndingAJournalNeverWaitsForTheDisk) {
+  const fs::path session = home / "other.korvarec";
+  {
+    Experiment other(home / "other journals");
+    other.add(recorder::Run("other", {0}));
+    other.save(session);
+  }
+  using End = std::function<void(Experiment&, const Experiment::Snapshot&)>;
+  struct Case {
+    const char* what;
+    End end;
+    std::vector<std::string> runs_after;
+    std::string journalled;  // the run whose journal stays, "" for none
+  };
+  const Case cases[] = {
+      {"the first run removed", [](Experiment& e, const Experiment::Snapshot&) { e.remove(0); }, {"Run 2"}, "Run 2"},
+      {"the second run removed", [](Experiment& e, const Experiment::Snapshot&) { e.remove(1); }, {"Run 1"}, "Run 1"},
+      {"the first run saved", [&](Experiment& e, const Experiment::Snapshot& s) { e.saved(s, home / "lab.korvarec"); },
+       {"Run 1", "Run 2"}, "Run 2"},
+      {"the runs discarded", [](Experiment& e, const Experiment::Snapshot&) { e.discard(); }, {"Run 1", "Run 2"}, ""},
+      {"a session opened", [&](Experiment& e, const Experiment::Snapshot&) { e.open(session); }, {"other"}, ""},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path journals = home / ("journals " + std::to_string(n++));
+    {
+      Experiment experiment(journals);
+      experiment.grow(experiment.add(recorder::Run("Run 1", {3, 1})), [](recorder::Run& run) { add_samples(run, 20); });
+      experiment.add(recorder::Run("Run 2", {0}));
+      // A save's copy in which the second run, still recording, is not whole.
+      const auto snapshot = experiment.snapshot(1);
+      korva::testing::HeldSyncs held(journals);
+      experiment.grow(0, [](recorder::Run& run) { add_samples(run, 5); });
+      experiment.grow(1, [](recorder::Run& run) { add_samples(run, 5); });
+      experiment.sync(0);
+      experiment.sync(1);
+      ASSERT_TRUE(held.wait_until_holding(2)) << "both journals' threads in a sync";
+      // Samples that come while the disk holds the journals.
+      experiment.grow(0, [](recorder::Run& run) { add_samples(run, 3); });
+      experiment.grow(1, [](recorder::Run& run) { add_samples(run, 3); });
+      const auto ended = [&] { c.end(experiment, snapshot); };
+      EXPECT_TRUE(held.returns_while_held([&] {
+        ended();
+        EXPECT_EQ(journals_in(journals), c.journalled.empty() ? 0u : 1u);
+        EXPECT_TRUE(abandoned_journals(journals).empty());
+      }));
+      std::vector<std::string> names;
+      for (const recorder::Run* run : experiment.runs()) names.push_back(run->name());
+      EXPECT_EQ(names, c.runs_after);
+    }
+    const auto left = abandoned_journals(journals);
+    ASSERT_EQ(left.size(), c.journalled.empty() ? 0u : 1u);
+    if (!left.empty()) {
+      EXPECT_EQ(left[0].run.name(), c.journalled);
+      EXPECT_EQ(left[0].run.size(), c.journalled == "Run 1" ? 28u : 8u) << "every sample, those given while held too";
+    }
+  }
 }
 
 }  // namespace

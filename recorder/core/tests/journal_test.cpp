@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 #include "korva/testing/environment.h"
+#include "korva/testing/held_syncs.h"
 
 namespace korva::recorder {
 namespace {
@@ -147,6 +149,82 @@ TEST(Journal, IsKeptOnlyInAFolderOthersCannotWriteIn) {
   ASSERT_EQ(::stat(journal.path().c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
   journal.finish();
+}
+
+std::uint8_t count_of(std::size_t sample, std::size_t input) {
+  return static_cast<std::uint8_t>((sample * 7 + input * 50) % 256);
+}
+
+recorder::Run run_of(std::size_t samples) {
+  recorder::Run run("held", {3, 1});
+  for (std::size_t s = 0; s < samples; ++s) {
+    const std::uint8_t counts[] = {count_of(s, 0), count_of(s, 1)};
+    run.append(s * 0.001, counts);
+  }
+  return run;
+}
+
+// Every sample of the journal left in `folder` is there, exactly as given.
+void expect_every_sample(const std::filesystem::path& folder, std::size_t samples) {
+  const auto found = abandoned_journals(folder);
+  ASSERT_EQ(found.size(), 1u);
+  const recorder::Run& run = found[0].run;
+  ASSERT_EQ(run.size(), samples);
+  for (std::size_t s = 0; s < samples; ++s) {
+    if (run.time(s) != s * 0.001 || run.count(s, Column(0)) != count_of(s, 0) || run.count(s, Column(1)) != count_of(s, 1)) {
+      ADD_FAILURE() << "sample " << s << " differs";
+      return;
+    }
+  }
+}
+
+// The journal's thread writes and syncs: while the disk holds a sync, the caller
+// starts the journal, hands it thousands of samples (more than wake the thread
+// at once) and asks for the end of the run to be synced, and returns each time.
+// Once the disk lets go, the journal's end puts every sample on it, those given
+// while the sync was held too.
+TEST(Journal, TheCallerNeverWaitsForTheDisk) {
+  korva::testing::isolate();
+  const auto folder = korva::testing::make_temp_folder("held");
+  constexpr std::size_t kFirst = 100, kAll = 10'000;
+  std::optional<Journal> journal;
+  const recorder::Run run = run_of(kAll);
+  {
+    korva::testing::HeldSyncs held(folder);
+    EXPECT_TRUE(held.returns_while_held([&] {
+      journal.emplace(folder, volts_and_light(), run_of(kFirst));
+      ASSERT_TRUE(held.wait_until_holding());
+      journal->append_from(run, kFirst);
+      journal->flush_soon();
+      journal->flush_if_due();
+    }));
+  }
+  journal.reset();
+  expect_every_sample(folder, kAll);
+}
+
+// Finishing a journal removes its file at once, so no recovery offers the run
+// again, and does not wait for the sync the disk holds: the thread ends after it.
+TEST(Journal, AFinishedJournalIsGoneAtOnceWithoutWaitingForTheDisk) {
+  korva::testing::isolate();
+  const auto folder = korva::testing::make_temp_folder("held, finished");
+  Journal journal(folder, volts_and_light(), run_of(50));
+  {
+    korva::testing::HeldSyncs held(folder);
+    const std::uint8_t counts[] = {1, 2};
+    journal.append(1.0, counts);
+    journal.flush_soon();
+    ASSERT_TRUE(held.wait_until_holding());
+    EXPECT_TRUE(held.returns_while_held([&] {
+      journal.finish();
+      EXPECT_FALSE(std::filesystem::exists(journal.path()));
+      EXPECT_TRUE(abandoned_journals(folder).empty());
+      EXPECT_FALSE(journal.ended()) << "its thread is still in the held sync";
+    }));
+  }
+  for (int i = 0; i < 1000 && !journal.ended(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(journal.ended());
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 }  // namespace

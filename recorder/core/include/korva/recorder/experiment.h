@@ -50,7 +50,8 @@ class Experiment {
   // Journals go to `folder` (journal_folder() for a user's recorder).
   explicit Experiment(std::filesystem::path folder);
   // The runs' journals stay behind unless discard() or saved() removed them: a
-  // recorder ended without saving offers them back at its next start.
+  // recorder ended without saving offers them back at its next start. Waits for
+  // the journals' threads: each puts what it was given on the disk first.
   ~Experiment();
   Experiment(const Experiment&) = delete;
   Experiment& operator=(const Experiment&) = delete;
@@ -85,6 +86,8 @@ class Experiment {
   // The journal of run `index` puts all its samples on the disk now, on its own
   // thread (the end of a run): the caller does not wait for the disk.
   void sync(std::size_t index);
+  // Removes run `index` and its journal's file at once, without waiting for a
+  // write of the journal's in hand (as saved(), discard() and open() do).
   void remove(std::size_t index);
   void rename(std::size_t index, std::string name);
   void set_hidden(std::size_t index, bool hidden);
@@ -126,6 +129,8 @@ class Experiment {
   };
   void edited();
   void journal(Record& record, std::size_t index);
+  // Removes the journal's file and hands the journal to finishing_.
+  void finish(std::shared_ptr<Journal>& journal);
   template <typename F>
   void tell(F&& f) {
     for (ExperimentObserver* o : observers_) f(*o);
@@ -134,6 +139,8 @@ class Experiment {
   std::filesystem::path folder_;
   Setup setup_;
   std::vector<Record> records_;
+  // Finished journals whose threads may still be writing: let go once they end.
+  std::vector<std::shared_ptr<Journal>> finishing_;
   std::vector<ExperimentObserver*> observers_;
   std::filesystem::path file_;
   bool dirty_ = false;

@@ -9,7 +9,8 @@
 //
 // The file is written and put on the disk by a thread of the journal's own: the
 // caller (the window's thread) only hands samples over, and never waits for the
-// disk, except in flush(), which waits until all it was given is on it.
+// disk, except in flush(), which waits until all it was given is on it, and at
+// the journal's end, which waits for the thread.
 //
 // The file is text: the line "korvalab-recorder-journal 1", one line of JSON with
 // the run's name, inputs and the set-up, then one line per sample, "t,count,...".
@@ -41,6 +42,8 @@ class Journal {
   // Throws std::runtime_error when the folder is not this user's own or others may
   // write in it, or the file cannot be made.
   Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run);
+  // Waits for the thread: unless finished or given up, it first writes and syncs
+  // every sample given (a run left for a recovery comes back whole).
   ~Journal();
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;
@@ -60,9 +63,14 @@ class Journal {
   // Throws a write that failed on the journal's thread, if one did: the
   // journal's thread keeps the disk in step itself.
   void flush_if_due();
-  // The run ended and is kept elsewhere: the journal is removed (at once; its
-  // thread ends after the write in hand).
+  // The run ended and is kept elsewhere: the journal's file is removed at once
+  // and nothing more is written. Does not wait for the thread, which ends after
+  // the write it has in hand, however long the disk takes: ended() tells when
+  // it has, and the journal's end waits for it.
   void finish();
+  // The thread is gone (finished, given up after a failure), so the journal's
+  // end does not wait.
+  bool ended() const;
 
   const std::filesystem::path& path() const { return path_; }
 
@@ -73,7 +81,7 @@ class Journal {
   std::filesystem::path path_;
   int fd_ = -1;
 
-  std::mutex mutex_;  // guards what follows, up to the thread
+  mutable std::mutex mutex_;  // guards what follows, up to the thread
   std::condition_variable wake_, done_;
   std::string header_;               // the first lines, until written
   std::vector<double> times_;        // samples handed over, not yet written
@@ -81,7 +89,10 @@ class Journal {
   std::size_t width_ = 0;
   std::uint64_t given_ = 0, synced_ = 0;  // samples handed over; on the disk
   bool flush_asked_ = false;
-  bool ending_ = false;
+  bool ending_ = false;    // the thread ends now, writing nothing more
+  bool closing_ = false;   // the thread ends once all it was given is on the disk
+  bool finished_ = false;  // the file is removed
+  bool ended_ = false;     // the thread is gone
   std::string failure_;  // a write or sync that failed: the journal is given up
   std::thread thread_;
 };
