@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
   for (std::size_t r = 0; r < session.runs.size(); ++r) {
     const kr::Run& a = session.runs[r];
     const kr::Run& b = again.runs[r];
-    KORVA_FUZZ_CHECK(a.name() == b.name() && a.hidden() == b.hidden() && a.signal_ids() == b.signal_ids() &&
-                         a.times() == b.times(),
+    KORVA_FUZZ_CHECK(a.name() == b.name() && a.hidden() == b.hidden() && a.started() == b.started() &&
+                         a.signal_ids() == b.signal_ids() && a.times() == b.times(),
                      korva::fuzz::printable(bytes));
     for (std::size_t s = 0; s < a.size(); ++s) {
       for (std::size_t c = 0; c < a.signal_ids().size(); ++c) {
@@ -37,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
                          korva::fuzz::printable(bytes));
       }
     }
+  }
+  // The set-up's settings and what a lesson made come back as they were taken.
+  KORVA_FUZZ_CHECK(again.setup.sweep == session.setup.sweep && again.setup.trigger == session.setup.trigger &&
+                       again.setup.inputs == session.setup.inputs && again.setup.mode == session.setup.mode,
+                   korva::fuzz::printable(bytes));
+  KORVA_FUZZ_CHECK(again.analyses == session.analyses, korva::fuzz::printable(bytes));
+  for (const kr::ShownFit& fit : again.analyses.fits) KORVA_FUZZ_CHECK(fit.run < again.runs.size(), korva::fuzz::printable(bytes));
+  for (const kr::Annotation& note : again.analyses.annotations) {
+    KORVA_FUZZ_CHECK(note.run < again.runs.size(), korva::fuzz::printable(bytes));
   }
   KORVA_FUZZ_CHECK(kr::session_bytes(again) == saved, korva::fuzz::printable(bytes));
   return 0;

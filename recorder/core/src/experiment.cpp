@@ -48,7 +48,14 @@ void Experiment::journal(Record& record, std::size_t index) {
   }
 }
 
+void Experiment::set_analyses(Analyses analyses) {
+  if (analyses == analyses_) return;
+  analyses_ = std::move(analyses);
+  edited();
+}
+
 std::size_t Experiment::add(Run run) {
+  if (run.started().empty()) run.set_started(started_now());
   records_.push_back({std::move(run), nullptr});
   const std::size_t index = records_.size() - 1;
   journal(records_.back(), index);
@@ -89,6 +96,7 @@ void Experiment::remove(std::size_t index) {
   Record& record = records_.at(index);
   finish(record.journal);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
+  analyses_.run_removed(index);
   edited();
   tell([](ExperimentObserver& o) { o.runs_changed(); });
 }
@@ -113,6 +121,7 @@ Experiment::Snapshot Experiment::snapshot(std::optional<std::size_t> growing) co
   Snapshot s;
   auto session = std::make_shared<Session>();
   session->setup = setup_;
+  session->analyses = analyses_;
   session->runs.reserve(records_.size());
   for (std::size_t i = 0; i < records_.size(); ++i) {
     session->runs.push_back(records_[i].run);
@@ -170,6 +179,7 @@ void Experiment::open(const std::filesystem::path& file) {
   records_.clear();
   for (Run& run : session.runs) records_.push_back({std::move(run), nullptr});
   setup_ = std::move(session.setup);
+  analyses_ = std::move(session.analyses);
   file_ = file;
   dirty_ = false;
   tell([](ExperimentObserver& o) { o.setup_changed(); });

@@ -77,9 +77,10 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
     if (errno != EEXIST || attempt == 100) fail("cannot make the journal " + path_.string(), errno);
   }
   ::flock(fd_, LOCK_EX | LOCK_NB);
-  const QJsonObject about{{"name", QString::fromStdString(run.name())},
-                          {"inputs", signals_json(run.signal_ids())},
-                          {"setup", setup_json(setup)}};
+  QJsonObject about{{"name", QString::fromStdString(run.name())},
+                    {"inputs", signals_json(run.signal_ids())},
+                    {"setup", setup_json(setup)}};
+  if (!run.started().empty()) about["started"] = QString::fromStdString(run.started());
   header_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
   append_from(run, 0);
   // The thread writes the first lines at once; the caller does not wait for them.
@@ -275,6 +276,10 @@ Recovered read_journal(int fd, const std::filesystem::path& file) {
   const std::vector<int> inputs = signals_from_json(about["inputs"]);
   Recovered recovered{file, setup_from_json(about["setup"].toObject()),
                       Run(about["name"].toString().toStdString(), inputs)};
+  // A start that is not one (damage) leaves the run's start unknown, not the run unread.
+  if (const std::string started = about["started"].toString().toStdString(); is_start_text(started)) {
+    recovered.run.set_started(started);
+  }
   Pieces<double> times;
   Pieces<std::uint8_t> counts;
   std::vector<std::uint8_t> row(inputs.size());

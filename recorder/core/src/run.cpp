@@ -1,7 +1,14 @@
 #include "korva/recorder/run.h"
 
+#include <time.h>
+
+#include <QDateTime>
+#include <QString>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "korva/recorder/quantity.h"
@@ -55,6 +62,31 @@ std::pair<std::size_t, std::size_t> Run::range(double from, double to) const {
   const auto first = std::lower_bound(times_.begin(), times_.end(), from);
   const auto last = std::upper_bound(first, times_.end(), to);
   return {static_cast<std::size_t>(first - times_.begin()), static_cast<std::size_t>(last - times_.begin())};
+}
+
+std::string started_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  char text[64];
+  std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  const long offset = local.tm_gmtoff / 60;  // minutes east of UTC
+  std::snprintf(text + n, sizeof text - n, ".%03ld%c%02ld:%02ld", now.tv_nsec / 1000000, offset < 0 ? '-' : '+',
+                std::labs(offset) / 60, std::labs(offset) % 60);
+  return text;
+}
+
+bool is_start_text(std::string_view text) {
+  // The offset is what places the moment: a local time without one is not taken.
+  const bool zulu = text.ends_with('Z');
+  const bool offset = text.size() > 6 && (text[text.size() - 6] == '+' || text[text.size() - 6] == '-') &&
+                      text[text.size() - 3] == ':';
+  if (!zulu && !offset) return false;
+  if (text.size() < 20 || text[10] != 'T') return false;
+  const QDateTime when =
+      QDateTime::fromString(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODateWithMs);
+  return when.isValid();
 }
 
 }  // namespace korva::recorder

@@ -41,6 +41,42 @@ double finite_number(const QJsonValue& value, const char* what) {
   return value.toDouble();
 }
 
+// A member that may be left out: its default then, else a number of at least
+// `least`.
+double number_or(const QJsonObject& object, const char* key, double otherwise, double least, const char* what) {
+  if (!object.contains(QLatin1String(key))) return otherwise;
+  const double value = finite_number(object[QLatin1String(key)], what);
+  if (value < least) refuse(std::string(what) + " is below " + std::to_string(static_cast<long long>(least)));
+  return value;
+}
+
+// The same for a whole number from `least` to `most`.
+int whole_or(const QJsonObject& object, const char* key, int otherwise, int least, int most, const char* what) {
+  if (!object.contains(QLatin1String(key))) return otherwise;
+  const double value = finite_number(object[QLatin1String(key)], what);
+  if (value != std::floor(value) || value < least || value > most) {
+    refuse(std::string(what) + " is not a whole number " + std::to_string(least) + " to " + std::to_string(most));
+  }
+  return static_cast<int>(value);
+}
+
+// A signal named by `value`, one of [first, last].
+int signal_named(const QJsonValue& value, int first, int last, const char* what) {
+  const std::string name = value.toString().toStdString();
+  const auto index = signal_index(name);
+  if (!value.isString() || !index || *index < first || *index > last) {
+    refuse(std::string(what) + " \"" + name + "\" is not a signal it may be");
+  }
+  return *index;
+}
+
+std::string text_of(const QJsonObject& object, const char* key, const char* what) {
+  const QJsonValue value = object[QLatin1String(key)];
+  if (value.isUndefined()) return {};
+  if (!value.isString()) refuse(std::string(what) + " is not a text");
+  return value.toString().toStdString();
+}
+
 }  // namespace
 
 QJsonArray signals_json(const std::vector<int>& signal_ids) {
@@ -95,10 +131,24 @@ QJsonObject setup_json(const Setup& setup) {
     }
     units[input_name(static_cast<int>(i))] = unit;
   }
+  const SweepSettings& w = setup.sweep;
+  const TriggerSettings& t = setup.trigger;
   return QJsonObject{{"inputs", signals_json(setup.inputs)},
                      {"rate", setup.rate},
                      {"mode", mode_name(setup.mode)},
-                     {"units", units}};
+                     {"units", units},
+                     {"sweep", QJsonObject{{"output", input_name(w.output)},
+                                           {"from", w.from},
+                                           {"to", w.to},
+                                           {"step", w.step},
+                                           {"settle", w.settle_s}}},
+                     {"trigger", QJsonObject{{"input", input_name(t.input)},
+                                             {"level", t.level},
+                                             {"edge", t.rising ? "rising" : "falling"},
+                                             {"before", t.before},
+                                             {"samples", t.count},
+                                             {"rate", t.rate},
+                                             {"give_up", t.timeout_s}}}};
 }
 
 Setup setup_from_json(const QJsonObject& object) {
@@ -134,7 +184,134 @@ Setup setup_from_json(const QJsonObject& object) {
       if (const std::string problem = q.calibration.problem(); !problem.empty()) refuse(problem);
     }
   }
+  // The staircase's and the capture's settings; a file from before they were kept
+  // has neither, and its set-up takes the window's first ones.
+  if (object.contains("sweep")) {
+    if (!object["sweep"].isObject()) refuse("the sweep is not an object");
+    const QJsonObject sweep = object["sweep"].toObject();
+    SweepSettings& w = setup.sweep;
+    if (sweep.contains("output")) w.output = signal_named(sweep["output"], kInputCount, kSignalCount - 1, "the swept output");
+    w.from = whole_or(sweep, "from", w.from, 0, 255, "the sweep's first count");
+    w.to = whole_or(sweep, "to", w.to, 0, 255, "the sweep's last count");
+    w.step = whole_or(sweep, "step", w.step, 1, 255, "the sweep's step");
+    w.settle_s = number_or(sweep, "settle", w.settle_s, 0, "the sweep's settling time");
+  }
+  if (object.contains("trigger")) {
+    if (!object["trigger"].isObject()) refuse("the trigger is not an object");
+    const QJsonObject trigger = object["trigger"].toObject();
+    TriggerSettings& t = setup.trigger;
+    if (trigger.contains("input")) t.input = signal_named(trigger["input"], 0, kInputCount - 1, "the trigger's input");
+    t.level = whole_or(trigger, "level", t.level, 0, 255, "the trigger's level");
+    if (trigger.contains("edge")) {
+      const QString edge = trigger["edge"].toString();
+      if (edge != "rising" && edge != "falling") refuse("the trigger's edge is neither rising nor falling");
+      t.rising = edge == "rising";
+    }
+    t.before = whole_or(trigger, "before", t.before, 0, 100'000'000, "the samples before the trigger");
+    t.count = whole_or(trigger, "samples", t.count, 2, 100'000'000, "the trigger's samples");
+    t.rate = number_or(trigger, "rate", t.rate, 0, "the trigger's rate");
+    t.timeout_s = number_or(trigger, "give_up", t.timeout_s, 0, "the trigger's time to give up");
+  }
   return setup;
+}
+
+void Analyses::run_removed(std::size_t index) {
+  std::erase_if(fits, [&](const ShownFit& f) { return f.run == index; });
+  std::erase_if(annotations, [&](const Annotation& a) { return a.run == index; });
+  for (ShownFit& f : fits) f.run -= f.run > index ? 1 : 0;
+  for (Annotation& a : annotations) a.run -= a.run > index ? 1 : 0;
+}
+
+QJsonObject analyses_json(const Analyses& analyses) {
+  QJsonArray fits, columns, annotations;
+  for (const ShownFit& f : analyses.fits) {
+    QJsonObject fit{{"fit", QString::fromStdString(f.fit)},
+                    {"run", static_cast<double>(f.run)},
+                    {"signal", input_name(f.signal)},
+                    {"against", f.against ? input_name(*f.against) : QStringLiteral("t")}};
+    if (f.range) {
+      fit["from"] = f.range->first;
+      fit["to"] = f.range->second;
+    }
+    fits.append(fit);
+  }
+  for (const CalculatedColumn& c : analyses.columns) {
+    columns.append(QJsonObject{{"name", QString::fromStdString(c.name)},
+                               {"formula", QString::fromStdString(c.formula)},
+                               {"unit", QString::fromStdString(c.unit)}});
+  }
+  for (const Annotation& a : analyses.annotations) {
+    annotations.append(QJsonObject{{"run", static_cast<double>(a.run)},
+                                   {"at", a.at},
+                                   {"signal", QString::fromStdString(a.signal)},
+                                   {"text", QString::fromStdString(a.text)}});
+  }
+  return QJsonObject{{"fits", fits}, {"columns", columns}, {"annotations", annotations}};
+}
+
+namespace {
+
+// A run's index in a session of `runs` runs.
+std::size_t run_index(const QJsonValue& value, std::size_t runs, const char* what) {
+  const double index = finite_number(value, what);
+  if (index != std::floor(index) || index < 0 || index >= static_cast<double>(runs)) {
+    refuse(std::string(what) + " names a run the session does not hold");
+  }
+  return static_cast<std::size_t>(index);
+}
+
+QJsonArray list_of(const QJsonValue& value, const char* what) {
+  if (!value.isArray()) refuse(std::string(what) + " are not a list");
+  return value.toArray();
+}
+
+}  // namespace
+
+Analyses analyses_from_json(const QJsonObject& object, std::size_t runs) {
+  Analyses analyses;
+  if (object.contains("fits")) {
+    for (const QJsonValue& value : list_of(object["fits"], "the fits")) {
+      if (!value.isObject()) refuse("a fit is not an object");
+      const QJsonObject fit = value.toObject();
+      ShownFit f;
+      f.fit = text_of(fit, "fit", "a fit's kind");
+      if (f.fit.empty()) refuse("a fit does not say which fit it is");
+      f.run = run_index(fit["run"], runs, "a fit");
+      f.signal = signal_named(fit["signal"], 0, kSignalCount - 1, "a fit's signal");
+      if (fit.contains("against") && fit["against"].toString() != "t") {
+        f.against = signal_named(fit["against"], 0, kSignalCount - 1, "a fit's x signal");
+      }
+      if (fit.contains("from") || fit.contains("to")) {
+        const double from = finite_number(fit["from"], "a fit's range"), to = finite_number(fit["to"], "a fit's range");
+        if (from > to) refuse("a fit's range ends before it starts");
+        f.range = std::pair(from, to);
+      }
+      analyses.fits.push_back(std::move(f));
+    }
+  }
+  if (object.contains("columns")) {
+    for (const QJsonValue& value : list_of(object["columns"], "the calculated columns")) {
+      if (!value.isObject()) refuse("a calculated column is not an object");
+      const QJsonObject column = value.toObject();
+      CalculatedColumn c{text_of(column, "name", "a column's name"), text_of(column, "formula", "a column's formula"),
+                         text_of(column, "unit", "a column's unit")};
+      if (c.name.empty()) refuse("a calculated column has no name");
+      analyses.columns.push_back(std::move(c));
+    }
+  }
+  if (object.contains("annotations")) {
+    for (const QJsonValue& value : list_of(object["annotations"], "the annotations")) {
+      if (!value.isObject()) refuse("an annotation is not an object");
+      const QJsonObject note = value.toObject();
+      Annotation a;
+      a.run = run_index(note["run"], runs, "an annotation");
+      a.at = finite_number(note["at"], "an annotation's place");
+      a.signal = text_of(note, "signal", "an annotation's trace");
+      a.text = text_of(note, "text", "an annotation's text");
+      analyses.annotations.push_back(std::move(a));
+    }
+  }
+  return analyses;
 }
 
 namespace {
@@ -180,7 +357,13 @@ void write_session_text(const Session& session, const SessionSink& out) {
     const Run& run = session.runs[r];
     text += r > 0 ? ",{\"name\":" : "{\"name\":";
     put_string(text, run.name());
-    text += run.hidden() ? ",\"hidden\":true,\"inputs\":" : ",\"hidden\":false,\"inputs\":";
+    text += run.hidden() ? ",\"hidden\":true," : ",\"hidden\":false,";
+    if (!run.started().empty()) {
+      text += "\"started\":";
+      put_string(text, run.started());
+      text += ',';
+    }
+    text += "\"inputs\":";
     text += QJsonDocument(signals_json(run.signal_ids())).toJson(QJsonDocument::Compact).toStdString();
     text += ",\"t\":[";
     for (std::size_t s = 0; s < run.size(); ++s) {
@@ -202,7 +385,13 @@ void write_session_text(const Session& session, const SessionSink& out) {
     }
     text += "}}";
   }
-  text += "]}\n";
+  text += "]";
+  const QJsonObject analyses = analyses_json(session.analyses);
+  for (auto it = analyses.begin(); it != analyses.end(); ++it) {
+    text += ",\"" + it.key().toStdString() + "\":" +
+            QJsonDocument(it.value().toArray()).toJson(QJsonDocument::Compact).toStdString();
+  }
+  text += "}\n";
   pass_on(true);
 }
 
@@ -424,7 +613,7 @@ class JsonReader {
 // One run object, its '{' next: its samples gathered, then the run made.
 Run read_run(JsonReader& json) {
   json.open('{', "a run is not an object");
-  std::string name;
+  std::string name, started;
   bool hidden = false, times_go_back = false;
   std::optional<std::vector<int>> inputs;
   Pieces<double> times;
@@ -435,6 +624,10 @@ Run read_run(JsonReader& json) {
       name = json.small_value().toString().toStdString();
     } else if (key == "hidden") {
       hidden = json.small_value().toBool();
+    } else if (key == "started") {
+      const QJsonValue value = json.small_value();
+      started = value.toString().toStdString();
+      if (!value.isString() || !is_start_text(started)) refuse("a run's start is not a date and time with its UTC offset");
     } else if (key == "inputs") {
       inputs = signals_from_json(json.small_value());
     } else if (key == "t") {
@@ -468,6 +661,7 @@ Run read_run(JsonReader& json) {
   if (inputs->empty()) refuse("a run has no inputs");
   Run run(name, *inputs);
   run.set_hidden(hidden);
+  run.set_started(std::move(started));
   std::vector<Pieces<std::uint8_t>*> taken;
   for (const int input : *inputs) {
     taken.push_back(&columns[std::string(signal_name(input))]);
@@ -505,6 +699,7 @@ Session read_members(JsonReader& json, Kind& kind, bool kind_only = false) {
   }
   json.expect('{');
   Session session;
+  QJsonObject analyses;  // read once the runs they name are
   std::string key;
   for (bool first = true; json.member(first, key);) {
     if (key == "format") {
@@ -516,11 +711,14 @@ Session read_members(JsonReader& json, Kind& kind, bool kind_only = false) {
     } else if (key == "runs" && !kind_only) {
       json.open('[', "the runs are not a list");
       for (bool first_run = true; json.element(first_run);) session.runs.push_back(read_run(json));
+    } else if ((key == "fits" || key == "columns" || key == "annotations") && !kind_only) {
+      analyses[QString::fromStdString(key)] = json.small_value();
     } else {
       json.skip();
     }
   }
   if (!kind_only && json.next() >= 0) json.bad("text after the end");
+  if (!kind_only) session.analyses = analyses_from_json(analyses, session.runs.size());
   return session;
 }
 

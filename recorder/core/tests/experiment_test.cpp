@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QString>
+
 #include <fstream>
 #include <functional>
 
@@ -139,12 +142,14 @@ TEST_F(ExperimentTest, ASaveCleansWhatItSavedAndOpensBack) {
 // finds them, takes them back each with a journal of its own (the old files
 // gone) and the units of the first, unsaved.
 TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
+  std::string started;
   {
     Experiment gone(folder);
     recorder::Setup setup;
     setup.quantities[1] = Quantity::of(Unit::Volts);
     gone.set_setup(setup);
     gone.grow(gone.add(recorder::Run("left", {1, 2})), [](recorder::Run& run) { add_samples(run, 40); });
+    started = gone.run(0).started();
   }
   Experiment next(folder);
   next.observe(&told);
@@ -162,6 +167,8 @@ TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
   EXPECT_TRUE(next.journalled(0));
   EXPECT_FALSE(fs::exists(old_file));
   EXPECT_TRUE(next.abandoned().empty()) << "its new journal is held by a live recorder";
+  EXPECT_TRUE(is_start_text(next.run(0).started())) << next.run(0).started();
+  EXPECT_EQ(next.run(0).started(), started) << "the start the run was added with, from its journal";
 }
 
 // A journal folder that cannot be made: the run is kept, unjournalled, and the
@@ -239,6 +246,72 @@ TEST_F(ExperimentTest, EndingAJournalNeverWaitsForTheDisk) {
       EXPECT_EQ(left[0].run.size(), c.journalled == "Run 1" ? 28u : 8u) << "every sample, those given while held too";
     }
   }
+}
+
+// A run added is stamped with the wall clock of its start, unless it has a start
+// (a run taken back); what a lesson made is kept with the runs: setting it makes
+// the experiment unsaved, a save and an open bring it back.
+TEST_F(ExperimentTest, StartsAndALessonsWorkAreSavedAndOpened) {
+  const fs::path file = home / "lesson.korvarec";
+  Analyses lesson;
+  lesson.fits = {{.fit = "line", .run = 1, .signal = 3, .against = {}, .range = std::pair(0.01, 0.03)}};
+  lesson.columns = {{"I", "v / 1000", "A"}};
+  lesson.annotations = {{.run = 0, .at = 0.02, .signal = "v", .text = "on"}};
+  std::string first_start;
+  {
+    Experiment experiment(folder);
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+    experiment.add(recorder::Run("Run 1", {3}));
+    const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
+    recorder::Run kept("Run 2", {3});
+    kept.set_started("2026-12-24T18:00:00.000+01:00");
+    experiment.add(std::move(kept));
+    first_start = experiment.run(0).started();
+    const QDateTime stamped = QDateTime::fromString(QString::fromStdString(first_start), Qt::ISODateWithMs);
+    EXPECT_TRUE(stamped.isValid() && stamped >= before && stamped <= after) << first_start;
+    EXPECT_EQ(experiment.run(1).started(), "2026-12-24T18:00:00.000+01:00");
+
+    experiment.save(file);
+    experiment.observe(&told);
+    experiment.set_analyses(experiment.analyses());
+    EXPECT_FALSE(experiment.dirty()) << "the same analyses are no change";
+    experiment.set_analyses(lesson);
+    EXPECT_TRUE(experiment.dirty());
+    EXPECT_EQ(told.take(), (std::vector<std::string>{"dirty"}));
+    experiment.save(file);
+  }
+  Experiment opened(folder);
+  opened.open(file);
+  EXPECT_EQ(opened.analyses(), lesson);
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened.run(0).started(), first_start);
+  EXPECT_EQ(opened.run(1).started(), "2026-12-24T18:00:00.000+01:00");
+}
+
+// A run deleted takes its fits and annotations with it; those of the runs after
+// it follow them down one place, still on the run they were made on.
+TEST_F(ExperimentTest, ADeletedRunTakesItsFitsAndAnnotations) {
+  Experiment experiment(folder);
+  for (const char* name : {"A", "B", "C"}) experiment.add(recorder::Run(name, {3}));
+  Analyses lesson;
+  for (std::size_t run = 0; run < 3; ++run) {
+    lesson.fits.push_back({.fit = "line", .run = run, .signal = 3, .against = {}, .range = {}});
+    lesson.annotations.push_back({.run = run, .at = 1, .signal = "v", .text = experiment.run(run).name()});
+  }
+  lesson.columns = {{"I", "v / 1000", "A"}};
+  experiment.set_analyses(lesson);
+  experiment.remove(1);
+  const Analyses& left = experiment.analyses();
+  ASSERT_EQ(left.fits.size(), 2u);
+  EXPECT_EQ(left.fits[0].run, 0u);
+  EXPECT_EQ(left.fits[1].run, 1u);
+  ASSERT_EQ(left.annotations.size(), 2u);
+  for (const Annotation& a : left.annotations) EXPECT_EQ(experiment.run(a.run).name(), a.text);
+  EXPECT_EQ(left.columns, lesson.columns) << "a column is of every run";
+  experiment.remove(0);
+  experiment.remove(0);
+  EXPECT_TRUE(experiment.analyses().fits.empty());
+  EXPECT_TRUE(experiment.analyses().annotations.empty());
 }
 
 }  // namespace

@@ -32,7 +32,14 @@ Setup volts_and_light() {
   setup.inputs = {3, 1};
   setup.rate = 200;
   setup.quantities[3] = Quantity::of(Unit::Volts);
+  setup.sweep.step = 9;
+  setup.trigger = {.input = 1, .level = 200, .rising = false, .before = 5, .count = 50, .rate = 500, .timeout_s = 2};
   return setup;
+}
+
+recorder::Run started(recorder::Run run) {
+  run.set_started("2027-01-05T08:30:12.345+01:00");
+  return run;
 }
 
 // A recorder killed in the middle of a run: its journal gives back every sample
@@ -46,7 +53,7 @@ TEST(Journal, ARunComesBackAfterTheRecorderIsKilled) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(report[0]);
-    Journal journal(folder, volts_and_light(), recorder::Run("Run 3", {3, 1}));
+    Journal journal(folder, volts_and_light(), started(recorder::Run("Run 3", {3, 1})));
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < 300; ++i) {
       const std::uint8_t counts[] = {static_cast<std::uint8_t>(i % 256), static_cast<std::uint8_t>(255 - i % 256)};
@@ -74,6 +81,9 @@ TEST(Journal, ARunComesBackAfterTheRecorderIsKilled) {
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{3, 1}));
   EXPECT_EQ(found[0].setup.rate, 200);
   EXPECT_EQ(found[0].setup.quantities[3].unit, Unit::Volts);
+  EXPECT_EQ(found[0].setup.sweep, volts_and_light().sweep);
+  EXPECT_EQ(found[0].setup.trigger, volts_and_light().trigger);
+  EXPECT_EQ(run.started(), "2027-01-05T08:30:12.345+01:00");
   std::size_t due = 0;  // the samples taken half a second or more before the last one
   while (due < appended.size() && appended[due] <= appended.back() - 0.5) ++due;
   EXPECT_GE(run.size(), due);

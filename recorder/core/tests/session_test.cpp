@@ -6,9 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <span>
+#include <cstdlib>
 
 #include "korva/testing/environment.h"
 
@@ -31,6 +35,23 @@ Session an_experiment() {
   a.set_hidden(true);
   session.runs.push_back(a);
   session.runs.emplace_back("empty", std::vector<int>{7});
+  return session;
+}
+
+// Everything a lesson set or made beside the samples: the staircase's and the
+// capture's settings, when each run started, the fits shown (of which run,
+// signal, axis and range), the calculated columns and the annotations.
+Session a_lesson() {
+  Session session = an_experiment();
+  session.setup.sweep = {.output = kSignalCount - 1, .from = 10, .to = 240, .step = 3, .settle_s = 0.125};
+  session.setup.trigger = {.input = 6, .level = 77, .rising = false, .before = 250, .count = 4000, .rate = 0,
+                           .timeout_s = 0};
+  session.runs[0].set_started("2027-01-05T08:30:12.345+01:00");
+  session.runs[1].set_started("2027-01-05T07:31:00Z");
+  session.analyses.fits = {{.fit = "exponential", .run = 0, .signal = 3, .against = {}, .range = std::pair(0.001, 0.004)},
+                           {.fit = "line", .run = 1, .signal = 7, .against = 8, .range = {}}};
+  session.analyses.columns = {{"I", "v / 1000", "A"}, {"P", "v * v / 1000", "W"}};
+  session.analyses.annotations = {{.run = 1, .at = -0.5, .signal = "I", .text = "Schalter \"offen\"\n2. Versuch"}};
   return session;
 }
 
@@ -69,7 +90,7 @@ TEST(Session, AnExperimentAtTheBussPaceOpensWithItsRate) {
 }
 
 TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
-  std::string good = session_bytes(an_experiment());
+  std::string good = session_bytes(a_lesson());
   const auto replaced = [&](const std::string& from, const std::string& to) {
     std::string text = good;
     const auto at = text.find(from);
@@ -83,7 +104,7 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
   const Row rows[] = {
       {"t_s,v\n0.0,1\n", "not JSON"},
       {replaced("korvalab-recorder-session", "something-else"), "format"},
-      {replaced("\"version\":1", "\"version\":2"), "newer recorder (version 2)"},
+      {replaced("\"version\":2", "\"version\":3"), "newer recorder (version 3)"},
       {replaced("[200,150]", "[200,300]"), "whole number 0 to 255"},
       {replaced("[200,150]", "[200]"), "different lengths"},
       {replaced("[0,0.004]", "[0.004,0]"), "go back"},
@@ -101,6 +122,28 @@ TEST(Session, AFileThatIsNotASessionIsRefusedSayingWhy) {
       {replaced("[[40,20],[90,60]]", "[[0,-1e308],[255,1e308]]"), "values too large"},
       {replaced("[[40,20],[90,60]]", "[[40,20],[]]"), "a count and a value"},
       {replaced("[[40,20],[90,60]]", "[[40],[90,60]]"), "a count and a value"},
+      // What a lesson kept is judged as the samples are.
+      {replaced("+01:00\"", "\""), "start is not a date and time with its UTC offset"},
+      {replaced("2027-01-05T08:30:12.345", "2027-13-05T08:30:12.345"), "start is not a date and time"},
+      {replaced("\"started\":\"2027-01-05T07:31:00Z\"", "\"started\":20270105"), "start is not a date"},
+      {replaced("\"output\":\"out2\"", "\"output\":\"v\""), "the swept output \"v\" is not a signal"},
+      {replaced("\"step\":3", "\"step\":0"), "the sweep's step is not a whole number 1 to 255"},
+      {replaced("\"to\":240", "\"to\":240.5"), "the sweep's last count is not a whole number"},
+      {replaced("\"settle\":0.125", "\"settle\":-1"), "the sweep's settling time is below 0"},
+      {replaced("\"input\":\"ext3\"", "\"input\":\"out1\""), "the trigger's input \"out1\" is not a signal"},
+      {replaced("\"edge\":\"falling\"", "\"edge\":\"both\""), "neither rising nor falling"},
+      {replaced("\"samples\":4000", "\"samples\":1"), "the trigger's samples is not a whole number 2"},
+      {replaced("\"sweep\":", "\"sweep\":\"fast\",\"x\":"), "the sweep is not an object"},
+      {replaced("\"run\":1,\"signal\":\"ext4\"", "\"run\":2,\"signal\":\"ext4\""), "a fit names a run the session does not hold"},
+      {replaced("\"from\":0.001", "\"from\":0.01"), "a fit's range ends before it starts"},
+      {replaced("\"fit\":\"line\"", "\"fit\":\"\""), "does not say which fit"},
+      {replaced("\"against\":\"t\"", "\"against\":\"time\""), "a fit's x signal \"time\" is not a signal"},
+      {replaced("\"fits\":", "\"fits\":\"all\",\"x\":"), "the fits are not a list"},
+      {replaced("{\"formula\":\"v / 1000\",\"name\":\"I\"", "{\"formula\":\"v / 1000\",\"name\":\"\""),
+       "a calculated column has no name"},
+      {replaced("{\"at\":-0.5,\"run\":1", "{\"at\":-0.5,\"run\":7"), "an annotation names a run"},
+      {replaced("{\"at\":-0.5", "{\"at\":\"then\""), "an annotation's place is not a number"},
+      {replaced("\"text\":\"Schalter", "\"text\":[\"Schalter\"],\"x\":\"Schalter"), "an annotation's text is not a text"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.says);
@@ -136,13 +179,79 @@ TEST(Session, AFileOfSortedNamesOpensAndANewerOneIsToldAsSuch) {
 
   std::string newer = sorted;
   newer.replace(newer.find("[17,18]"), 7, "\"of another make\"");
-  newer.replace(newer.find("\"version\":1"), 11, "\"version\":2");
+  newer.replace(newer.find("\"version\":1"), 11, "\"version\":3");
   try {
     parse_session(newer);
     ADD_FAILURE() << "taken";
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("newer recorder (version 2)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("newer recorder (version 3)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("reads up to version 2"), std::string::npos) << e.what();
   }
+}
+
+TEST(Session, EverythingALessonMadeOpensAsItWas) {
+  const Session saved = a_lesson();
+  const std::string bytes = session_bytes(saved);
+  EXPECT_NE(bytes.find("\"version\":2"), std::string::npos);
+  const Session opened = parse_session(bytes);
+  EXPECT_EQ(opened.setup.sweep, saved.setup.sweep);
+  EXPECT_EQ(opened.setup.trigger, saved.setup.trigger);
+  ASSERT_EQ(opened.runs.size(), 2u);
+  EXPECT_EQ(opened.runs[0].started(), "2027-01-05T08:30:12.345+01:00");
+  EXPECT_EQ(opened.runs[1].started(), "2027-01-05T07:31:00Z");
+  EXPECT_EQ(opened.analyses.fits, saved.analyses.fits);
+  EXPECT_EQ(opened.analyses.columns, saved.analyses.columns);
+  EXPECT_EQ(opened.analyses.annotations, saved.analyses.annotations);
+  EXPECT_EQ(session_bytes(opened), bytes);
+}
+
+// A session as the recorder of version 1 saved it (Qt's JSON for its set-up,
+// names sorted there): it opens as it did, with the first settings of the sweep
+// and the trigger, no starts and nothing a lesson made; saved again, it is a
+// version-2 file that opens the same.
+TEST(Session, AVersionOneFileOpensAsBefore) {
+  const std::string version_1 =
+      "{\"format\":\"korvalab-recorder-session\",\"version\":1,\"setup\":{\"inputs\":[\"v\",\"light\"],\"mode\":"
+      "\"trigger\",\"rate\":100,\"units\":{\"temp\":{\"name\":\"Temperature\",\"points\":[[40,20],[90,60]],"
+      "\"symbol\":\"\\u00b0C\",\"unit\":\"calibrated\"},\"v\":{\"unit\":\"volts\"}}},\"runs\":[{\"name\":\"Run 1\","
+      "\"hidden\":false,\"inputs\":[\"v\",\"light\"],\"t\":[0,0.01,0.02],\"counts\":{\"v\":[128,129,131],"
+      "\"light\":[200,201,199]}},{\"name\":\"Sweep 2\",\"hidden\":true,\"inputs\":[\"out1\",\"v\"],\"t\":[0,0.5],"
+      "\"counts\":{\"out1\":[0,5],\"v\":[1,6]}}]}\n";
+  for (const std::string& bytes : {version_1, session_bytes(parse_session(version_1))}) {
+    SCOPED_TRACE(bytes.substr(0, 60));
+    const Session opened = parse_session(bytes);
+    EXPECT_EQ(opened.setup.inputs, (std::vector<int>{3, 1}));
+    EXPECT_EQ(opened.setup.mode, Mode::Trigger);
+    EXPECT_EQ(opened.setup.rate, 100);
+    EXPECT_EQ(opened.setup.quantities[0].symbol(), "°C");
+    EXPECT_EQ(opened.setup.quantities[3].unit, Unit::Volts);
+    EXPECT_EQ(opened.setup.sweep, SweepSettings{});
+    EXPECT_EQ(opened.setup.trigger, TriggerSettings{});
+    ASSERT_EQ(opened.runs.size(), 2u);
+    EXPECT_EQ(opened.runs[0].started(), "");
+    EXPECT_EQ(opened.runs[1].name(), "Sweep 2");
+    EXPECT_TRUE(opened.runs[1].hidden());
+    EXPECT_EQ(opened.runs[1].signal_ids(), (std::vector<int>{8, 3}));
+    EXPECT_EQ(int{opened.runs[1].count(1, Column(0))}, 5);
+    EXPECT_EQ(opened.runs[0].time(2), 0.02);
+    EXPECT_EQ(opened.analyses, Analyses{});
+  }
+  EXPECT_NE(session_bytes(parse_session(version_1)).find("\"version\":2"), std::string::npos);
+}
+
+// A run's start is a moment: the text the recorder makes for now is one, with
+// its offset, and within a second of the clock.
+TEST(RunStart, NowIsADateAndTimeWithItsOffset) {
+  const std::string now = started_now();
+  EXPECT_TRUE(is_start_text(now)) << now;
+  const QDateTime read = QDateTime::fromString(QString::fromStdString(now), Qt::ISODateWithMs);
+  EXPECT_LE(std::abs(read.msecsTo(QDateTime::currentDateTimeUtc())), 1000) << now;
+  const std::pair<const char*, bool> rows[] = {
+      {"2027-01-05T08:30:12.345+01:00", true}, {"2027-01-05T08:30:12-05:30", true}, {"2027-01-05T07:30:12Z", true},
+      {"2027-01-05T08:30:12.345", false},      {"2027-01-05 08:30:12+01:00", false}, {"2027-02-30T08:30:12Z", false},
+      {"", false},                             {"yesterday+01:00", false},
+  };
+  for (const auto& [text, is] : rows) EXPECT_EQ(is_start_text(text), is) << text;
 }
 
 // A session file is read only when it is a regular file no larger than a session

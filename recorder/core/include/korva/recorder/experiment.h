@@ -37,7 +37,7 @@ class ExperimentObserver {
   virtual void runs_changed() {}
   // Samples came into run `index`.
   virtual void run_grew(std::size_t /*index*/) {}
-  // The set-up was replaced (an opened session, recovered units).
+  // The set-up was replaced (an opened session, with its analyses; recovered units).
   virtual void setup_changed() {}
   // The experiment became saved or unsaved, or its file changed.
   virtual void dirty_changed() {}
@@ -64,6 +64,11 @@ class Experiment {
   Setup& setup() { return setup_; }
   void set_setup(Setup setup) { setup_ = std::move(setup); }
 
+  // The fits shown, the calculated columns and the annotations, saved with the
+  // runs. Setting others than those held makes the experiment unsaved.
+  const Analyses& analyses() const { return analyses_; }
+  void set_analyses(Analyses analyses);
+
   std::size_t size() const { return records_.size(); }
   bool empty() const { return records_.empty(); }
   const Run& run(std::size_t index) const { return records_.at(index).run; }
@@ -78,7 +83,7 @@ class Experiment {
   const std::filesystem::path& file() const { return file_; }
 
   // Adds `run` at the end with a journal of its own (its samples so far written
-  // first); a journal that cannot be made is told to the observers, and the run
+  // first), its start the wall clock now unless it has one; a journal that cannot be made is told to the observers, and the run
   // is kept without one. Returns its index.
   std::size_t add(Run run);
   // `fill` adds samples to run `index`; they go to its journal.
@@ -87,7 +92,8 @@ class Experiment {
   // thread (the end of a run): the caller does not wait for the disk.
   void sync(std::size_t index);
   // Removes run `index` and its journal's file at once, without waiting for a
-  // write of the journal's in hand (as saved(), discard() and open() do).
+  // write of the journal's in hand (as saved(), discard() and open() do),
+  // with the fits and annotations of it.
   void remove(std::size_t index);
   void rename(std::size_t index, std::string name);
   void set_hidden(std::size_t index, bool hidden);
@@ -138,6 +144,7 @@ class Experiment {
 
   std::filesystem::path folder_;
   Setup setup_;
+  Analyses analyses_;
   std::vector<Record> records_;
   // Finished journals whose threads may still be writing: let go once they end.
   std::vector<std::shared_ptr<Journal>> finishing_;

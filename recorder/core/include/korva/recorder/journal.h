@@ -13,7 +13,7 @@
 // the journal's end, which waits for the thread.
 //
 // The file is text: the line "korvalab-recorder-journal 1", one line of JSON with
-// the run's name, inputs and the set-up, then one line per sample, "t,count,...".
+// the run's name, inputs, start (when known) and the set-up, then one line per sample, "t,count,...".
 // A last line cut short by the crash is left out when the run is read back.
 #pragma once
 

@@ -21,6 +21,7 @@
 #include <ranges>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korva::recorder {
@@ -126,6 +127,11 @@ class Run {
   void rename(std::string name) { name_ = std::move(name); }
   bool hidden() const { return hidden_; }
   void set_hidden(bool hidden) { hidden_ = hidden; }
+  // When the recording started, by the wall clock where it was taken: ISO 8601
+  // with milliseconds and the UTC offset ("2027-01-05T08:30:12.345+01:00"), or
+  // empty when not known (a run of a session saved before runs kept it).
+  const std::string& started() const { return started_; }
+  void set_started(std::string started) { started_ = std::move(started); }
 
   const std::vector<int>& signal_ids() const { return signals_; }
   // The columns: one per signal taken, in order (for (Column c : run.columns())).
@@ -171,9 +177,16 @@ class Run {
   std::string name_;
   std::vector<int> signals_;
   bool hidden_ = false;
+  std::string started_;
   Chunked<double> times_;
   Chunked<std::uint8_t> counts_;
   Chunked<std::uint8_t, 12> block_min_, block_max_;
 };
+
+// The wall clock now, as Run::started() gives it.
+std::string started_now();
+// Whether `text` is a start as Run::started() gives it: a date and a time to the
+// second or finer, with its UTC offset ("+01:00", "-05:30" or "Z").
+bool is_start_text(std::string_view text);
 
 }  // namespace korva::recorder
