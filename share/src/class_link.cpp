@@ -95,12 +95,14 @@ void ClassLink::finish(double timeout_s) {
 
 std::string ClassLink::problem() const {
   const std::lock_guard lock(mutex_);
-  return problem_;
+  if (!failure_.empty()) return failure_;
+  if (run_problem_.empty() || board_problem_.empty()) return run_problem_ + board_problem_;
+  return run_problem_ + "; " + board_problem_;
 }
 
-void ClassLink::set_problem(const std::string& text) {
+void ClassLink::set_board_problem(const std::string& text) {
   const std::lock_guard lock(mutex_);
-  problem_ = text;
+  board_problem_ = text;
 }
 
 bool ClassLink::take_runs(Outbox& outbox, std::unique_lock<std::mutex>& lock) {
@@ -122,7 +124,7 @@ bool ClassLink::take_runs(Outbox& outbox, std::unique_lock<std::mutex>& lock) {
     if (!refused.empty()) {
       std::fprintf(stderr, "share: a run cannot be shared: %s\n", refused.c_str());
       const std::lock_guard again(mutex_);
-      problem_ = "a run cannot be shared: " + refused;
+      run_problem_ = "a run cannot be shared: " + refused;
     }
     lock.lock();
   }
@@ -138,7 +140,10 @@ void ClassLink::run() noexcept {
     share(connection, *outbox);
     state_.store(State::Ended, std::memory_order_release);
   } catch (const std::exception& e) {
-    set_problem(e.what());
+    {
+      const std::lock_guard lock(mutex_);
+      failure_ = e.what();
+    }
     state_.store(State::Failed, std::memory_order_release);
     // The runs given still go into the outbox when there is one.
     if (outbox) {
@@ -173,17 +178,18 @@ void ClassLink::share(const Connection& connection, Outbox& outbox) {
       const std::string error = capture->error() ? error_text(capture->error()) : "the capture ended";
       if (error != capture_error) std::fprintf(stderr, "share: the board cannot be read: %s\n", error.c_str());
       capture_error = error;
-      set_problem("the board cannot be read: " + error);
+      set_board_problem("the board cannot be read: " + error);
       capture.reset();
       next_capture = std::chrono::steady_clock::now() + kCaptureRetry;
     }
     if (!capture && std::chrono::steady_clock::now() >= next_capture) {
       try {
         capture = live.start_capture();
+        set_board_problem({});
       } catch (const std::exception& e) {
         if (capture_error != e.what()) std::fprintf(stderr, "share: the board cannot be read: %s\n", e.what());
         capture_error = e.what();
-        set_problem(std::string("the board cannot be read: ") + e.what());
+        set_board_problem(std::string("the board cannot be read: ") + e.what());
         next_capture = std::chrono::steady_clock::now() + kCaptureRetry;
       }
     }

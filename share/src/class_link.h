@@ -72,8 +72,9 @@ class ClassLink {
 
   State state() const { return state_.load(std::memory_order_acquire); }
   bool ended() const { return ended_.load(std::memory_order_acquire); }
-  // Why the link failed, or the last run refused, or why the board cannot be
-  // read; empty when nothing is wrong.
+  // Why the link failed; else what is wrong while it shares: the last run
+  // refused, why the board cannot be read (until its capture starts again);
+  // empty when nothing is.
   std::string problem() const;
   // The runs in the outbox, and those the broker has taken from this link.
   std::size_t runs_waiting() const { return waiting_.load(std::memory_order_relaxed); }
@@ -84,18 +85,20 @@ class ClassLink {
   void share(const Connection& connection, Outbox& outbox);
   // The runs given so far into the outbox; false when finishing.
   bool take_runs(Outbox& outbox, std::unique_lock<std::mutex>& lock);
-  void set_problem(const std::string& text);
+  void set_board_problem(const std::string& text);
 
   std::function<Connection()> resolve_;
   std::filesystem::path folder_;
   std::thread thread_;
 
-  mutable std::mutex mutex_;  // guards what follows, up to problem_
+  mutable std::mutex mutex_;  // guards what follows, up to board_problem_
   std::condition_variable wake_;
   std::vector<std::function<std::string()>> runs_;
   bool finishing_ = false;
   double timeout_s_ = 1.0;
-  std::string problem_;
+  std::string failure_;        // why the link failed
+  std::string run_problem_;    // the last run refused
+  std::string board_problem_;  // why the board cannot be read
 
   std::atomic<State> state_{State::Starting};
   std::atomic<bool> ended_{false};

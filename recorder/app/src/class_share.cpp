@@ -183,6 +183,8 @@ void ClassShare::watch() {
     case State::Failed: text = tr("cannot share: %1").arg(QString::fromStdString(link_->problem())); break;
   }
   if (waiting > 0 && state != State::Failed) text += tr("; runs waiting: %1").arg(waiting);
+  if (const std::string problem = link_->problem(); !problem.empty() && state != State::Failed)
+    text += "; " + QString::fromStdString(problem);
   if (state != state_ || text != text_) {
     state_ = state;
     text_ = text;

@@ -138,6 +138,25 @@ TEST_F(ClassShareTest, ARunFinishedWithNoBrokerWaitsInTheOutboxAndOutlivesTheRec
   EXPECT_EQ(outbox_runs(), std::vector<std::string>(2, csv_text(run, quantities)));
 }
 
+TEST_F(ClassShareTest, ARunTooLongToShareIsSaidBesideTheSwitchAndTheNextOneGoesOn) {
+  // Eight inputs at 1,000 a second for half an hour: over the 64 MiB a run may be.
+  recorder::Run long_run("Long", {0, 1, 2, 3, 4, 5, 6, 7});
+  const std::uint8_t counts[8] = {100, 101, 102, 103, 104, 105, 106, 107};
+  long_run.reserve(1'800'000);
+  for (int s = 0; s < 1'800'000; ++s) long_run.append(s * 0.001, counts);
+  ClassShare share;
+  share.set_choice({"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""});
+  share.set_on(true);
+  share.share_run(long_run, {});
+  share.share_run(a_run(), {});
+  ASSERT_TRUE(until([&] { return share.text().contains("a run cannot be shared"); }, 30000))
+      << share.text().toStdString();
+  EXPECT_EQ(share.state(), ClassShare::State::Waiting);
+  EXPECT_TRUE(share.text().contains("64 MiB") || share.text().contains("longer")) << share.text().toStdString();
+  ASSERT_TRUE(until([&] { return share.runs_waiting() == 1; }));
+  EXPECT_EQ(outbox_runs(), std::vector<std::string>{csv_text(a_run(), {})});
+}
+
 TEST_F(ClassShareTest, TheSwitchAndTheChoiceAreRememberedAndARunFinishedOffIsNotShared) {
   const ShareChoice choice{"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""};
   {
