@@ -1,7 +1,9 @@
 #include "korva/recorder/analysis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <numbers>
 #include <numeric>
 
 namespace korva::recorder {
@@ -36,6 +38,27 @@ double r_squared(double residual, double total) {
   return 1.0 - residual / total;
 }
 
+// The minimum of `f` on [a, b] by golden-section search, for a function with one
+// minimum there.
+template <typename F>
+double golden_minimum(double a, double b, F f) {
+  const double golden = (std::sqrt(5.0) - 1) / 2;
+  double c = b - golden * (b - a), d = a + golden * (b - a);
+  double fc = f(c), fd = f(d);
+  for (int i = 0; i < 60; ++i) {
+    if (fc < fd) {
+      b = d, d = c, fd = fc;
+      c = b - golden * (b - a);
+      fc = f(c);
+    } else {
+      a = c, c = d, fc = fd;
+      d = a + golden * (b - a);
+      fd = f(d);
+    }
+  }
+  return (a + b) / 2;
+}
+
 // For a fixed tau, the asymptote and amplitude are linear: least squares on the
 // basis 1 and exp(-(x - x0) / tau). The fit and its residual sum of squares.
 struct Trial {
@@ -67,6 +90,125 @@ Trial linear_part(std::span<const double> x, std::span<const double> y, double t
   }
   trial.residual = residual;
   return trial;
+}
+
+// Solves m v = b for three unknowns by elimination with the largest pivot; nothing
+// when m is singular (for normal equations: the basis is not independent over the
+// points, e.g. fewer than three different x for a quadratic).
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+std::optional<std::array<double, 3>> solve3(Matrix3 m, std::array<double, 3> b) {
+  double scale = 0;
+  for (const auto& row : m) {
+    for (const double v : row) scale = std::max(scale, std::abs(v));
+  }
+  if (!(scale > 0) || !std::isfinite(scale)) return std::nullopt;
+  for (std::size_t col = 0; col < 3; ++col) {
+    std::size_t pivot = col;
+    for (std::size_t r = col + 1; r < 3; ++r) {
+      if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
+    }
+    if (!(std::abs(m[pivot][col]) > 1e-12 * scale)) return std::nullopt;
+    std::swap(m[col], m[pivot]);
+    std::swap(b[col], b[pivot]);
+    for (std::size_t r = col + 1; r < 3; ++r) {
+      const double f = m[r][col] / m[col][col];
+      for (std::size_t c = col; c < 3; ++c) m[r][c] -= f * m[col][c];
+      b[r] -= f * b[col];
+    }
+  }
+  std::array<double, 3> v{};
+  for (std::size_t r = 3; r-- > 0;) {
+    double sum = b[r];
+    for (std::size_t c = r + 1; c < 3; ++c) sum -= m[r][c] * v[c];
+    v[r] = sum / m[r][r];
+  }
+  for (const double value : v) {
+    if (!std::isfinite(value)) return std::nullopt;
+  }
+  return v;
+}
+
+// Least squares on three basis functions f(x) -> {f0, f1, f2}: the coefficients.
+template <typename Basis>
+std::optional<std::array<double, 3>> least_squares3(std::span<const double> x, std::span<const double> y, Basis basis) {
+  Matrix3 m{};
+  std::array<double, 3> b{};
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const std::array<double, 3> f = basis(x[i]);
+    for (std::size_t r = 0; r < 3; ++r) {
+      for (std::size_t c = 0; c < 3; ++c) m[r][c] += f[r] * f[c];
+      b[r] += f[r] * y[i];
+    }
+  }
+  return solve3(m, b);
+}
+
+// Whether `x` holds at least `wanted` different values.
+bool different_at_least(std::span<const double> x, std::size_t wanted) {
+  std::vector<double> seen;
+  for (const double v : x) {
+    if (std::find(seen.begin(), seen.end(), v) == seen.end()) seen.push_back(v);
+    if (seen.size() >= wanted) return true;
+  }
+  return false;
+}
+
+// A quadratic about x = centre, u = (x - centre) / scale: y = c0 + c1 u + c2 u^2.
+std::optional<std::array<double, 3>> local_quadratic(std::span<const double> x, std::span<const double> y,
+                                                     double centre, double scale) {
+  return least_squares3(x, y, [&](double v) {
+    const double u = (v - centre) / scale;
+    return std::array<double, 3>{1.0, u, u * u};
+  });
+}
+
+// For a fixed frequency the offset and the sine's and cosine's parts are linear:
+// least squares on the basis 1, sin(w x), cos(w x).
+struct SineTrial {
+  SineFit fit;
+  double residual = INFINITY;
+};
+SineTrial sine_linear_part(std::span<const double> x, std::span<const double> y, double frequency) {
+  SineTrial trial;
+  if (!(frequency > 0)) return trial;
+  const double w = 2 * std::numbers::pi * frequency;
+  const auto c = least_squares3(x, y, [&](double v) {
+    return std::array<double, 3>{1.0, std::sin(w * v), std::cos(w * v)};
+  });
+  if (!c) return trial;
+  trial.fit.offset = (*c)[0];
+  trial.fit.amplitude = std::hypot((*c)[1], (*c)[2]);
+  trial.fit.phase = std::atan2((*c)[2], (*c)[1]);
+  trial.fit.frequency = frequency;
+  if (!(trial.fit.amplitude > 0)) return trial;
+  double residual = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double d = y[i] - trial.fit.value(x[i]);
+    residual += d * d;
+  }
+  trial.residual = residual;
+  return trial;
+}
+
+// The frequency of the crossings of the mean, with a band of hysteresis so that
+// noise about the mean does not count: half a cycle between two crossings.
+std::optional<double> crossing_frequency(std::span<const double> x, std::span<const double> y) {
+  const double m = mean_of(y);
+  const double band = 0.3 * std::sqrt(total_squares(y) / y.size());
+  int state = 0, crossings = 0;
+  double first = 0, last = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const int now = y[i] > m + band ? 1 : y[i] < m - band ? -1 : 0;
+    if (now == 0 || now == state) continue;
+    if (state != 0) {
+      if (crossings == 0) first = x[i];
+      last = x[i];
+      ++crossings;
+    }
+    state = now;
+  }
+  if (crossings < 2 || !(last > first)) return std::nullopt;
+  return (crossings - 1) / (2 * (last - first));
 }
 
 }  // namespace
@@ -126,26 +268,129 @@ std::optional<ExponentialFit> fit_exponential(std::span<const double> x, std::sp
     }
   }
   if (best < 0) return std::nullopt;
-  double a = lo + (hi - lo) * std::max(best - 1, 0) / kSteps;
-  double b = lo + (hi - lo) * std::min(best + 1, kSteps) / kSteps;
-  const double golden = (std::sqrt(5.0) - 1) / 2;
-  double c = b - golden * (b - a), d = a + golden * (b - a);
-  double rc = linear_part(x, y, std::exp(c)).residual, rd = linear_part(x, y, std::exp(d)).residual;
-  for (int i = 0; i < 60; ++i) {
-    if (rc < rd) {
-      b = d, d = c, rd = rc;
-      c = b - golden * (b - a);
-      rc = linear_part(x, y, std::exp(c)).residual;
-    } else {
-      a = c, c = d, rc = rd;
-      d = a + golden * (b - a);
-      rd = linear_part(x, y, std::exp(d)).residual;
-    }
-  }
-  Trial trial = linear_part(x, y, std::exp((a + b) / 2));
+  const double log_tau = golden_minimum(lo + (hi - lo) * std::max(best - 1, 0) / kSteps,
+                                        lo + (hi - lo) * std::min(best + 1, kSteps) / kSteps,
+                                        [&](double v) { return linear_part(x, y, std::exp(v)).residual; });
+  Trial trial = linear_part(x, y, std::exp(log_tau));
   if (!std::isfinite(trial.residual)) return std::nullopt;
   trial.fit.r2 = r_squared(trial.residual, total);
   return trial.fit;
+}
+
+std::optional<QuadraticFit> fit_quadratic(std::span<const double> x, std::span<const double> y) {
+  if (x.size() < 3 || x.size() != y.size() || !different_at_least(x, 3)) return std::nullopt;
+  // Fitted about the mean x, scaled to the spread, so that times far from zero or
+  // of any size give well-conditioned equations.
+  const double m = mean_of(x);
+  double scale = 0;
+  for (const double v : x) scale = std::max(scale, std::abs(v - m));
+  const auto c = local_quadratic(x, y, m, scale);
+  if (!c) return std::nullopt;
+  // y = c0 + c1 (x - m) / s + c2 (x - m)^2 / s^2, multiplied out.
+  const double a2 = (*c)[2] / (scale * scale), a1 = (*c)[1] / scale;
+  QuadraticFit fit;
+  fit.a = a2;
+  fit.b = a1 - 2 * a2 * m;
+  fit.c = (*c)[0] - a1 * m + a2 * m * m;
+  double residual = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double u = (x[i] - m) / scale;
+    residual += std::pow(y[i] - ((*c)[2] * u + (*c)[1]) * u - (*c)[0], 2);
+  }
+  fit.r2 = r_squared(residual, total_squares(y));
+  return fit;
+}
+
+double SineFit::value(double x) const {
+  return offset + amplitude * std::sin(2 * std::numbers::pi * frequency * x + phase);
+}
+
+std::optional<SineFit> fit_sine(std::span<const double> x, std::span<const double> y) {
+  if (x.size() < 4 || x.size() != y.size()) return std::nullopt;
+  const double span = x.back() - x.front();
+  if (!(span > 0) || !std::is_sorted(x.begin(), x.end())) return std::nullopt;
+  const double total = total_squares(y);
+  if (!(total > 0) || !std::isfinite(total)) return std::nullopt;
+
+  // The strongest frequency: every half cycle per range from half a cycle in the
+  // range to half the sampling rate, on at most 1,024 of the points.
+  constexpr std::size_t kMostScanned = 1024;
+  const std::size_t step = (x.size() + kMostScanned - 1) / kMostScanned;
+  std::vector<double> sx, sy;
+  for (std::size_t i = 0; i < x.size(); i += step) sx.push_back(x[i]), sy.push_back(y[i]);
+  const double resolution = 0.5 / span;
+  const double scanned_span = sx.back() - sx.front();
+  const double highest = scanned_span > 0 ? (sx.size() - 1) / (2 * scanned_span) : (x.size() - 1) / (2 * span);
+  std::vector<double> candidates;
+  double best_scanned = INFINITY, scanned = 0;
+  const auto steps = static_cast<std::size_t>(std::min(highest / resolution + 1e-9, 4.0 * kMostScanned));
+  for (std::size_t k = 1; k <= steps; ++k) {
+    const double f = resolution * static_cast<double>(k);
+    const double r = sine_linear_part(sx, sy, f).residual;
+    if (r < best_scanned) best_scanned = r, scanned = f;
+  }
+  if (scanned > 0) candidates.push_back(scanned);
+  if (const auto crossed = crossing_frequency(x, y)) candidates.push_back(*crossed);
+
+  SineTrial best;
+  for (const double start : candidates) {
+    // Refined by golden-section search within the scan's resolution either side:
+    // the residual has one minimum there, the main lobe of the sine's spectrum.
+    const double refined = golden_minimum(std::max(start - resolution, start / 2), start + resolution,
+                                          [&](double f) { return sine_linear_part(x, y, f).residual; });
+    for (const double f : {start, refined}) {
+      SineTrial trial = sine_linear_part(x, y, f);
+      if (trial.residual < best.residual) best = trial;
+    }
+  }
+  if (!std::isfinite(best.residual)) return std::nullopt;
+  best.fit.r2 = r_squared(best.residual, total);
+  return best.fit;
+}
+
+std::optional<Tangent> tangent_at(std::span<const double> x, std::span<const double> y, double at, std::size_t half) {
+  if (x.empty() || x.size() != y.size() || !std::isfinite(at)) return std::nullopt;
+  std::size_t nearest = 0;
+  for (std::size_t i = 1; i < x.size(); ++i) {
+    if (std::abs(x[i] - at) < std::abs(x[nearest] - at)) nearest = i;
+  }
+  const std::size_t first = nearest >= half ? nearest - half : 0;
+  const std::size_t last = std::min(x.size(), nearest + half + 1);
+  const auto wx = x.subspan(first, last - first), wy = y.subspan(first, last - first);
+  for (std::size_t i = 0; i < wx.size(); ++i) {
+    if (!std::isfinite(wx[i]) || !std::isfinite(wy[i])) return std::nullopt;
+  }
+  Tangent tangent;
+  tangent.index = nearest;
+  tangent.x = x[nearest];
+  if (different_at_least(wx, 3)) {
+    double scale = 0;
+    for (const double v : wx) scale = std::max(scale, std::abs(v - tangent.x));
+    const auto c = local_quadratic(wx, wy, tangent.x, scale);
+    if (!c) return std::nullopt;
+    tangent.y = (*c)[0];
+    tangent.slope = (*c)[1] / scale;
+    return tangent;
+  }
+  const auto line = fit_line(wx, wy);
+  if (!line) return std::nullopt;
+  tangent.y = line->value(tangent.x);
+  tangent.slope = line->slope;
+  return tangent;
+}
+
+std::optional<double> area_under(std::span<const double> x, std::span<const double> y) {
+  if (x.size() < 2 || x.size() != y.size()) return std::nullopt;
+  double area = 0;
+  bool any = false;
+  for (std::size_t i = 0; i + 1 < x.size(); ++i) {
+    const double piece = (x[i + 1] - x[i]) * (y[i] + y[i + 1]) / 2;
+    if (!std::isfinite(piece)) continue;
+    area += piece;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return area;
 }
 
 }  // namespace korva::recorder

@@ -92,9 +92,40 @@ void Experiment::sync(std::size_t index) {
   }
 }
 
+void Experiment::remember(Undo undo) {
+  if (undos_.size() == kUndoSteps) undos_.erase(undos_.begin());
+  undos_.push_back(std::move(undo));
+}
+
+std::optional<Experiment::Undoable> Experiment::next_undo() const {
+  if (undos_.empty()) return std::nullopt;
+  const Undo& u = undos_.back();
+  return Undoable{u.kind, u.kind == Undoable::Kind::Remove ? u.run->name() : u.name};
+}
+
+std::optional<std::size_t> Experiment::undo() {
+  if (undos_.empty()) return std::nullopt;
+  Undo u = std::move(undos_.back());
+  undos_.pop_back();
+  // Every change since the step was made is undone before it, so its index is
+  // the run's place again.
+  const std::size_t index = std::min(u.index, records_.size());
+  if (u.kind == Undoable::Kind::Remove) {
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(index), Record{std::move(*u.run), nullptr});
+    journal(records_[index], index);
+  } else {
+    if (index >= records_.size()) return std::nullopt;
+    records_[index].run.rename(std::move(u.name));
+  }
+  edited();
+  tell([](ExperimentObserver& o) { o.runs_changed(); });
+  return index;
+}
+
 void Experiment::remove(std::size_t index) {
   Record& record = records_.at(index);
   finish(record.journal);
+  remember({Undoable::Kind::Remove, index, std::move(record.run), {}});
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
   analyses_.run_removed(index);
   edited();
@@ -104,6 +135,7 @@ void Experiment::remove(std::size_t index) {
 void Experiment::rename(std::size_t index, std::string name) {
   Record& record = records_.at(index);
   if (record.run.name() == name) return;
+  remember({Undoable::Kind::Rename, index, std::nullopt, record.run.name()});
   record.run.rename(std::move(name));
   edited();
   tell([](ExperimentObserver& o) { o.runs_changed(); });
@@ -177,6 +209,7 @@ void Experiment::open(const std::filesystem::path& file) {
   Session session = read_session_file(file);
   discard();
   records_.clear();
+  undos_.clear();
   for (Run& run : session.runs) records_.push_back({std::move(run), nullptr});
   setup_ = std::move(session.setup);
   analyses_ = std::move(session.analyses);

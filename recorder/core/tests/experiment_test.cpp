@@ -248,6 +248,85 @@ TEST_F(ExperimentTest, EndingAJournalNeverWaitsForTheDisk) {
   }
 }
 
+std::vector<std::string> names_of(const Experiment& experiment) {
+  std::vector<std::string> names;
+  for (const recorder::Run* run : experiment.runs()) names.push_back(run->name());
+  return names;
+}
+
+// Deletions and renamings taken back newest first: each run back in its place
+// with its samples and a journal again, the experiment unsaved, the observer told.
+TEST_F(ExperimentTest, UndoTakesBackDeletionsAndRenamingsNewestFirst) {
+  folder = korva::testing::make_temp_folder("undo");
+  Experiment experiment(folder);
+  for (const char* name : {"Run 1", "Run 2", "Sweep 3"}) {
+    experiment.grow(experiment.add(recorder::Run(name, {3})), [](recorder::Run& run) { add_samples(run, 7); });
+  }
+  experiment.save(home / "lesson.korvarec");
+  experiment.observe(&told);
+  EXPECT_FALSE(experiment.next_undo()) << "adding and saving are not taken back";
+  EXPECT_FALSE(experiment.undo());
+
+  experiment.rename(1, "RC charge");
+  experiment.remove(0);  // "RC charge" is now at 0
+  experiment.rename(1, "Sweep");
+  experiment.remove(0);
+  EXPECT_EQ(names_of(experiment), (std::vector<std::string>{"Sweep"}));
+  EXPECT_EQ(journals_in(folder), 0u);
+  told.take();
+
+  struct Step {
+    Experiment::Undoable::Kind kind;
+    const char* name;
+    std::size_t index;
+    std::vector<std::string> after;
+  };
+  using Kind = Experiment::Undoable::Kind;
+  const Step steps[] = {
+      {Kind::Remove, "RC charge", 0, {"RC charge", "Sweep"}},
+      {Kind::Rename, "Sweep 3", 1, {"RC charge", "Sweep 3"}},
+      {Kind::Remove, "Run 1", 0, {"Run 1", "RC charge", "Sweep 3"}},
+      {Kind::Rename, "Run 2", 1, {"Run 1", "Run 2", "Sweep 3"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const auto next = experiment.next_undo();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->kind, step.kind);
+    EXPECT_EQ(next->name, step.name);
+    EXPECT_EQ(experiment.undo(), step.index);
+    EXPECT_EQ(names_of(experiment), step.after);
+    EXPECT_EQ(told.take().back(), "runs");
+    EXPECT_TRUE(experiment.dirty());
+  }
+  EXPECT_FALSE(experiment.next_undo());
+  EXPECT_FALSE(experiment.undo());
+  for (std::size_t i = 0; i < experiment.size(); ++i) {
+    EXPECT_EQ(experiment.run(i).size(), 7u);
+    EXPECT_EQ(int{experiment.run(i).count(6, Column(0))}, 6);
+  }
+  EXPECT_TRUE(experiment.journalled(0)) << "a run given back is unsaved again: journalled";
+  EXPECT_EQ(journals_in(folder), 2u);
+}
+
+// A few steps are kept, the oldest forgotten first; opening a session forgets them all.
+TEST_F(ExperimentTest, UndoKeepsAFewStepsAndForgetsThemOnOpen) {
+  Experiment experiment(folder);
+  experiment.add(recorder::Run("Run", {3}));
+  for (std::size_t i = 1; i <= Experiment::kUndoSteps + 3; ++i) experiment.rename(0, "Run " + std::to_string(i));
+  std::size_t taken = 0;
+  while (experiment.undo()) ++taken;
+  EXPECT_EQ(taken, Experiment::kUndoSteps);
+  EXPECT_EQ(experiment.run(0).name(), "Run 3");
+
+  experiment.save(home / "one.korvarec");
+  experiment.remove(0);
+  ASSERT_TRUE(experiment.next_undo());
+  experiment.open(home / "one.korvarec");
+  EXPECT_FALSE(experiment.next_undo());
+  EXPECT_EQ(names_of(experiment), (std::vector<std::string>{"Run 3"}));
+}
+
 // A run added is stamped with the wall clock of its start, unless it has a start
 // (a run taken back); what a lesson made is kept with the runs: setting it makes
 // the experiment unsaved, a save and an open bring it back.

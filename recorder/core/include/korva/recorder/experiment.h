@@ -98,6 +98,20 @@ class Experiment {
   void rename(std::size_t index, std::string name);
   void set_hidden(std::size_t index, bool hidden);
 
+  // The last kUndoSteps deletions and renamings can be taken back, newest first.
+  // Opening a session forgets them.
+  static constexpr std::size_t kUndoSteps = 10;
+  struct Undoable {
+    enum class Kind { Remove, Rename } kind;
+    std::string name;  // the run's name: the one deleted, or the one before a renaming
+  };
+  // What undo() would take back next, or nothing.
+  std::optional<Undoable> next_undo() const;
+  // Takes back the newest deletion (the run back in its place, with a journal of
+  // its own again) or renaming; the index of the run it gave back, or nothing
+  // when there was nothing to take back.
+  std::optional<std::size_t> undo();
+
   // What a save writes, taken on the window's thread and written on any.
   struct Snapshot {
     std::shared_ptr<const Session> session;
@@ -133,6 +147,13 @@ class Experiment {
     Run run;
     std::shared_ptr<Journal> journal;  // none once saved, or when it could not be made
   };
+  struct Undo {
+    Undoable::Kind kind;
+    std::size_t index;
+    std::optional<Run> run;  // a deleted run
+    std::string name;        // a renamed run's old name
+  };
+  void remember(Undo undo);
   void edited();
   void journal(Record& record, std::size_t index);
   // Removes the journal's file and hands the journal to finishing_.
@@ -148,6 +169,7 @@ class Experiment {
   std::vector<Record> records_;
   // Finished journals whose threads may still be writing: let go once they end.
   std::vector<std::shared_ptr<Journal>> finishing_;
+  std::vector<Undo> undos_;  // oldest first
   std::vector<ExperimentObserver*> observers_;
   std::filesystem::path file_;
   bool dirty_ = false;
