@@ -275,6 +275,89 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::Formula</name>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="32"/>
+        <source>A formula may be at most 1000 characters long.</source>
+        <translation>Eine Formel darf höchstens 1000 Zeichen lang sein.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="37"/>
+        <source>The formula is empty.</source>
+        <translation>Die Formel ist leer.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="41"/>
+        <source>Write only what follows the = sign: the column&apos;s name has a field of its own.</source>
+        <translation>Schreiben Sie nur, was nach dem =-Zeichen steht: Der Name der Spalte hat ein eigenes Feld.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="49"/>
+        <source>This closing parenthesis has no opening one.</source>
+        <translation>Zu dieser schließenden Klammer fehlt die öffnende.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="53"/>
+        <source>An operator (+ - * / ^) is expected here.</source>
+        <translation>Hier wird ein Rechenzeichen (+ - * / ^) erwartet.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="80"/>
+        <source>The formula is nested too deeply.</source>
+        <translation>Die Formel ist zu tief verschachtelt.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="143"/>
+        <source>The formula ends where a number, a signal or a parenthesis is expected.</source>
+        <translation>Die Formel endet, wo eine Zahl, ein Signal oder eine Klammer erwartet wird.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="159"/>
+        <source>A number, a signal or an opening parenthesis is expected here.</source>
+        <translation>Hier wird eine Zahl, ein Signal oder eine öffnende Klammer erwartet.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="166"/>
+        <source>This character cannot be in a formula.</source>
+        <translation>Dieses Zeichen darf in einer Formel nicht vorkommen.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="174"/>
+        <source>A closing parenthesis or an operator is expected here.</source>
+        <translation>Hier wird eine schließende Klammer oder ein Rechenzeichen erwartet.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="178"/>
+        <source>This parenthesis is never closed.</source>
+        <translation>Diese Klammer wird nie geschlossen.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="206"/>
+        <source>This number&apos;s exponent has no digits.</source>
+        <translation>Der Exponent dieser Zahl hat keine Ziffern.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="217"/>
+        <source>This number is too large.</source>
+        <translation>Diese Zahl ist zu groß.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="220"/>
+        <source>This number cannot be read.</source>
+        <translation>Diese Zahl kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="240"/>
+        <source>A function needs its argument in parentheses, as in sqrt(v).</source>
+        <translation>Eine Funktion braucht ihr Argument in Klammern, wie in sqrt(v).</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="255"/>
+        <source>This name is no signal, function or constant the recorder knows.</source>
+        <translation>Dieser Name ist kein Signal, keine Funktion und keine Konstante, die der Recorder kennt.</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::InputsPanel</name>
     <message>
         <location filename="../src/inputs_panel.cpp" line="18"/>

@@ -275,6 +275,89 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::Formula</name>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="32"/>
+        <source>A formula may be at most 1000 characters long.</source>
+        <translation>Una fórmula puede tener como máximo 1000 caracteres.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="37"/>
+        <source>The formula is empty.</source>
+        <translation>La fórmula está vacía.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="41"/>
+        <source>Write only what follows the = sign: the column&apos;s name has a field of its own.</source>
+        <translation>Escriba solo lo que sigue al signo =: el nombre de la columna tiene su propio campo.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="49"/>
+        <source>This closing parenthesis has no opening one.</source>
+        <translation>Este paréntesis de cierre no tiene uno de apertura.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="53"/>
+        <source>An operator (+ - * / ^) is expected here.</source>
+        <translation>Aquí se espera un operador (+ - * / ^).</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="80"/>
+        <source>The formula is nested too deeply.</source>
+        <translation>La fórmula está anidada demasiado.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="143"/>
+        <source>The formula ends where a number, a signal or a parenthesis is expected.</source>
+        <translation>La fórmula termina donde se espera un número, una señal o un paréntesis.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="159"/>
+        <source>A number, a signal or an opening parenthesis is expected here.</source>
+        <translation>Aquí se espera un número, una señal o un paréntesis de apertura.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="166"/>
+        <source>This character cannot be in a formula.</source>
+        <translation>Este carácter no puede estar en una fórmula.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="174"/>
+        <source>A closing parenthesis or an operator is expected here.</source>
+        <translation>Aquí se espera un paréntesis de cierre o un operador.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="178"/>
+        <source>This parenthesis is never closed.</source>
+        <translation>Este paréntesis nunca se cierra.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="206"/>
+        <source>This number&apos;s exponent has no digits.</source>
+        <translation>El exponente de este número no tiene cifras.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="217"/>
+        <source>This number is too large.</source>
+        <translation>Este número es demasiado grande.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="220"/>
+        <source>This number cannot be read.</source>
+        <translation>Este número no se puede leer.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="240"/>
+        <source>A function needs its argument in parentheses, as in sqrt(v).</source>
+        <translation>Una función necesita su argumento entre paréntesis, como en sqrt(v).</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="255"/>
+        <source>This name is no signal, function or constant the recorder knows.</source>
+        <translation>Este nombre no es ninguna señal, función ni constante que el registrador conozca.</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::InputsPanel</name>
     <message>
         <location filename="../src/inputs_panel.cpp" line="18"/>

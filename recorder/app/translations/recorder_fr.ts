@@ -275,6 +275,89 @@
     </message>
 </context>
 <context>
+    <name>korva::recorder::Formula</name>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="32"/>
+        <source>A formula may be at most 1000 characters long.</source>
+        <translation>Une formule peut comporter au plus 1000 caractères.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="37"/>
+        <source>The formula is empty.</source>
+        <translation>La formule est vide.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="41"/>
+        <source>Write only what follows the = sign: the column&apos;s name has a field of its own.</source>
+        <translation>N’écrivez que ce qui suit le signe = : le nom de la colonne a son propre champ.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="49"/>
+        <source>This closing parenthesis has no opening one.</source>
+        <translation>Cette parenthèse fermante n’a pas de parenthèse ouvrante.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="53"/>
+        <source>An operator (+ - * / ^) is expected here.</source>
+        <translation>Un opérateur (+ - * / ^) est attendu ici.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="80"/>
+        <source>The formula is nested too deeply.</source>
+        <translation>La formule est trop profondément imbriquée.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="143"/>
+        <source>The formula ends where a number, a signal or a parenthesis is expected.</source>
+        <translation>La formule s’arrête là où un nombre, un signal ou une parenthèse est attendu.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="159"/>
+        <source>A number, a signal or an opening parenthesis is expected here.</source>
+        <translation>Un nombre, un signal ou une parenthèse ouvrante est attendu ici.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="166"/>
+        <source>This character cannot be in a formula.</source>
+        <translation>Ce caractère ne peut pas figurer dans une formule.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="174"/>
+        <source>A closing parenthesis or an operator is expected here.</source>
+        <translation>Une parenthèse fermante ou un opérateur est attendu ici.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="178"/>
+        <source>This parenthesis is never closed.</source>
+        <translation>Cette parenthèse n’est jamais fermée.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="206"/>
+        <source>This number&apos;s exponent has no digits.</source>
+        <translation>L’exposant de ce nombre n’a pas de chiffres.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="217"/>
+        <source>This number is too large.</source>
+        <translation>Ce nombre est trop grand.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="220"/>
+        <source>This number cannot be read.</source>
+        <translation>Ce nombre ne peut pas être lu.</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="240"/>
+        <source>A function needs its argument in parentheses, as in sqrt(v).</source>
+        <translation>Une fonction demande son argument entre parenthèses, comme dans sqrt(v).</translation>
+    </message>
+    <message>
+        <location filename="../../core/src/formula.cpp" line="255"/>
+        <source>This name is no signal, function or constant the recorder knows.</source>
+        <translation>Ce nom n’est ni un signal, ni une fonction, ni une constante que l’enregistreur connaît.</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::InputsPanel</name>
     <message>
         <location filename="../src/inputs_panel.cpp" line="18"/>
