@@ -3,7 +3,8 @@
 // graph of eight inputs ten minutes into a run at 1,000 samples a second, the bytes
 // a run and a session take, a session of many short runs opened in the window, the
 // memory a long session or journal takes to read against its samples' own size,
-// and how long the window's thread is held by the save of a long run.
+// and how long the window's thread is held by the save of a long run and by a
+// long run shared with the class.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <string>
 
+#include "class_share.h"
 #include "graph.h"
 #include "korva/recorder/envelope.h"
 #include "korva/recorder/experiment.h"
@@ -240,6 +242,34 @@ void BM_SaveALongRunFromTheWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveALongRunFromTheWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+
+// A run of ten minutes of eight inputs at 1,000 samples a second handed to the
+// switch "Share with the class" (on, its broker not there): how long the
+// window's thread is held (window_thread_ms: the run's copy), and how long until
+// the run's CSV is in the outbox (outbox_ms, on the sharing's thread).
+void BM_ShareALongRunFromTheWindow(benchmark::State& state) {
+  const Run run = eight_inputs(600, 1000);
+  ClassShare share;
+  // A loopback port nothing listens on.
+  share.set_choice({"127.0.0.1:9", "bench", "pc01", "", ""});
+  share.set_on(true);
+  double held = 0;
+  double outbox = 0;
+  for (auto _ : state) {
+    const std::size_t before = share.runs_waiting();
+    const auto start = std::chrono::steady_clock::now();
+    share.share_run(run, {});
+    held = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!QTest::qWaitFor([&] { return share.runs_waiting() > before; }, 120000))
+      state.SkipWithError("the run did not reach the outbox");
+    outbox = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["window_thread_ms"] = held;
+  state.counters["outbox_ms"] = outbox;
+  state.counters["run_MB"] = static_cast<double>(run.bytes()) / 1e6;
+  share.set_on(false);
+}
+BENCHMARK(BM_ShareALongRunFromTheWindow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // An hour at 1,000 samples a second of eight inputs fed into the experiment as
 // the window feeds it, 33 samples a frame, each sample also going to the run's
