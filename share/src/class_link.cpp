@@ -159,10 +159,12 @@ void ClassLink::run() noexcept {
 
 void ClassLink::share(const Connection& connection, Outbox& outbox) {
   std::unique_lock lock(mutex_);
-  if (!outbox.try_lock()) {
+  // Another sharer of the user delivers the outbox's runs while it runs; this
+  // link takes over once it has ended.
+  while (!outbox.try_lock()) {
     state_.store(State::OtherSharer, std::memory_order_release);
-    while (take_runs(outbox, lock)) wake_.wait_for(lock, kTick);
-    return;
+    if (!take_runs(outbox, lock)) return;
+    wake_.wait_for(lock, kTick);
   }
   lock.unlock();
   Sharer sharer(connection, &outbox);

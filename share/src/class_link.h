@@ -7,7 +7,8 @@
 // Nothing here waits on the caller's thread: start(), add_run() and finish()
 // return at once, and state() is read from an atomic. When another process of
 // the user holds the outbox (korvalab share running), the link does not
-// connect: the runs it is given go into the outbox, for that sharer to deliver.
+// connect: the runs it is given go into the outbox, for that sharer to deliver,
+// and it shares itself once that sharer has ended.
 #pragma once
 
 #include <atomic>
@@ -42,6 +43,7 @@ class ClassLink {
     Waiting,      // no broker yet (down, unreachable, refusing): trying again
     Connected,    // connected to the broker
     OtherSharer,  // another sharer of the user has the outbox: runs are left to it
+                  // (until it ends: the link then connects)
     Failed,       // cannot share (problem() says why); the link has ended
     Ended,        // finished
   };

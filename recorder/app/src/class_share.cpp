@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <cstdio>
 #include <mutex>
 
 #include "outbox.h"
@@ -75,6 +76,18 @@ ClassShare::~ClassShare() {
   if (link_) link_->finish(1.0);
   link_.reset();
   ending_.clear();
+  // Runs finished while a link turned off was still ending, and none started
+  // yet: into the outbox, for the next sharer.
+  if (waiting_runs_.empty()) return;
+  try {
+    share::Outbox box(share::default_outbox());
+    for (const auto& make : waiting_runs_) {
+      const std::string csv = make();
+      if (share::run_problem(csv).empty()) box.add(csv);
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "recorder: the runs to share could not be put in the outbox: %s\n", e.what());
+  }
 }
 
 std::filesystem::path ClassShare::outbox() { return share::default_outbox(); }

@@ -193,18 +193,34 @@ TEST_F(ClassShareTest, TurnedOffAndOnAtOnceItSharesAgainOnceTheOldLinkHasEnded) 
       << share.text().toStdString();
 }
 
-TEST_F(ClassShareTest, WithAnotherSharerRunningTheRunsAreLeftToIt) {
+TEST_F(ClassShareTest, WithAnotherSharerRunningTheRunsAreLeftToItUntilItEnds) {
   // korvalab share running holds the outbox.
-  share::Outbox held(ClassShare::outbox());
-  ASSERT_TRUE(held.try_lock());
+  auto held = std::make_unique<share::Outbox>(ClassShare::outbox());
+  ASSERT_TRUE(held->try_lock());
   ClassShare share;
   share.set_choice({"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""});
   share.set_on(true);
   ASSERT_TRUE(until([&] { return share.state() == ClassShare::State::OtherSharer; })) << share.text().toStdString();
   EXPECT_TRUE(share.text().contains("korvalab share")) << share.text().toStdString();
   share.share_run(a_run(), {});
-  ASSERT_TRUE(until([&] { return held.ids().size() == 1; }));
-  EXPECT_EQ(held.read(held.ids().front()), csv_text(a_run(), {}));
+  ASSERT_TRUE(until([&] { return held->ids().size() == 1; }));
+  EXPECT_EQ(held->read(held->ids().front()), csv_text(a_run(), {}));
+  // The sharer ended: the recorder shares itself.
+  held.reset();
+  ASSERT_TRUE(until([&] { return share.state() == ClassShare::State::Waiting; })) << share.text().toStdString();
+}
+
+TEST_F(ClassShareTest, ARunFinishedAsTheSwitchIsTurnedOffAndOnAndTheRecorderEndsIsKept) {
+  {
+    ClassShare share;
+    share.set_choice({"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""});
+    share.set_on(true);
+    ASSERT_TRUE(until([&] { return share.state() == ClassShare::State::Waiting; }));
+    share.set_on(false);
+    share.set_on(true);  // starts once the link turned off has ended
+    share.share_run(a_run(), {});
+  }
+  EXPECT_EQ(outbox_runs(), std::vector<std::string>{csv_text(a_run(), {})});
 }
 
 TEST_F(ClassShareTest, TheLabsSettingComesBeforeTheUsersAndOneThatCannotBeTrustedStopsTheSharing) {
