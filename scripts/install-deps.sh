@@ -22,6 +22,7 @@ build=(
 package=(
   pybind11-dev python3-dev python3-numpy  # the Python module the package carries (numpy: its captures)
   dpkg-dev fakeroot lintian help2man desktop-file-utils
+  fontconfig  # fc-match: which sans font the package's fonts give a window that names none
 )
 tests=(
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -8,7 +8,8 @@
 #    matplotlib; the guides and the examples in korvalab's /usr/share/doc;
 #  - every ELF file stripped;
 #  - Depends names what the programs load at run time: Qt's libraries and libacl (found by
-#    dpkg-shlibdeps), its X11 platform plugin and the form font;
+#    dpkg-shlibdeps), its X11 platform plugin and the form font; with only the fonts it
+#    brings, a window that names no font gets a proportional one;
 #  - a Maintainer with no person's name, the licence (copyright) and a gzipped
 #    Debian changelog of this version, a manual page for every command in bin/
 #    with its files, environment, exit status and related commands;
@@ -49,6 +50,43 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libqt6widgets6 libqt6charts6 libacl1 qt6-qpa-plugins fonts-liberation2; do
   grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || bad "Depends does not name $needed: $depends"
 done
+# The fonts that Depends brings may be all the fonts a PC has (a lean install):
+# with them alone, fontconfig's sans font, which a window that names no font
+# gets (the recorder's), is a proportional one. With the Liberation fonts alone
+# it is Liberation Mono, every label in a typewriter's letters. Checked with
+# fontconfig's own rules and only the fonts of those packages, as installed here.
+font_check=$out/fonts
+mkdir -p "$font_check/cache"
+font_dirs=()
+for package in $(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *//; s/[ (].*//' | grep '^fonts-'); do
+  if ! dpkg-query -L "$package" >/dev/null 2>&1; then
+    bad "cannot check the fonts: $package, which korvalab depends on, is not installed here"
+    continue
+  fi
+  while IFS= read -r dir; do font_dirs+=("$dir"); done < <(dpkg-query -L "$package" | grep -E '\.(ttf|otf)$' | xargs -r -n1 dirname | sort -u)
+done
+if ! command -v fc-match >/dev/null; then
+  bad "cannot check the fonts: no fc-match (scripts/install-deps.sh --package)"
+elif [ ${#font_dirs[@]} -gt 0 ]; then
+  {
+    echo '<?xml version="1.0"?><!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd"><fontconfig>'
+    printf '<dir>%s</dir>\n' "${font_dirs[@]}"
+    echo "<cachedir>$font_check/cache</cachedir>"
+    # The rules, not the folders some of them add (the user's fonts, say).
+    for rule in /etc/fonts/conf.d/*.conf; do
+      grep -q '<dir' "$rule" || echo "<include ignore_missing=\"yes\">$rule</include>"
+    done
+    echo '</fontconfig>'
+  } >"$font_check/fonts.conf"
+  sans=$(HOME=$font_check XDG_DATA_HOME=$font_check XDG_CACHE_HOME=$font_check/cache \
+    FONTCONFIG_FILE=$font_check/fonts.conf fc-match -f '%{family[0]}|%{spacing}' sans-serif)
+  case ${sans#*|} in
+    ''|0) ;;
+    *) bad "with only the fonts korvalab depends on, a window that names no font gets ${sans%|*}, a fixed-width font: $depends" ;;
+  esac
+else
+  bad "korvalab depends on no font package: $depends"
+fi
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 [ "$maintainer" = "Korvalab developers <korvalab@example.org>" ] || bad "Maintainer is $maintainer"
 dpkg-deb -x "$deb" "$out/root"
