@@ -4,6 +4,8 @@
 #   scripts/install-deps.sh --package  also making the Debian package (scripts/package.sh)
 #   scripts/install-deps.sh --tests    also the test suite, the sanitizer and fuzz builds and
 #                                      the package's tests (scripts/test.sh, .ci/run)
+#   scripts/install-deps.sh --footprint  also what measuring the package's footprint on a
+#                                      minimal Debian needs (scripts/footprint.sh)
 # Runs apt-get directly as root, through sudo otherwise, and does nothing when all are
 # there; with neither, it names the command to run instead. Recommended packages come
 # too, so a fresh machine has what a desktop install of these brings (Qt's plugins and
@@ -35,12 +37,14 @@ tests=(
   chromium chromium-driver python3-selenium  # korvalab serve's page tested in a real browser
   mosquitto mosquitto-clients  # korvalab share tested against a real broker, started by each test
 )
+footprint=(mmdebstrap)
 packages=("${build[@]}")
 for arg in "$@"; do
   case $arg in
     --package) packages+=("${package[@]}") ;;
     --tests) packages+=("${package[@]}" "${tests[@]}") ;;
-    *) echo "usage: scripts/install-deps.sh [--package] [--tests]" >&2; exit 64 ;;
+    --footprint) packages+=("${package[@]}" "${footprint[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh [--package] [--tests] [--footprint]" >&2; exit 64 ;;
   esac
 done
 missing=()
