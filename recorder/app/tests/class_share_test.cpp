@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "class_room.h"
 #include "class_share.h"
 #include "korva/recorder/export.h"
 #include "korva/sim/board.h"
@@ -114,6 +115,59 @@ TEST_F(ClassShareTest, AChoiceThatCannotBeUsedIsRefusedSayingWhy) {
   // Empty fields are left to the lab's setting and the defaults.
   const share::ClassSetting empty = class_setting_of({});
   EXPECT_FALSE(empty.broker || empty.class_name || empty.name || empty.password_file || empty.cafile);
+}
+
+TEST_F(ClassShareTest, EveryRunTheRecorderSharesIsOneTheTeachersPageReadsWhole) {
+  Calibration celsius;
+  celsius.name = "Temperature";
+  celsius.unit = "°C";
+  celsius.count_a = 40;
+  celsius.value_a = 20;
+  celsius.count_b = 90;
+  celsius.value_b = 60;
+  Quantities units{};
+  units[0] = Quantity::calibrated(celsius);
+  units[kResistanceInput] = Quantity::of(Unit::Ohms);
+  units[3] = Quantity::of(Unit::Volts);
+  struct Case {
+    const char* name;
+    std::vector<int> signal_ids;
+    Quantities quantities;
+  } cases[] = {
+      {"counts", {3, 1}, {}},
+      {"every unit", {0, 1, 2, 3}, units},
+      {"the outputs of a sweep", {8, 3}, units},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder::Run run("Run 1", c.signal_ids);
+    // Counts from 0 to 255, each at both ends of the scale.
+    for (int s = 0; s < 256; ++s) {
+      std::vector<std::uint8_t> counts(c.signal_ids.size(), static_cast<std::uint8_t>(s));
+      counts.back() = static_cast<std::uint8_t>(255 - s);
+      run.append(s * 0.001, counts);
+    }
+    {
+      ClassShare share;
+      share.set_choice({"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""});
+      share.set_on(true);
+      share.share_run(run, c.quantities);
+    }
+    // What the sharer publishes is the outbox's file: the page's reader takes it whole.
+    share::Outbox outbox(ClassShare::outbox());
+    ASSERT_EQ(outbox.ids().size(), 1u);
+    const std::uint64_t id = outbox.ids().front();
+    const std::string csv = *outbox.read(id);
+    outbox.remove(id);
+    EXPECT_EQ(csv, csv_text(run, c.quantities));
+    const auto read = serve::read_run_csv(id, QByteArray::fromStdString(csv));
+    ASSERT_TRUE(read) << csv.substr(0, 200);
+    EXPECT_EQ(read->t.size(), run.size());
+    EXPECT_EQ(read->columns.size() * read->t.size(), read->values.size());
+    const std::vector<std::string> names = column_names(run, c.quantities);
+    EXPECT_EQ(read->columns, std::vector<std::string>(names.begin() + 1, names.end()));
+    EXPECT_DOUBLE_EQ(read->t.back(), 0.255);
+  }
 }
 
 TEST_F(ClassShareTest, ARunFinishedWithNoBrokerWaitsInTheOutboxAndOutlivesTheRecorder) {
