@@ -18,7 +18,6 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
-#include <ranges>
 #include <span>
 #include <string>
 #include <string_view>
@@ -117,6 +116,32 @@ class Column {
   std::size_t index_;
 };
 
+// The columns 0 to n - 1 of a run, for a range-for. (A hand-made range: clang
+// 14, which the sanitizer and fuzz builds use, cannot compile libstdc++ 12's
+// std::views::iota.)
+class Columns {
+ public:
+  class iterator {
+   public:
+    constexpr explicit iterator(std::size_t index) : index_(index) {}
+    constexpr Column operator*() const { return Column(index_); }
+    constexpr iterator& operator++() {
+      ++index_;
+      return *this;
+    }
+    friend constexpr bool operator==(iterator, iterator) = default;
+
+   private:
+    std::size_t index_;
+  };
+  constexpr explicit Columns(std::size_t count) : count_(count) {}
+  constexpr iterator begin() const { return iterator(0); }
+  constexpr iterator end() const { return iterator(count_); }
+
+ private:
+  std::size_t count_;
+};
+
 class Run {
  public:
   // A run of `signal_ids` (0 to kSignalCount - 1, each at most once, in the order
@@ -136,10 +161,7 @@ class Run {
   const std::vector<int>& signal_ids() const { return signals_; }
   // The columns: one per signal taken, in order (for (Column c : run.columns())).
   std::size_t width() const { return signals_.size(); }
-  auto columns() const {
-    return std::views::iota(std::size_t{0}, signals_.size()) |
-           std::views::transform([](std::size_t index) { return Column(index); });
-  }
+  Columns columns() const { return Columns(signals_.size()); }
   // The column of signal `signal` in this run, none when the run did not take it.
   std::optional<Column> column_of(int signal) const;
   // The signal of a column.
