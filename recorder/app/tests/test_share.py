@@ -24,7 +24,7 @@ class Recorder:
     """korvalab --virtual --no-panel recorder ..., offscreen, as the PC `pc`
     (its home, its board), with the switch on and the broker chosen."""
 
-    def __init__(self, pc, broker, password_file, class_name="phys"):
+    def __init__(self, world, pc, broker, password_file, class_name="phys"):
         self.pc = pc
         self.env = dict(pc.env, QT_QPA_PLATFORM="offscreen")
         ini = Path(self.env["XDG_CONFIG_HOME"]) / "korvalab" / "recorder.ini"
@@ -34,6 +34,7 @@ class Recorder:
                        f"password_file={password_file}\n")
         self.err = Path(self.env["HOME"]) / "recorder.err"
         self.process = None
+        world.pcs.append(self)  # ended by its PID with the world, whatever the test did
 
     def run(self, *args, timeout=60):
         with open(self.err, "a") as err:
@@ -85,7 +86,7 @@ def test_a_run_finished_while_the_broker_is_down_arrives_once_when_the_recorder_
     broker, logins = a_class(world, "pc07")
     broker.port = share_world.free_port()  # where the class's broker will be: nothing there yet
     pc = world.pc("pc07", broker, logins["pc07"])
-    recorder = Recorder(pc, broker, logins["pc07"])
+    recorder = Recorder(world, pc, broker, logins["pc07"])
     exported = Path(pc.env["HOME"]) / "run1.csv"
     done = recorder.run("--inputs", "v,light", "--rate", "20", "--seconds", "1", "--export", str(exported), "--quit")
     assert done.returncode == 0, recorder.errors()
@@ -116,7 +117,7 @@ def test_the_recorder_shares_live_values_and_each_run_as_korvalab_share_does(wor
     broker.start()
     teacher = world.subscriber(broker, "teacher", logins["teacher"])
     pc = world.pc("pc07", broker, logins["pc07"])
-    recorder = Recorder(pc, broker, logins["pc07"]).start()
+    recorder = Recorder(world, pc, broker, logins["pc07"]).start()
     assert teacher.read(20, until=lambda _: len(teacher.of("korvalab/v1/phys/pc07/live")) >= 5), recorder.errors()
     pc.korvasim("set", "v", 200)
     live = lambda: [json.loads(m[3]) for m in teacher.of("korvalab/v1/phys/pc07/live")]
@@ -152,7 +153,7 @@ def test_with_korvalab_share_running_the_recorders_runs_go_to_it(world):
     teacher = world.subscriber(broker, "teacher", logins["teacher"])
     pc = world.pc("pc07", broker, logins["pc07"]).start()
     assert teacher.read(10, until=lambda _: teacher.of("korvalab/v1/phys/pc07/status"))
-    recorder = Recorder(pc, broker, logins["pc07"])
+    recorder = Recorder(world, pc, broker, logins["pc07"])
     exported = Path(pc.env["HOME"]) / "run3.csv"
     done = recorder.run("--inputs", "light", "--rate", "50", "--seconds", "0.5", "--export", str(exported), "--quit")
     assert done.returncode == 0, recorder.errors()
