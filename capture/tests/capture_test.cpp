@@ -389,9 +389,12 @@ TEST_F(CaptureTest, APacedCaptureKeepsItsGridAndCountsWhatItMissedWhileStopped) 
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
   // A machine busy with other work may miss a few more points than the stop's
-  // (each counted too); the stop's are always among them.
+  // (each counted too); the stop's are always among them. The stop is timed
+  // from outside, from before SIGSTOP takes hold to after SIGCONT was sent, so
+  // on a busy machine (or under a sanitizer) it measures a little longer than
+  // the child was stopped: a tenth of it is allowed for that.
   const std::uint64_t samples = head[0], missed = head[1];
-  EXPECT_GE(static_cast<double>(missed) + 3.0, stopped_s * rate) << "stopped for " << stopped_s << " s";
+  EXPECT_GE(static_cast<double>(missed) + 3.0, 0.9 * stopped_s * rate) << "stopped for " << stopped_s << " s";
   EXPECT_EQ(head[2], missed) << "each missed point is told with the block after it";
   EXPECT_NEAR(static_cast<double>(samples + missed), 150.0, 2.0) << "every grid point in 1.5 s, taken or missed";
   // The stop shows as one long gap, and after it the samples are still on the
