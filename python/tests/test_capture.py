@@ -104,7 +104,9 @@ def test_a_count_beyond_the_duration_is_only_a_bound(board):
     """count=10**12 with a duration of 0.1 s: the duration's samples, not a
     MemoryError for room made ahead for the count."""
     c = board.capture("v", rate=1000, count=10**12, duration=0.1)
-    assert 50 < len(c) <= 100
+    # Every grid point of the 0.1 s is taken or, on a busy machine, missed.
+    assert 0 < len(c) <= 100
+    assert 95 <= len(c) + c.missed <= 101
 
 
 def test_a_converter_that_does_not_answer_is_flagged(board):
