@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
-#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -164,13 +163,6 @@ void FileActions::written(const QString& path, const QString& error, const Exper
   emit saved({});
 }
 
-void FileActions::wait_for_the_save() {
-  if (!saving()) return;
-  QEventLoop loop;
-  connect(this, &FileActions::saved, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
 bool FileActions::open(const QString& path) {
   try {
     experiment_.open(QFile::encodeName(path).toStdString());
@@ -195,20 +187,19 @@ void FileActions::take_back_abandoned_runs() {
   experiment_.recover(std::move(found));
 }
 
-bool FileActions::ask_to_save() {
-  if (!experiment_.dirty() || experiment_.empty()) return true;
+FileActions::Closing FileActions::ask_to_save() {
+  if (!experiment_.dirty() || experiment_.empty()) return Closing::Close;
   const auto answer = QMessageBox::question(&window_, tr("Korvalab Recorder"), tr("Save the runs before closing?"),
                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-  if (answer == QMessageBox::Cancel) return false;
+  if (answer == QMessageBox::Cancel) return Closing::Stay;
   if (answer == QMessageBox::Save) {
     const QString path = ask_where_to_save();
-    if (path.isEmpty()) return false;
+    if (path.isEmpty()) return Closing::Stay;
     save(path);
-    wait_for_the_save();  // the window is drawn meanwhile
-    return !experiment_.dirty();
+    return saving() ? Closing::Saving : Closing::Stay;
   }
   experiment_.discard();
-  return true;
+  return Closing::Close;
 }
 
 }  // namespace korva::recorder

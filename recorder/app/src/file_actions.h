@@ -40,16 +40,16 @@ class FileActions : public QObject {
   // window stays live); saved() follows.
   void save(const QString& path);
   bool saving() const { return saver_.joinable(); }
-  // Returns once a save in progress has ended, the window drawn meanwhile.
-  void wait_for_the_save();
   // Exports the shown run (CSV) or every run (.xlsx), or the graph (.png, .svg),
   // by the file's extension. Raises std::runtime_error or the save's RuntimeError.
   void export_to(const QString& path);
   // Offers the runs that a recorder which ended unsaved left in its journals.
   void take_back_abandoned_runs();
-  // At closing: saves the runs, or forgets them, as the user answers; false to
-  // stay open.
-  bool ask_to_save();
+  // At closing, what the user answers to saving the runs: Close (nothing to
+  // save, or the runs forgotten), Stay (cancelled), or Saving (a save began: the
+  // window closes once it is saved, and saved() follows).
+  enum class Closing { Close, Stay, Saving };
+  Closing ask_to_save();
 
  signals:
   void opened();

@@ -16,6 +16,7 @@ RunsPanel::RunsPanel(Experiment& experiment, QWidget* parent)
   list_->setMaximumHeight(140);
   column->addWidget(list_);
   auto* remove = new QPushButton(tr("&Delete run"));
+  remove->setObjectName("delete_run");
   column->addWidget(remove);
   connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
     const int row = list_->row(item);

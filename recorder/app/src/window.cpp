@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "display.h"
 
@@ -112,6 +113,7 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
     redraw_soon();
   });
   connect(files_, &FileActions::saved, this, &RecorderWindow::session_saved);
+  connect(files_, &FileActions::saved, this, &RecorderWindow::close_if_asked);
 
   connect(graph_, &Graph::hovered, this, [this](double x, double y, int axis, const QString& trace) {
     const QString at = graph_->x_reading(x), value = graph_->y_reading(y, axis);
@@ -339,8 +341,10 @@ void RecorderWindow::recording_ended(const QString& error) {
     if (pending_->quit) {
       if (status == 0) experiment_.discard();
       QCoreApplication::exit(status);
+      return;
     }
   }
+  close_if_asked();
 }
 
 void RecorderWindow::redraw() {
@@ -402,14 +406,27 @@ void RecorderWindow::redraw() {
                       xy ? signal_text(y) + " (" + unit_of(y) + ")" : QString());
 }
 
+// The window closes once its recording has ended and its save is written: it
+// asks them to end, stays open meanwhile (live, never waiting here), and closes
+// when they have, asking then whether to save what is not saved.
 void RecorderWindow::closeEvent(QCloseEvent* event) {
-  if (recording()) stop_recording();
-  files_->wait_for_the_save();
-  if (!pending_ && !files_->ask_to_save()) {
+  if (recording() || saving()) {
+    close_when_done_ = true;
+    stop_recording();
+    event->ignore();
+    return;
+  }
+  const auto answer = pending_ ? FileActions::Closing::Close : files_->ask_to_save();
+  close_when_done_ = answer == FileActions::Closing::Saving;
+  if (answer != FileActions::Closing::Close) {
     event->ignore();
     return;
   }
   event->accept();
+}
+
+void RecorderWindow::close_if_asked() {
+  if (std::exchange(close_when_done_, false)) QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void RecorderWindow::show_help(Mode mode) {

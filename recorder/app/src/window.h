@@ -130,6 +130,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void redraw_soon() { changed_ = true; }
   void redraw();
   void tell(const QString& what);
+  // A close asked while recording or saving, carried out once it has ended.
+  void close_if_asked();
   AnalysisView analysis_view() const;
   void show_help(Mode mode);
 
@@ -137,6 +139,7 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   std::unique_ptr<Acquisition> acquisition_;  // a recording or a sweep
   bool projector_ = false;
   bool changed_ = true;
+  bool close_when_done_ = false;  // closed while recording or saving: closes once done
   std::optional<Request> pending_;  // a command line's export and quit, after the recording
   std::size_t traces_wanted_ = 0;  // the traces the shown runs would draw, at the last redraw
 

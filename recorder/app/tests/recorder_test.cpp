@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -43,6 +44,7 @@
 #include "acquisition.h"
 #include "korva/sim/board.h"
 #include "korva/testing/environment.h"
+#include "korva/testing/held_syncs.h"
 #include "options.h"
 #include "window.h"
 
@@ -348,6 +350,63 @@ TEST_F(RecorderTest, TheWindowGoesOnWhileAStoppedProgramHoldsTheBus) {
   EXPECT_GT(swept.count(), 0) << "the sweep never ended";
 }
 
+// The disk holds every sync of the journals and of the session file (a stalled
+// USB stick): a run recorded and ended, a run deleted, a save begun, and the
+// window closed while the save is held each leave the window's event loop
+// turning; the window closes once the file is saved. A window that waited for a
+// journal's thread or for the save would pause until the disk let go, 3 s after
+// the start; as above, a pause of a second or more is the fault.
+TEST_F(RecorderTest, TheWindowGoesOnWhileTheDiskHoldsItsWrites) {
+  const fs::path state = std::getenv("XDG_STATE_HOME");
+  const fs::path file = state / "lab.korvarec";
+  korva::testing::HeldSyncs held(state);
+  std::thread letting_go([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    held.release();
+  });
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(200);
+  find<QDoubleSpinBox>("seconds")->setValue(0.4);
+  QSignalSpy finished(window_.get(), &RecorderWindow::recording_finished);
+  QSignalSpy saved(window_.get(), &RecorderWindow::session_saved);
+  qint64 closing_ms = -1;
+  const double stall = longest_stall_ms(
+      [&] {
+        board().set_input(SimInput::V, 100);
+        QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+        QTest::qWaitFor([&] { return finished.count() == 1; }, 5000);
+        find<QListWidget>("runs")->setCurrentRow(0);
+        QTest::mouseClick(find<QPushButton>("delete_run"), Qt::LeftButton);
+        board().set_input(SimInput::V, 150);
+        QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+        QTest::qWaitFor([&] { return finished.count() == 2; }, 5000);
+        window().save_session(QString::fromStdString(file.string()));
+        QElapsedTimer closing;
+        closing.start();
+        window().close();
+        closing_ms = closing.elapsed();
+      },
+      [&] { return saved.count() > 0 && !window().isVisible(); });
+  letting_go.join();
+  std::printf("the window's longest pause: %.1f ms; close took %lld ms\n", stall,
+              static_cast<long long>(closing_ms));
+  EXPECT_GT(held.held(), 0) << "the disk held no sync: the test held nothing";
+  EXPECT_LT(stall, 1000.0) << "the window paused " << stall << " ms: it waited for the disk";
+  EXPECT_LT(closing_ms, 1000) << "closing waited for the save";
+  ASSERT_EQ(finished.count(), 2);
+  ASSERT_EQ(saved.count(), 1);
+  EXPECT_EQ(saved.front().front().toString(), QString());
+  EXPECT_FALSE(window().isVisible()) << "the window closes once its save is written";
+  ASSERT_EQ(window().runs().size(), 1u) << "the first run deleted";
+  ASSERT_FALSE(window().runs()[0].empty());
+  EXPECT_EQ(int{window().runs()[0].count(0, Column(0))}, 150) << "the second run kept";
+  EXPECT_TRUE(abandoned_journals(journal_folder()).empty()) << "a run deleted or saved leaves no journal";
+  RecorderWindow opened;
+  ASSERT_TRUE(opened.open_session(QString::fromStdString(file.string())));
+  ASSERT_EQ(opened.runs().size(), 1u);
+  EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
+}
+
 // Stop in the middle of a sweep's settle time (a minute a step) ends it at
 // once, keeping the steps read, and the window was live all along.
 TEST_F(RecorderTest, StopEndsASweepInItsSettleTime) {
@@ -471,6 +530,52 @@ TEST_F(RecorderTest, ASavedSessionOpensWithItsRunsAndSetUp) {
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
   EXPECT_EQ(int{opened.runs()[0].count(0, Column(0))}, 77);
   EXPECT_EQ(opened.setup().quantities[0].symbol(), "\u00b0C");
+}
+
+// Closed while recording, the window stops the recording and waits for its end
+// without pausing, then asks whether to save: saved, the file holds the whole run
+// (its samples up to the end, not those of the moment Close was clicked), no
+// journal is left, and the window closes. The window stays open until then.
+TEST_F(RecorderTest, ClosedWhileRecordingItSavesTheWholeRunThenCloses) {
+  board().set_input(SimInput::V, 77);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(200);
+  QSignalSpy finished(window_.get(), &RecorderWindow::recording_finished);
+  QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+  ASSERT_TRUE(window().recording());
+  QTest::qWait(300);
+  const fs::path file = korva::testing::make_temp_folder("closed") / "lab.korvarec";
+  int asked = 0, ended_when_asked = -1;
+  QTimer clicker;
+  clicker.setInterval(10);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (asked++ == 0) ended_when_asked = static_cast<int>(finished.count());
+      if (QAbstractButton* save = box->button(QMessageBox::Save)) {
+        save->click();
+      } else {
+        ADD_FAILURE() << "asked: " << box->text().toStdString();
+        box->reject();
+      }
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      dialog->selectFile(QString::fromStdString(file.string()));
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  clicker.start();
+  window().close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 20000)) << "the window did not close";
+  EXPECT_EQ(asked, 1) << "asked once whether to save";
+  EXPECT_EQ(ended_when_asked, 1) << "asked once the recording had ended";
+  ASSERT_EQ(window().runs().size(), 1u);
+  EXPECT_GE(window().runs()[0].size(), 20u);
+  EXPECT_FALSE(window().experiment().dirty());
+  EXPECT_TRUE(abandoned_journals(journal_folder()).empty()) << "a saved run needs no journal";
+  RecorderWindow opened;
+  ASSERT_TRUE(opened.open_session(QString::fromStdString(file.string())));
+  ASSERT_EQ(opened.runs().size(), 1u);
+  EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size()) << "the run is saved to its end";
 }
 
 // A long run's save is written on a thread of its own: the window goes on
