@@ -5,17 +5,24 @@
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <time.h>
+
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
 #include <charconv>
+#include <cmath>
+#include <cstring>
 #include <cstdio>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <utility>
 
+#include "korva/tools/csv_table.h"
 #include "korva/tools/volts_text.h"
 
 namespace korva::recorder {
@@ -48,6 +55,44 @@ std::string value_text(const Run& run, std::size_t sample, Column column, const 
   const std::uint8_t count = run.count(sample, column);
   if (quantity.unit == Unit::Volts) return tools::volts_text(count);
   return shortest(quantity.value(count));
+}
+
+// When a run started: milliseconds since the epoch, and the UTC offset of the
+// clock that took it.
+struct Start {
+  long long ms = 0;
+  int offset_s = 0;
+};
+std::optional<Start> start_of(const Run& run) {
+  if (run.started().empty()) return std::nullopt;
+  const QDateTime when = QDateTime::fromString(QString::fromStdString(run.started()), Qt::ISODateWithMs);
+  if (!when.isValid()) return std::nullopt;
+  return Start{when.toMSecsSinceEpoch(), when.offsetFromUtc()};
+}
+
+// The wall clock `t` seconds after `start`, in the start's offset: the date and
+// time broken down and the milliseconds; none for a time past any calendar's.
+struct WallClock {
+  tm when{};
+  int ms = 0;
+};
+std::optional<WallClock> wall_clock(const Start& start, double t) {
+  if (!(std::abs(t) < 1e11)) return std::nullopt;
+  const long long ms = start.ms + start.offset_s * 1000LL + std::llround(t * 1000);
+  const long long seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  WallClock clock;
+  clock.ms = static_cast<int>(ms - seconds * 1000);
+  const time_t at = static_cast<time_t>(seconds);
+  if (::gmtime_r(&at, &clock.when) == nullptr) return std::nullopt;
+  return clock;
+}
+
+// "2027-01-05T08:30:12.345": a date and time a spreadsheet reads as one.
+std::string wall_clock_text(const WallClock& clock) {
+  char text[64];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &clock.when);
+  std::snprintf(text + n, sizeof text - n, ".%03d", clock.ms);
+  return text;
 }
 
 const Quantity& quantity_of(const Run& run, Column column, const Quantities& quantities) {
@@ -158,6 +203,12 @@ class Workbook {
     if (sheet == nullptr) throw std::runtime_error("cannot add the sheet \"" + name + "\" to the spreadsheet");
     return sheet;
   }
+  lxw_format* date_format(const char* pattern) {
+    lxw_format* format = workbook_add_format(book_);
+    if (format == nullptr) throw std::runtime_error("cannot add a format to the spreadsheet");
+    format_set_num_format(format, pattern);
+    return format;
+  }
   static void check(lxw_error error, const char* what) {
     if (error != LXW_NO_ERROR) fail(error, what);
   }
@@ -204,15 +255,82 @@ std::string csv_text(const Run& run, const Quantities& quantities) {
   return out;
 }
 
+std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities) {
+  check_units(run, quantities);
+  using tools::CsvLine;
+  constexpr auto kStyle = tools::CsvStyle::DecimalComma;
+  const std::optional<Start> start = start_of(run);
+  CsvLine header(kStyle);
+  if (start) header.text("time");
+  for (const std::string& name : column_names(run, quantities)) header.text(name);
+  std::string out = header.finish();
+  char time[48];
+  for (std::size_t s = 0; s < run.size(); ++s) {
+    CsvLine line(kStyle);
+    if (start) {
+      const auto clock = wall_clock(*start, run.time(s));
+      line.text(clock ? wall_clock_text(*clock) : std::string());
+    }
+    line.number(std::string_view(time, std::to_chars(time, time + sizeof time, run.time(s), std::chars_format::fixed, 6).ptr));
+    for (const Column c : run.columns()) line.text(std::to_string(run.count(s, c)));
+    for (const Column c : run.columns()) {
+      const Quantity& quantity = quantity_of(run, c, quantities);
+      if (quantity.unit != Unit::Counts) line.number(value_text(run, s, c, quantity));
+    }
+    out += line.finish();
+  }
+  return out;
+}
+
+std::string suggested_file_name(const Run& run, std::string_view extension) {
+  QString name;
+  for (const QChar c : QString::fromStdString(run.name())) {
+    const bool safe = c.isLetterOrNumber() || c == '-' || c == '_' || c == '.';
+    if (safe) {
+      name += c;
+    } else if (!name.endsWith('_')) {
+      name += '_';
+    }
+  }
+  while (!name.isEmpty() && (name.startsWith('.') || name.startsWith('-') || name.startsWith('_'))) name.remove(0, 1);
+  while (name.endsWith('_') || name.endsWith('.')) name.chop(1);
+  if (name.isEmpty()) name = "run";
+  if (const auto start = start_of(run)) {
+    if (const auto clock = wall_clock(*start, 0)) {
+      char when[40];
+      std::strftime(when, sizeof when, "_%Y-%m-%d_%H%M", &clock->when);
+      name = name.left(100 - static_cast<qsizetype>(std::strlen(when))) + when;
+    }
+  }
+  name = name.left(100);
+  if (name.size() == 100 && name.back().isHighSurrogate()) name.chop(1);
+  return name.toStdString() + "." + std::string(extension);
+}
+
+std::string with_export_extension(const std::string& path, std::string_view extension) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    const QString suffix = QString::fromStdString(name.substr(dot + 1)).toLower();
+    for (const char* known : {"csv", "xlsx", "png", "svg"}) {
+      if (suffix == QLatin1String(known)) return path;
+    }
+  }
+  return path + "." + std::string(extension);
+}
+
 std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities) {
   for (const Run* run : runs) check_units(*run, quantities);
   const PrivateFolder folder;
   const std::string path = (folder.path() / "export.xlsx").string();
   {
     Workbook book(path, folder.path().string());
+    lxw_format* date_time = book.date_format("yyyy-mm-dd hh:mm:ss.000");
     SheetNames names;
     for (const Run* run : runs) {
-      const std::vector<std::string> header = column_names(*run, quantities);
+      const std::optional<Start> start = start_of(*run);
+      std::vector<std::string> header = column_names(*run, quantities);
+      if (start) header.insert(header.begin(), "time");
       std::string first;
       // A sheet holds kSheetRows rows with the header: a longer run goes on over
       // further sheets, each with the header again.
@@ -231,6 +349,14 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
           const auto put = [&](double value) {
             Workbook::check(worksheet_write_number(sheet, row, col++, value, nullptr), "cannot write a number");
           };
+          if (start) {
+            if (const auto clock = wall_clock(*start, run->time(s))) {
+              const tm& w = clock->when;
+              lxw_datetime cell{w.tm_year + 1900, w.tm_mon + 1, w.tm_mday, w.tm_hour, w.tm_min, w.tm_sec + clock->ms / 1000.0};
+              Workbook::check(worksheet_write_datetime(sheet, row, col, &cell, date_time), "cannot write a date and time");
+            }
+            ++col;
+          }
           put(run->time(s));
           for (const Column c : run->columns()) put(run->count(s, c));
           for (const Column c : run->columns()) {

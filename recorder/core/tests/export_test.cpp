@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <filesystem>
+#include <cstdlib>
 #include <span>
 
 #include "korva/testing/comma_locale.h"
@@ -51,6 +54,83 @@ TEST(Csv, ADecimalCommaLocaleChangesNoNumber) {
   const std::string in_comma = csv_text(two_samples(), units);
   std::setlocale(LC_ALL, "C");
   EXPECT_EQ(in_comma, in_c);
+}
+
+// A run that started at a known moment, by a clock an hour ahead of UTC.
+recorder::Run started_run() {
+  recorder::Run run = two_samples();
+  run.set_started("2027-01-05T08:30:12.345+01:00");
+  return run;
+}
+
+// The decimal-comma table: ';' between fields, every number with a comma quoted
+// (an import dialog that splits at commas too keeps it whole), the date and time
+// of each sample first, by the clock of the run's start; without a start, no
+// such column.
+TEST(Csv, TheDecimalCommaFormHasSemicolonsCommasAndEachSamplesDateAndTime) {
+  const Quantities units = shown_as({{3, Quantity::of(Unit::Volts)}, {0, kCelsius}});
+  EXPECT_EQ(csv_text_decimal_comma(started_run(), units),
+            "time;t_s;v;temp;v_V;temp_C\n"
+            "2027-01-05T08:30:12.345;\"0,000000\";128;40;\"2,5\";20\n"
+            "2027-01-05T08:30:12.358;\"0,012500\";8;90;\"0,1563\";\"60,5\"\n");
+  EXPECT_EQ(csv_text_decimal_comma(two_samples(), {}),
+            "t_s;v;temp\n"
+            "\"0,000000\";128;40\n"
+            "\"0,012500\";8;90\n");
+  // A run over midnight, by a clock behind UTC: the date goes on at the clock's midnight.
+  recorder::Run late("late", {3});
+  late.set_started("2026-12-31T23:59:59.500-05:30");
+  const std::uint8_t count = 1;
+  late.append(0, std::span(&count, 1));
+  late.append(0.75, std::span(&count, 1));
+  EXPECT_EQ(csv_text_decimal_comma(late, {}),
+            "time;t_s;v\n"
+            "2026-12-31T23:59:59.500;\"0,000000\";1\n"
+            "2027-01-01T00:00:00.250;\"0,750000\";1\n");
+}
+
+// A name to suggest for a run's export: a file name on any system, with the
+// run's start when known.
+TEST(Export, ASuggestedFileNameIsTheRunsInSafeCharactersWithItsStart) {
+  const struct {
+    const char* name;
+    const char* started;
+    const char* suggested;
+  } rows[] = {
+      {"Run 1", "2027-01-05T08:30:12.345+01:00", "Run_1_2027-01-05_0830.csv"},
+      {"Run 1", "", "Run_1.csv"},
+      {"../../etc/passwd", "", "etc_passwd.csv"},
+      {"Entladung über 1 kΩ", "2027-01-05T23:59:59Z", "Entladung_über_1_kΩ_2027-01-05_2359.csv"},
+      {"a\tb\nc: d*e?f", "", "a_b_c_d_e_f.csv"},
+      {"-rf .hidden", "", "rf_.hidden.csv"},
+      {"   ", "", "run.csv"},
+      {"", "2027-01-05T08:30:00-05:30", "run_2027-01-05_0830.csv"},
+  };
+  for (const auto& row : rows) {
+    recorder::Run run(row.name, {3});
+    run.set_started(row.started);
+    EXPECT_EQ(suggested_file_name(run, "csv"), row.suggested) << row.name;
+  }
+  recorder::Run longest(std::string(300, 'x'), {3});
+  longest.set_started("2027-01-05T08:30:00Z");
+  const std::string name = suggested_file_name(longest, "xlsx");
+  EXPECT_EQ(name, std::string(84, 'x') + "_2027-01-05_0830.xlsx");
+}
+
+// A name typed without an extension into the save dialog gets its filter's;
+// one that has an extension the recorder exports keeps it.
+TEST(Export, ABareNameGetsTheChosenFiltersExtension) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"lesson", "lesson.csv"},
+      {"/home/anna/lesson", "/home/anna/lesson.csv"},
+      {"lesson.csv", "lesson.csv"},
+      {"LESSON.CSV", "LESSON.CSV"},
+      {"lesson.xlsx", "lesson.xlsx"},  // another format asked for by name: exported as that
+      {"lesson.v2", "lesson.v2.csv"},
+      {"/home/anna/my.data/lesson", "/home/anna/my.data/lesson.csv"},
+      {".csv", ".csv.csv"},
+  };
+  for (const auto& [typed, path] : rows) EXPECT_EQ(with_export_extension(typed, "csv"), path) << typed;
 }
 
 // What Python's openpyxl prints of the workbook `bytes` with `script`, which finds
@@ -131,6 +211,54 @@ TEST(Xlsx, ARunLongerThanASheetGoesOnOverFurtherSheets) {
             "  (0, 128, 40)\n"
             "  (0.0125, 8, 90)\n"
             "('1048576', '1023.998046875', '147')\n");
+}
+
+// A run whose start is known has each sample's date and time in a first column,
+// as date cells a spreadsheet shows and computes with.
+TEST(Xlsx, ARunsStartGivesEachSampleItsDateAndTime) {
+  korva::testing::isolate();
+  const recorder::Run run = started_run();
+  EXPECT_EQ(read_back(xlsx_bytes({&run}, shown_as({{3, Quantity::of(Unit::Volts)}})),
+                      "s=openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "for row in s.iter_rows(values_only=True): print(repr(row))\n"
+                      "print(s['A2'].is_date)\n"),
+            "('time', 't_s', 'v', 'temp', 'v_V')\n"
+            "(datetime.datetime(2027, 1, 5, 8, 30, 12, 345000), 0, 128, 40, 2.5)\n"
+            "(datetime.datetime(2027, 1, 5, 8, 30, 12, 358000), 0.0125, 8, 90, 0.15625)\n"
+            "True\n");
+}
+
+// The decimal-comma table opened by LibreOffice Calc under a German locale, as a
+// teacher's PC opens it, with a headless conversion's separator (';' alone) and
+// with the import dialog's default (',', ';' and tab): every number a number,
+// the time a date and time. Calc converts it to .xlsx, which openpyxl reads back.
+// Runs only where LibreOffice Calc (libreoffice-calc-nogui) is installed.
+TEST(Csv, LibreOfficeCalcInGermanReadsTheDecimalCommaTableAsNumbers) {
+  if (::system("command -v soffice >/dev/null 2>&1") != 0) GTEST_SKIP() << "LibreOffice Calc is not installed";
+  const auto folder = korva::testing::isolate() / "calc";
+  std::filesystem::create_directories(folder);
+  const auto table = folder / "run.csv";
+  std::ofstream(table, std::ios::binary)
+      << csv_text_decimal_comma(started_run(), shown_as({{3, Quantity::of(Unit::Volts)}, {0, kCelsius}}));
+  for (const char* separators : {"59", "44/59/9"}) {
+    SCOPED_TRACE(separators);
+    const auto out = folder / (std::string("xlsx-") + (separators[2] == '\0' ? "semicolon" : "dialog"));
+    const std::string command = "env LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 soffice -env:UserInstallation=file://" +
+                                (folder / "libreoffice").string() + " --headless --infilter=CSV:" + separators +
+                                ",34,76,1 --convert-to xlsx --outdir " + out.string() + " " + table.string() +
+                                " >" + (folder / "soffice.log").string() + " 2>&1";
+    ASSERT_EQ(::system(command.c_str()), 0) << command;
+    std::ifstream in(out / "run.xlsx", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << "no workbook from " << command;
+    EXPECT_EQ(read_back(bytes,
+                        "import datetime\n"
+                        "for row in openpyxl.load_workbook(sys.argv[1]).active.iter_rows(values_only=True):\n"
+                        "  print(repr(row))\n"),
+              "('time', 't_s', 'v', 'temp', 'v_V', 'temp_C')\n"
+              "(datetime.datetime(2027, 1, 5, 8, 30, 12, 345000), 0, 128, 40, 2.5, 20)\n"
+              "(datetime.datetime(2027, 1, 5, 8, 30, 12, 358000), 0.0125, 8, 90, 0.1563, 60.5)\n");
+  }
 }
 
 // Each name a sheet is given is one Excel opens: the characters it cannot hold
