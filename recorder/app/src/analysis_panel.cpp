@@ -99,40 +99,60 @@ void AnalysisPanel::statistics() {
 }
 
 void AnalysisPanel::line() {
-  const AnalysisView view = view_();
-  const auto a = analysed_series(view, signal(), setup_);
-  const auto fit = a ? fit_line(a->series.x, a->series.y) : std::nullopt;
-  if (!fit) {
-    show(tr("A line needs two or more points at different places."));
-    return;
-  }
-  const auto [lo, hi] = std::minmax_element(a->series.x.begin(), a->series.x.end());
-  fitted_line_ = fit;
-  fits_.push_back({tr("line fit"), 0, 0, fit_axis(view), {{*lo, fit->value(*lo)}, {*hi, fit->value(*hi)}}, true});
-  show(tr("%1: slope %2, intercept %3, R\u00b2 = %4")
-           .arg(a->what, number(fit->slope, 6), number(fit->intercept, 6), number(fit->r2, 5)));
-  emit fitted();
+  if (add_fit("line", view_(), signal())) emit fitted();
 }
 
 void AnalysisPanel::exponential() {
-  const AnalysisView view = view_();
-  const auto a = analysed_series(view, signal(), setup_);
-  const auto fit = a ? fit_exponential(a->series.x, a->series.y) : std::nullopt;
-  if (!fit) {
-    show(tr("No exponential fits these samples."));
-    return;
+  if (add_fit("exponential", view_(), signal())) emit fitted();
+}
+
+bool AnalysisPanel::add_fit(const std::string& fit, const AnalysisView& view, int signal) {
+  const auto a = analysed_series(view, signal, setup_);
+  Graph::Trace trace;
+  QString text;
+  if (fit == "line") {
+    const auto line = a ? fit_line(a->series.x, a->series.y) : std::nullopt;
+    if (!line) {
+      show(tr("A line needs two or more points at different places."));
+      return false;
+    }
+    const auto [lo, hi] = std::minmax_element(a->series.x.begin(), a->series.x.end());
+    fitted_line_ = line;
+    trace = {tr("line fit"), 0, 0, fit_axis(view), {{*lo, line->value(*lo)}, {*hi, line->value(*hi)}}, true};
+    text = tr("%1: slope %2, intercept %3, R\u00b2 = %4")
+               .arg(a->what, number(line->slope, 6), number(line->intercept, 6), number(line->r2, 5));
+  } else if (fit == "exponential") {
+    const auto exponential = a ? fit_exponential(a->series.x, a->series.y) : std::nullopt;
+    if (!exponential) {
+      show(tr("No exponential fits these samples."));
+      return false;
+    }
+    std::vector<Point> curve;
+    const double x0 = a->series.x.front(), x1 = a->series.x.back();
+    for (int k = 0; k <= 200; ++k) {
+      const double x = x0 + (x1 - x0) * k / 200;
+      curve.push_back({x, exponential->value(x)});
+    }
+    fitted_exponential_ = exponential;
+    trace = {tr("exponential fit"), 0, 0, fit_axis(view), std::move(curve), true};
+    text = tr("%1: time constant %2 s, towards %3, R\u00b2 = %4")
+               .arg(a->what, number(exponential->tau, 5), number(exponential->asymptote, 5), number(exponential->r2, 5));
+  } else {
+    return false;  // a fit this recorder does not make
   }
-  std::vector<Point> curve;
-  const double x0 = a->series.x.front(), x1 = a->series.x.back();
-  for (int k = 0; k <= 200; ++k) {
-    const double x = x0 + (x1 - x0) * k / 200;
-    curve.push_back({x, fit->value(x)});
+  fits_.push_back(std::move(trace));
+  shown_.push_back({fit, view.run_index, signal, view.xy ? std::optional<int>(view.x_signal) : std::nullopt, view.range});
+  show(text);
+  return true;
+}
+
+void AnalysisPanel::show_fits(const std::vector<ShownFit>& shown, const std::vector<const Run*>& runs) {
+  clear_fits();
+  for (const ShownFit& f : shown) {
+    if (f.run >= runs.size()) continue;
+    const AnalysisView view{runs[f.run], f.run, f.against.has_value(), f.against.value_or(0), f.signal, f.range};
+    add_fit(f.fit, view, f.signal);
   }
-  fitted_exponential_ = fit;
-  fits_.push_back({tr("exponential fit"), 0, 0, fit_axis(view), std::move(curve), true});
-  show(tr("%1: time constant %2 s, towards %3, R\u00b2 = %4")
-           .arg(a->what, number(fit->tau, 5), number(fit->asymptote, 5), number(fit->r2, 5)));
-  emit fitted();
 }
 
 }  // namespace korva::recorder

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <functional>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace korva::recorder {
 // graph (the XY graph's axes), and the range selected on it.
 struct AnalysisView {
   const Run* run = nullptr;
+  std::size_t run_index = 0;  // the run's place in the experiment
   bool xy = false;
   int x_signal = 0;
   int y_signal = 0;
@@ -46,9 +48,18 @@ class AnalysisPanel : public QGroupBox {
   const QString& text() const { return text_; }
   const std::optional<LinearFit>& fitted_line() const { return fitted_line_; }
   const std::optional<ExponentialFit>& fitted_exponential() const { return fitted_exponential_; }
-  // The fits' curves, drawn over the runs until the runs or the graph change.
+  // The fits' curves, drawn over the runs until the runs or the graph change,
+  // and which fit each is, of which run, signal and range, for a session to keep.
   const std::vector<Graph::Trace>& fits() const { return fits_; }
-  void clear_fits() { fits_.clear(); }
+  const std::vector<ShownFit>& shown_fits() const { return shown_; }
+  void clear_fits() {
+    fits_.clear();
+    shown_.clear();
+  }
+  // The fits `shown` of an opened session drawn again over `runs`, each worked
+  // out anew from its run's samples; the last one's result is shown. One whose
+  // run or signal is not there, or that fits no more, is left out.
+  void show_fits(const std::vector<ShownFit>& shown, const std::vector<const Run*>& runs);
 
  signals:
   // A fit was added: the graph draws it.
@@ -56,12 +67,16 @@ class AnalysisPanel : public QGroupBox {
 
  private:
   void show(const QString& text);
+  // Fits `fit` ("line", "exponential") to `signal` as `view` shows it; false,
+  // with the reason shown, when it fits not.
+  bool add_fit(const std::string& fit, const AnalysisView& view, int signal);
   // The y axis a fit is drawn against: the fitted signal's.
   QString fit_axis(const AnalysisView& view) const;
 
   const Setup& setup_;
   std::function<AnalysisView()> view_;
   std::vector<Graph::Trace> fits_;
+  std::vector<ShownFit> shown_;  // one a fit in fits_
   QString text_;
   std::optional<LinearFit> fitted_line_;
   std::optional<ExponentialFit> fitted_exponential_;

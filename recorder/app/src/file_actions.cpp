@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -35,24 +37,32 @@ FileActions::FileActions(QMainWindow& window, Experiment& experiment, Graph& gra
   });
   QMenu* exports = file->addMenu(tr("&Export"));
   const struct {
+    const char* name;
     const char* label;
     const char* filter;
-  } kFormats[] = {{QT_TR_NOOP("Table (CSV)..."), "CSV (*.csv)"},
-                  {QT_TR_NOOP("Spreadsheet (.xlsx)..."), "Excel (*.xlsx)"},
-                  {QT_TR_NOOP("Graph as a picture (PNG)..."), "PNG (*.png)"},
-                  {QT_TR_NOOP("Graph as a drawing (SVG)..."), "SVG (*.svg)"}};
+    const char* extension;
+    Table table;
+  } kFormats[] = {
+      {"export_csv", QT_TR_NOOP("Table (CSV)..."), "CSV (*.csv)", "csv", Table::DecimalPoint},
+      {"export_csv_comma", QT_TR_NOOP("Table for a spreadsheet with a decimal comma (CSV)..."), "CSV (*.csv)", "csv",
+       Table::DecimalComma},
+      {"export_xlsx", QT_TR_NOOP("Spreadsheet (.xlsx)..."), "Excel (*.xlsx)", "xlsx", Table::DecimalPoint},
+      {"export_png", QT_TR_NOOP("Graph as a picture (PNG)..."), "PNG (*.png)", "png", Table::DecimalPoint},
+      {"export_svg", QT_TR_NOOP("Graph as a drawing (SVG)..."), "SVG (*.svg)", "svg", Table::DecimalPoint}};
   for (const auto& format : kFormats) {
-    const QString filter = format.filter;
-    exports->addAction(tr(format.label), this, [this, filter] {
-      const QString path = QFileDialog::getSaveFileName(&window_, tr("Export"), {}, filter);
+    const QString filter = format.filter, extension = format.extension;
+    const Table table = format.table;
+    QAction* action = exports->addAction(tr(format.label), this, [this, filter, extension, table] {
+      const QString path = ask_where_to_export(filter, extension);
       if (path.isEmpty()) return;
       try {
-        export_to(path);
+        export_to(path, table);
         window_.statusBar()->showMessage(tr("Exported to %1").arg(path));
       } catch (const std::exception& e) {
         hooks_.tell(QString::fromUtf8(e.what()));
       }
     });
+    action->setObjectName(format.name);
   }
   file->addAction(tr("Copy &graph"), this, [this] { QApplication::clipboard()->setPixmap(graph_.grab()); });
   file->addAction(tr("Copy &table"), QKeySequence::Copy, this, [this] {
@@ -83,20 +93,55 @@ QString FileActions::ask_where_to_save() {
   return path.endsWith(".korvarec") ? path : path + ".korvarec";
 }
 
-void FileActions::export_to(const QString& path) {
+// Where to export, asked of the user: the dialog suggests a name made from the
+// run shown, in the session's folder (or the home folder), and a name typed bare
+// gets the filter's extension.
+QString FileActions::ask_where_to_export(const QString& filter, const QString& extension) {
+  QFileDialog dialog(&window_, tr("Export"));
+  dialog.setObjectName("export_dialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilter(filter);
+  dialog.setDefaultSuffix(extension);
+  dialog.setDirectory(experiment_.file().empty() ? QDir::homePath()
+                                                 : QFileInfo(QFile::decodeName(experiment_.file().c_str())).absolutePath());
+  if (const Run* run = hooks_.shown_run()) {
+    dialog.selectFile(QString::fromStdString(suggested_file_name(*run, extension.toStdString())));
+  }
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return QString::fromStdString(with_export_extension(dialog.selectedFiles().front().toStdString(), extension.toStdString()));
+}
+
+// When the runs the graph shows started, for a picture's description:
+// "Run 1 started 2027-01-05T08:30:12.345+01:00; ...".
+QString FileActions::starts() const {
+  QStringList said;
+  for (const Run* run : experiment_.runs()) {
+    if (run->hidden() || run->started().empty()) continue;
+    said << tr("%1 started %2").arg(QString::fromStdString(run->name()), QString::fromStdString(run->started()));
+  }
+  return said.join("; ");
+}
+
+void FileActions::export_to(const QString& path, Table table) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   QByteArray bytes;
   if (suffix == "csv") {
     const Run* run = hooks_.shown_run();
     if (run == nullptr) throw std::runtime_error(tr("There is no run to export.").toStdString());
-    bytes = bytes_of(csv_text(*run, experiment_.setup().quantities));
+    const Quantities& units = experiment_.setup().quantities;
+    bytes = bytes_of(table == Table::DecimalComma ? csv_text_decimal_comma(*run, units) : csv_text(*run, units));
   } else if (suffix == "xlsx") {
     const std::vector<const Run*> all = experiment_.runs();
     if (all.empty()) throw std::runtime_error(tr("There is no run to export.").toStdString());
     bytes = bytes_of(xlsx_bytes(all, experiment_.setup().quantities));
   } else if (suffix == "png") {
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !graph_.grab().save(&buffer, "PNG")) {
+    QImage picture = graph_.grab().toImage();
+    if (const Run* run = hooks_.shown_run(); run != nullptr && !run->started().empty()) {
+      picture.setText("Creation Time", QString::fromStdString(run->started()));
+    }
+    if (const QString said = starts(); !said.isEmpty()) picture.setText("Description", said);
+    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) {
       throw std::runtime_error(tr("%1: the graph could not be made into a picture").arg(path).toStdString());
     }
   } else if (suffix == "svg") {
@@ -106,6 +151,7 @@ void FileActions::export_to(const QString& path) {
     svg.setSize(graph_.size());
     svg.setViewBox(QRect(QPoint(0, 0), graph_.size()));
     svg.setTitle(window_.windowTitle());
+    svg.setDescription(starts());
     QPainter painter(&svg);
     graph_.render(&painter);
     painter.end();

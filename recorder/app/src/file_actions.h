@@ -40,9 +40,12 @@ class FileActions : public QObject {
   // window stays live); saved() follows.
   void save(const QString& path);
   bool saving() const { return saver_.joinable(); }
-  // Exports the shown run (CSV) or every run (.xlsx), or the graph (.png, .svg),
-  // by the file's extension. Raises std::runtime_error or the save's RuntimeError.
-  void export_to(const QString& path);
+  // A CSV table with a decimal point, or for a spreadsheet that writes 2,5.
+  enum class Table { DecimalPoint, DecimalComma };
+  // Exports the shown run (CSV, as `table` says) or every run (.xlsx), or the
+  // graph (.png, .svg, described with the runs' starts), by the file's
+  // extension. Raises std::runtime_error or the save's RuntimeError.
+  void export_to(const QString& path, Table table = Table::DecimalPoint);
   // Offers the runs that a recorder which ended unsaved left in its journals.
   void take_back_abandoned_runs();
   // At closing, what the user answers to saving the runs: Close (nothing to
@@ -59,6 +62,8 @@ class FileActions : public QObject {
  private:
   void written(const QString& path, const QString& error, const Experiment::Snapshot& snapshot);
   QString ask_where_to_save();
+  QString ask_where_to_export(const QString& filter, const QString& extension);
+  QString starts() const;
 
   QMainWindow& window_;
   Experiment& experiment_;

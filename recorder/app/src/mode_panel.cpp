@@ -49,9 +49,12 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
   x_signal_->setCurrentIndex(kOut1);
   y_signal_->setCurrentIndex(3);
   sweep_output_ = new QComboBox;
+  sweep_output_->setObjectName("sweep_output");
   sweep_output_->addItems({signal_title(kOut1), signal_title(kOut2)});
   sweep_from_ = spin<QSpinBox>(xy, 0, 255, 0);
+  sweep_from_->setObjectName("sweep_from");
   sweep_to_ = spin<QSpinBox>(xy, 0, 255, 255);
+  sweep_to_->setObjectName("sweep_to");
   sweep_step_ = spin<QSpinBox>(xy, 1, 255, 5);
   sweep_step_->setObjectName("sweep_step");
   sweep_settle_ = spin<QDoubleSpinBox>(xy, 0, 60, 0.05);
@@ -69,11 +72,13 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
   auto* trigger = new QWidget;
   auto* trigger_form = new QFormLayout(trigger);
   trigger_input_ = new QComboBox;
+  trigger_input_->setObjectName("trigger_input");
   fill_signals(trigger_input_, kInputCount);
   trigger_input_->setCurrentIndex(3);
   trigger_level_ = spin<QSpinBox>(trigger, 0, 255, 128);
   trigger_level_->setObjectName("trigger_level");
   trigger_edge_ = new QComboBox;
+  trigger_edge_->setObjectName("trigger_edge");
   trigger_edge_->addItems({tr("rising"), tr("falling")});
   trigger_pre_ = spin<QSpinBox>(trigger, 0, 100000, 100);
   trigger_pre_->setObjectName("trigger_pre");
@@ -84,6 +89,7 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
   trigger_rate_->setSuffix(tr(" /s"));
   trigger_rate_->setSpecialValueText(tr("the bus's pace"));
   trigger_timeout_ = spin<QDoubleSpinBox>(trigger, 0, 3600, 10);
+  trigger_timeout_->setObjectName("trigger_timeout");
   trigger_timeout_->setSuffix(tr(" s"));
   trigger_timeout_->setSpecialValueText(tr("none"));
   trigger_form->addRow(tr("Input"), trigger_input_);
@@ -106,12 +112,36 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
 void ModePanel::read_into(Setup& setup) const {
   setup.rate = bus_pace_->isChecked() ? 0.0 : rate_->value();
   setup.mode = mode();
+  setup.sweep = {.output = kOut1 + sweep_output_->currentIndex(),
+                 .from = sweep_from_->value(),
+                 .to = sweep_to_->value(),
+                 .step = sweep_step_->value(),
+                 .settle_s = sweep_settle_->value()};
+  setup.trigger = {.input = trigger_input_->currentIndex(),
+                   .level = trigger_level_->value(),
+                   .rising = trigger_edge_->currentIndex() == 0,
+                   .before = trigger_pre_->value(),
+                   .count = trigger_count_->value(),
+                   .rate = trigger_rate_->value(),
+                   .timeout_s = trigger_timeout_->value()};
 }
 
 void ModePanel::show_setup(const Setup& setup) {
   bus_pace_->setChecked(setup.rate == 0);
   if (setup.rate > 0) rate_->setValue(setup.rate);
   set_mode(setup.mode);
+  sweep_output_->setCurrentIndex(setup.sweep.output == kOut2 ? 1 : 0);
+  sweep_from_->setValue(setup.sweep.from);
+  sweep_to_->setValue(setup.sweep.to);
+  sweep_step_->setValue(setup.sweep.step);
+  sweep_settle_->setValue(setup.sweep.settle_s);
+  trigger_input_->setCurrentIndex(setup.trigger.input);
+  trigger_level_->setValue(setup.trigger.level);
+  trigger_edge_->setCurrentIndex(setup.trigger.rising ? 0 : 1);
+  trigger_pre_->setValue(setup.trigger.before);
+  trigger_count_->setValue(setup.trigger.count);
+  trigger_rate_->setValue(setup.trigger.rate);
+  trigger_timeout_->setValue(setup.trigger.timeout_s);
 }
 
 capture::Settings ModePanel::capture(const Setup& setup) const {
@@ -119,13 +149,13 @@ capture::Settings ModePanel::capture(const Setup& setup) const {
   s.port = kPort;
   s.inputs = setup.inputs;
   if (mode() == Mode::Trigger) {
-    const int input = trigger_input_->currentIndex();
-    if (std::find(s.inputs.begin(), s.inputs.end(), input) == s.inputs.end()) s.inputs.push_back(input);
-    s.rate = trigger_rate_->value();
-    s.count = static_cast<std::uint64_t>(trigger_count_->value());
-    s.trigger = capture::Trigger{input, static_cast<double>(trigger_level_->value()),
-                                 trigger_edge_->currentIndex() == 0 ? capture::Edge::Rising : capture::Edge::Falling,
-                                 static_cast<std::size_t>(trigger_pre_->value()), trigger_timeout_->value()};
+    const TriggerSettings& t = setup.trigger;
+    if (std::find(s.inputs.begin(), s.inputs.end(), t.input) == s.inputs.end()) s.inputs.push_back(t.input);
+    s.rate = t.rate;
+    s.count = static_cast<std::uint64_t>(t.count);
+    s.trigger = capture::Trigger{t.input, static_cast<double>(t.level),
+                                 t.rising ? capture::Edge::Rising : capture::Edge::Falling,
+                                 static_cast<std::size_t>(t.before), t.timeout_s};
   } else {
     s.rate = setup.rate;
     if (seconds_->value() > 0) s.duration_s = seconds_->value();
@@ -136,10 +166,10 @@ capture::Settings ModePanel::capture(const Setup& setup) const {
 capture::SweepSettings ModePanel::sweep(const Setup& setup) const {
   capture::SweepSettings s;
   s.port = kPort;
-  s.output = sweep_output_->currentIndex();
-  s.settle_s = sweep_settle_->value();
+  s.output = setup.sweep.output - kOut1;
+  s.settle_s = setup.sweep.settle_s;
   s.inputs = setup.inputs;
-  const int from = sweep_from_->value(), to = sweep_to_->value(), step = sweep_step_->value();
+  const int from = setup.sweep.from, to = setup.sweep.to, step = setup.sweep.step;
   for (int v = from; from <= to ? v <= to : v >= to; v += from <= to ? step : -step) {
     s.values.push_back(static_cast<std::uint8_t>(v));
   }

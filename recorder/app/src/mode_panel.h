@@ -23,7 +23,8 @@ class ModePanel : public QGroupBox {
 
   Mode mode() const { return static_cast<Mode>(mode_->currentIndex()); }
   void set_mode(Mode mode) { mode_->setCurrentIndex(static_cast<int>(mode)); }
-  // The mode and the rate into the set-up, and from it into the widgets.
+  // The mode, the rate and the sweep's and the trigger's settings into the
+  // set-up, and from it into the widgets.
   void read_into(Setup& setup) const;
   void show_setup(const Setup& setup);
 
@@ -37,10 +38,11 @@ class ModePanel : public QGroupBox {
   void set_x_signal(int signal) { x_signal_->setCurrentIndex(signal); }
 
   // What a recording of the time graph or the triggered capture asks of the
-  // board, for `setup`'s inputs (the trigger's input added when not among them).
+  // board, for `setup`'s inputs (the trigger's input added when not among them)
+  // and its trigger.
   capture::Settings capture(const Setup& setup) const;
-  // What a sweep asks: its output's staircase, each step's settle time, and
-  // `setup`'s inputs read at each step.
+  // What a sweep asks: `setup`'s staircase of its output, each step's settle
+  // time, and `setup`'s inputs read at each step.
   capture::SweepSettings sweep(const Setup& setup) const;
 
  signals:

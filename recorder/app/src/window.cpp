@@ -107,9 +107,13 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
     analysis_->clear_fits();
     experiment_.remove(index);
   });
-  connect(analysis_, &AnalysisPanel::fitted, this, &RecorderWindow::redraw_soon);
+  connect(analysis_, &AnalysisPanel::fitted, this, [this] {
+    keep_fits();
+    redraw_soon();
+  });
+  // An opened session's fits are drawn again, their numbers worked out anew.
   connect(files_, &FileActions::opened, this, [this] {
-    analysis_->clear_fits();
+    analysis_->show_fits(experiment_.analyses().fits, experiment_.runs());
     redraw_soon();
   });
   connect(files_, &FileActions::saved, this, &RecorderWindow::session_saved);
@@ -186,6 +190,14 @@ void RecorderWindow::retitle() {
 void RecorderWindow::read_setup() {
   inputs_->read_into(experiment_.setup());
   mode_->read_into(experiment_.setup());
+  keep_fits();
+}
+
+// The fits shown go to the experiment, the rest of what a lesson made as it is.
+void RecorderWindow::keep_fits() {
+  Analyses analyses = experiment_.analyses();
+  analyses.fits = analysis_->shown_fits();
+  experiment_.set_analyses(std::move(analyses));
 }
 
 void RecorderWindow::show_setup() {
@@ -194,7 +206,10 @@ void RecorderWindow::show_setup() {
 }
 
 AnalysisView RecorderWindow::analysis_view() const {
-  return {runs_->selected(), mode_->mode() == Mode::Xy, mode_->x_signal(), mode_->y_signal(), graph_->selection()};
+  const Run* run = runs_->selected();
+  const std::vector<const Run*> all = experiment_.runs();
+  const auto at = static_cast<std::size_t>(std::find(all.begin(), all.end(), run) - all.begin());
+  return {run, at, mode_->mode() == Mode::Xy, mode_->x_signal(), mode_->y_signal(), graph_->selection()};
 }
 
 bool RecorderWindow::open_session(const QString& path) { return files_->open(path); }

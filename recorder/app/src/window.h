@@ -69,9 +69,11 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // window stays live); session_saved() follows.
   void save_session(const QString& path);
   bool saving() const { return files_->saving(); }
-  // Exports the shown run (CSV) or every run (.xlsx), or the graph (.png, .svg),
-  // by the file's extension. Raises std::runtime_error or the save's RuntimeError.
-  void export_to(const QString& path) { files_->export_to(path); }
+  // Exports the shown run (CSV, with a decimal point or comma) or every run
+  // (.xlsx), or the graph (.png, .svg), by the file's extension. Raises std::runtime_error or the save's RuntimeError.
+  void export_to(const QString& path, FileActions::Table table = FileActions::Table::DecimalPoint) {
+    files_->export_to(path, table);
+  }
   void take_back_abandoned_runs() { files_->take_back_abandoned_runs(); }
 
   // The runs, as the experiment holds them (size(), [i], runs()).
@@ -121,7 +123,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void dirty_changed() override;
   void journal_failed(std::size_t index, const std::string& what) override;
 
-  void read_setup();  // from the panels into the experiment's set-up
+  void read_setup();  // from the panels into the experiment's set-up, the fits shown too
+  void keep_fits();   // the fits shown into the experiment
   void show_setup();  // from the set-up into the panels
   void on_frame();
   void recording_ended(const QString& error);

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -32,6 +33,8 @@
 #include <QTimer>
 #include <QTranslator>
 #include <chrono>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -451,19 +454,37 @@ TEST_F(RecorderTest, EveryExportReadsBack) {
                            "print(rows[0], len(rows) - 1, rows[1][1:])\n"
                            "sheet = openpyxl.load_workbook(sys.argv[2]).active\n"
                            "cells = [c.value for c in next(sheet.iter_rows(min_row=2, max_row=2))]\n"
-                           "print([isinstance(v, (int, float)) for v in cells], cells[1:])\n";
+                           "print(type(cells[0]).__name__, [isinstance(v, (int, float)) for v in cells[1:]], cells[2:])\n";
   const auto [status, out] = run_command(std::string(KORVA_PYTHON) + " " + script + " " + (folder / "run.csv").string() +
                                          " " + (folder / "runs.xlsx").string());
   ASSERT_EQ(status, 0) << out;
   const std::size_t rows = window().runs()[0].size();
   EXPECT_EQ(out, "['t_s', 'v', 'light', 'v_V'] " + std::to_string(rows) +
                      " ['128', '51', '2.5']\n"
-                     "[True, True, True, True] [128, 51, 2.5]\n");
+                     "datetime [True, True, True, True] [128, 51, 2.5]\n");
+  // The run's start, in every export: the decimal-comma table's first column, the
+  // picture's creation time, the drawing's description.
+  const std::string& started = window().runs()[0].started();
+  ASSERT_TRUE(is_start_text(started)) << started;
+  EXPECT_NO_THROW(window().export_to(QString::fromStdString((folder / "comma.csv").string()),
+                                     FileActions::Table::DecimalComma));
+  std::ifstream comma(folder / "comma.csv");
+  std::string header, first;
+  std::getline(comma, header);
+  std::getline(comma, first);
+  EXPECT_EQ(header, "time;t_s;v;light;v_V");
+  EXPECT_EQ(first.substr(0, 23), started.substr(0, 23)) << first;  // the date and time, to the millisecond
+  EXPECT_EQ(first.substr(23), ";\"0,000000\";128;51;\"2,5\"");
   const QImage png(QString::fromStdString((folder / "graph.png").string()));
   EXPECT_EQ(png.size(), window().graph().size() * window().graph().devicePixelRatio());
+  EXPECT_EQ(png.text("Creation Time").toStdString(), started);
+  EXPECT_EQ(png.text("Description").toStdString(), "Run 1 started " + started);
   const QSvgRenderer svg(QString::fromStdString((folder / "graph.svg").string()));
   ASSERT_TRUE(svg.isValid());
   EXPECT_EQ(svg.viewBox().size(), window().graph().size());
+  std::ifstream drawing(folder / "graph.svg");
+  const std::string svg_text((std::istreambuf_iterator<char>(drawing)), std::istreambuf_iterator<char>());
+  EXPECT_NE(svg_text.find("<desc>Run 1 started " + started + "</desc>"), std::string::npos);
   EXPECT_THROW(window().export_to(QString::fromStdString((folder / "run.txt").string())), std::runtime_error);
 
   // The table and the graph on the clipboard, as the File menu's two copies put them.
@@ -576,6 +597,114 @@ TEST_F(RecorderTest, ClosedWhileRecordingItSavesTheWholeRunThenCloses) {
   ASSERT_TRUE(opened.open_session(QString::fromStdString(file.string())));
   ASSERT_EQ(opened.runs().size(), 1u);
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size()) << "the run is saved to its end";
+}
+
+// A session keeps what the lesson set and showed: the sweep's and the trigger's
+// settings come back into their widgets, and the fits shown are drawn again on
+// their run, signal and range, their numbers worked out anew from the samples
+// (an RC charge of time constant 0.5 s fitted from 0.5 s to 2.5 s). A change of
+// a setting and a fit cleared by a change of mode are what the next save keeps.
+TEST_F(RecorderTest, ASessionKeepsTheFitsAndTheSweepAndTriggerSettings) {
+  Session lesson;
+  lesson.setup.inputs = {3};
+  lesson.setup.sweep = {.output = kSignalCount - 1, .from = 20, .to = 200, .step = 4, .settle_s = 0.25};
+  lesson.setup.trigger = {.input = 1, .level = 60, .rising = false, .before = 40, .count = 500, .rate = 250,
+                          .timeout_s = 3};
+  lesson.runs.emplace_back("RC", std::vector<int>{3});
+  recorder::Run& rc = lesson.runs.back();
+  for (int k = 0; k <= 300; ++k) {
+    const double t = k * 0.01;
+    const auto count = static_cast<std::uint8_t>(std::lround(250 - 240 * std::exp(-t / 0.5)));
+    rc.append(t, std::span(&count, 1));
+  }
+  lesson.analyses.fits = {{.fit = "exponential", .run = 0, .signal = 3, .against = {}, .range = std::pair(0.5, 2.5)},
+                          {.fit = "line", .run = 0, .signal = 3, .against = {}, .range = std::pair(2.0, 3.0)}};
+  const fs::path folder = korva::testing::make_temp_folder("lesson");
+  std::ofstream(folder / "rc.korvarec", std::ios::binary) << session_bytes(lesson);
+  ASSERT_TRUE(window().open_session(QString::fromStdString((folder / "rc.korvarec").string())));
+
+  EXPECT_EQ(find<QComboBox>("sweep_output")->currentIndex(), 1);
+  EXPECT_EQ(find<QSpinBox>("sweep_from")->value(), 20);
+  EXPECT_EQ(find<QSpinBox>("sweep_to")->value(), 200);
+  EXPECT_EQ(find<QSpinBox>("sweep_step")->value(), 4);
+  EXPECT_EQ(find<QDoubleSpinBox>("sweep_settle")->value(), 0.25);
+  EXPECT_EQ(find<QComboBox>("trigger_input")->currentIndex(), 1);
+  EXPECT_EQ(find<QSpinBox>("trigger_level")->value(), 60);
+  EXPECT_EQ(find<QComboBox>("trigger_edge")->currentIndex(), 1);
+  EXPECT_EQ(find<QSpinBox>("trigger_pre")->value(), 40);
+  EXPECT_EQ(find<QSpinBox>("trigger_count")->value(), 500);
+  EXPECT_EQ(find<QDoubleSpinBox>("trigger_rate")->value(), 250);
+  EXPECT_EQ(find<QDoubleSpinBox>("trigger_timeout")->value(), 3);
+
+  ASSERT_TRUE(window().fitted_exponential().has_value()) << window().analysis_text().toStdString();
+  EXPECT_NEAR(window().fitted_exponential()->tau, 0.5, 0.01);
+  EXPECT_NEAR(window().fitted_exponential()->asymptote, 250, 1);
+  EXPECT_DOUBLE_EQ(window().fitted_exponential()->x0, 0.5) << "fitted over its range, not the whole run";
+  ASSERT_TRUE(window().fitted_line().has_value());
+  EXPECT_LT(window().fitted_line()->slope, 20) << "the flat end of the charge, from 2 s";
+  EXPECT_TRUE(window().analysis_text().startsWith("RC: ")) << window().analysis_text().toStdString();
+
+  const auto save_and_read = [&](const char* name) {
+    QSignalSpy saved(window_.get(), &RecorderWindow::session_saved);
+    window().save_session(QString::fromStdString((folder / name).string()));
+    EXPECT_TRUE(saved.wait(20000));
+    return read_session_file(folder / name);
+  };
+  find<QSpinBox>("trigger_level")->setValue(99);
+  const Session again = save_and_read("again.korvarec");
+  EXPECT_EQ(again.analyses.fits, lesson.analyses.fits);
+  SweepSettings sweep = lesson.setup.sweep;
+  EXPECT_EQ(again.setup.sweep, sweep);
+  TriggerSettings trigger = lesson.setup.trigger;
+  trigger.level = 99;
+  EXPECT_EQ(again.setup.trigger, trigger);
+
+  window().set_mode(Mode::Xy);  // the time graph's fits go
+  EXPECT_TRUE(save_and_read("xy.korvarec").analyses.fits.empty());
+}
+
+// Export asks where with a name made from the run and its start, in safe
+// characters; a bare name typed is given the chosen filter's extension, and the
+// decimal-comma table is written for it.
+TEST_F(RecorderTest, TheExportDialogSuggestsANameAndAddsTheExtension) {
+  board().set_input(SimInput::V, 128);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(50);
+  find<QDoubleSpinBox>("seconds")->setValue(0.1);
+  record();
+  const fs::path folder = korva::testing::make_temp_folder("dialog");
+  QString suggested;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr) << "no dialog asked where";
+    ASSERT_FALSE(dialog->selectedFiles().isEmpty());
+    suggested = QFileInfo(dialog->selectedFiles().front()).fileName();
+    dialog->setDirectory(QString::fromStdString(folder.string()));
+    dialog->selectFile("lesson");  // typed without an extension
+    static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept(), as the Save button does
+  });
+  // An error told in a box is taken down, and what it said kept.
+  QString told;
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [&] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      told = box->text();
+      box->accept();
+    }
+  });
+  boxes.start(10);
+  QAction* action = window_->findChild<QAction*>("export_csv_comma");
+  ASSERT_NE(action, nullptr);
+  action->trigger();
+  EXPECT_EQ(told.toStdString(), "");
+  EXPECT_EQ(suggested.toStdString(), suggested_file_name(window().runs()[0], "csv"));
+  EXPECT_TRUE(suggested.startsWith("Run_1_20")) << suggested.toStdString();
+  ASSERT_TRUE(fs::exists(folder / "lesson.csv")) << "no lesson.csv";
+  EXPECT_FALSE(fs::exists(folder / "lesson"));
+  std::ifstream table(folder / "lesson.csv");
+  std::string header;
+  std::getline(table, header);
+  EXPECT_EQ(header, "time;t_s;v");
 }
 
 // A long run's save is written on a thread of its own: the window goes on
@@ -975,7 +1104,7 @@ QString calibration_refusal(RecorderWindow& window) {
         return;
       }
       fields[1]->clear();
-      dialog->accept();
+      static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept(), as the Save button does
     }
   });
   clicker.start();

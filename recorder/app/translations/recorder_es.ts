@@ -39,32 +39,32 @@
         <translation>%1: n = %2, mín %3, máx %4, media %5, desviación típica %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="106"/>
+        <location filename="../src/analysis_panel.cpp" line="116"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Una recta necesita dos o más puntos en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="111"/>
+        <location filename="../src/analysis_panel.cpp" line="121"/>
         <source>line fit</source>
         <translation>recta ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="112"/>
+        <location filename="../src/analysis_panel.cpp" line="122"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: pendiente %2, ordenada en el origen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="122"/>
+        <location filename="../src/analysis_panel.cpp" line="127"/>
         <source>No exponential fits these samples.</source>
         <translation>Ninguna exponencial se ajusta a estas muestras.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="132"/>
+        <location filename="../src/analysis_panel.cpp" line="137"/>
         <source>exponential fit</source>
         <translation>exponencial ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="133"/>
+        <location filename="../src/analysis_panel.cpp" line="138"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: constante de tiempo %2 s, hacia %3, R² = %4</translation>
     </message>
@@ -133,135 +133,145 @@
 <context>
     <name>korva::recorder::FileActions</name>
     <message>
-        <location filename="../src/file_actions.cpp" line="27"/>
+        <location filename="../src/file_actions.cpp" line="29"/>
         <source>&amp;File</source>
         <translation>&amp;Archivo</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="28"/>
+        <location filename="../src/file_actions.cpp" line="30"/>
         <source>&amp;Open session...</source>
         <translation>&amp;Abrir sesión…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="30"/>
+        <location filename="../src/file_actions.cpp" line="32"/>
         <source>Open session</source>
         <translation>Abrir sesión</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="30"/>
-        <location filename="../src/file_actions.cpp" line="82"/>
+        <location filename="../src/file_actions.cpp" line="32"/>
+        <location filename="../src/file_actions.cpp" line="92"/>
         <source>Recorder sessions (*.korvarec)</source>
         <translation>Sesiones del registrador (*.korvarec)</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="33"/>
+        <location filename="../src/file_actions.cpp" line="35"/>
         <source>&amp;Save session...</source>
         <translation>&amp;Guardar sesión…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="37"/>
+        <location filename="../src/file_actions.cpp" line="39"/>
         <source>&amp;Export</source>
         <translation>&amp;Exportar</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="41"/>
+        <location filename="../src/file_actions.cpp" line="47"/>
         <source>Table (CSV)...</source>
         <translation>Tabla (CSV)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="42"/>
+        <location filename="../src/file_actions.cpp" line="50"/>
         <source>Spreadsheet (.xlsx)...</source>
         <translation>Hoja de cálculo (.xlsx)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="43"/>
+        <location filename="../src/file_actions.cpp" line="51"/>
         <source>Graph as a picture (PNG)...</source>
         <translation>Gráfico como imagen (PNG)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="44"/>
+        <location filename="../src/file_actions.cpp" line="52"/>
         <source>Graph as a drawing (SVG)...</source>
         <translation>Gráfico como dibujo (SVG)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="48"/>
+        <location filename="../src/file_actions.cpp" line="101"/>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="52"/>
+        <location filename="../src/file_actions.cpp" line="61"/>
         <source>Exported to %1</source>
         <translation>Exportado a %1</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="58"/>
+        <location filename="../src/file_actions.cpp" line="48"/>
+        <source>Table for a spreadsheet with a decimal comma (CSV)...</source>
+        <translation>Tabla para una hoja de cálculo con coma decimal (CSV)...</translation>
+    </message>
+    <message>
+        <location filename="../src/file_actions.cpp" line="68"/>
         <source>Copy &amp;graph</source>
         <translation>Copiar el &amp;gráfico</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="59"/>
+        <location filename="../src/file_actions.cpp" line="69"/>
         <source>Copy &amp;table</source>
         <translation>Copiar la &amp;tabla</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="71"/>
+        <location filename="../src/file_actions.cpp" line="81"/>
         <source>&amp;Quit</source>
         <translation>&amp;Salir</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="80"/>
+        <location filename="../src/file_actions.cpp" line="90"/>
         <source>Save session</source>
         <translation>Guardar sesión</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="92"/>
-        <location filename="../src/file_actions.cpp" line="96"/>
+        <location filename="../src/file_actions.cpp" line="121"/>
+        <source>%1 started %2</source>
+        <translation>%1 empezó el %2</translation>
+    </message>
+    <message>
+        <location filename="../src/file_actions.cpp" line="131"/>
+        <location filename="../src/file_actions.cpp" line="136"/>
         <source>There is no run to export.</source>
         <translation>No hay ninguna serie que exportar.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="101"/>
+        <location filename="../src/file_actions.cpp" line="146"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1: no se pudo hacer una imagen del gráfico</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="115"/>
+        <location filename="../src/file_actions.cpp" line="161"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: el registrador exporta archivos .csv, .xlsx, .png y .svg</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="122"/>
+        <location filename="../src/file_actions.cpp" line="168"/>
         <source>A session is being saved: save again once it is.</source>
         <translation>Se está guardando una sesión: guarde de nuevo cuando termine.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="131"/>
+        <location filename="../src/file_actions.cpp" line="177"/>
         <source>Saving %1...</source>
         <translation>Guardando %1...</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="139"/>
+        <location filename="../src/file_actions.cpp" line="185"/>
         <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
         <translation>%1 no se ha guardado: sus series ocupan más de los 2 GiB que puede contener un archivo de sesión; exporte las más largas a .csv o .xlsx y bórrelas, luego guarde de nuevo</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="163"/>
+        <location filename="../src/file_actions.cpp" line="209"/>
         <source>Saved %1</source>
         <translation>%1 guardado</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="178"/>
+        <location filename="../src/file_actions.cpp" line="224"/>
         <source>%1 cannot be opened: %2</source>
         <translation>No se puede abrir %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="191"/>
-        <location filename="../src/file_actions.cpp" line="200"/>
+        <location filename="../src/file_actions.cpp" line="237"/>
+        <location filename="../src/file_actions.cpp" line="246"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/file_actions.cpp" line="192"/>
+        <location filename="../src/file_actions.cpp" line="238"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
         <translation>
             <numerusform>El registrador terminó la última vez antes de guardar %n serie. ¿Recuperarla?</numerusform>
@@ -269,7 +279,7 @@
         </translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="200"/>
+        <location filename="../src/file_actions.cpp" line="246"/>
         <source>Save the runs before closing?</source>
         <translation>¿Guardar las series antes de cerrar?</translation>
     </message>
@@ -386,37 +396,37 @@
         <translation>calibrado…</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="139"/>
+        <location filename="../src/inputs_panel.cpp" line="138"/>
         <source>Calibrate %1</source>
         <translation>Calibrar %1</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="150"/>
+        <location filename="../src/inputs_panel.cpp" line="149"/>
         <source>What is measured</source>
         <translation>Qué se mide</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="151"/>
+        <location filename="../src/inputs_panel.cpp" line="150"/>
         <source>Unit</source>
         <translation>Unidad</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="152"/>
+        <location filename="../src/inputs_panel.cpp" line="151"/>
         <source>First point: count</source>
         <translation>Primer punto: cuenta</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="153"/>
+        <location filename="../src/inputs_panel.cpp" line="152"/>
         <source>First point: value</source>
         <translation>Primer punto: valor</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="154"/>
+        <location filename="../src/inputs_panel.cpp" line="153"/>
         <source>Second point: count</source>
         <translation>Segundo punto: cuenta</translation>
     </message>
     <message>
-        <location filename="../src/inputs_panel.cpp" line="155"/>
+        <location filename="../src/inputs_panel.cpp" line="154"/>
         <source>Second point: value</source>
         <translation>Segundo punto: valor</translation>
     </message>
@@ -600,7 +610,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="368"/>
+        <location filename="../src/window.cpp" line="390"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>El gráfico muestra las últimas %1 de %2 curvas: desmarque series para elegir cuáles.</translation>
     </message>
@@ -656,57 +666,57 @@
     </message>
     <message>
         <location filename="../src/window.cpp" line="47"/>
-        <location filename="../src/window.cpp" line="316"/>
+        <location filename="../src/window.cpp" line="338"/>
         <source>&amp;Record</source>
         <translation>&amp;Grabar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="113"/>
+        <location filename="../src/window.cpp" line="122"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="114"/>
+        <location filename="../src/window.cpp" line="123"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valor = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="118"/>
+        <location filename="../src/window.cpp" line="127"/>
         <source>Selected %1 to %2</source>
         <translation>Seleccionado: %1 a %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="119"/>
+        <location filename="../src/window.cpp" line="128"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Ningún intervalo elegido: el análisis toma toda la serie</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="132"/>
+        <location filename="../src/window.cpp" line="141"/>
         <source>&amp;View</source>
         <translation>&amp;Ver</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="133"/>
+        <location filename="../src/window.cpp" line="142"/>
         <source>&amp;Projector mode</source>
         <translation>Modo &amp;proyector</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="138"/>
+        <location filename="../src/window.cpp" line="147"/>
         <source>&amp;Help</source>
         <translation>A&amp;yuda</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="139"/>
+        <location filename="../src/window.cpp" line="148"/>
         <source>The &amp;time graph</source>
         <translation>El gráfico en el &amp;tiempo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="140"/>
+        <location filename="../src/window.cpp" line="149"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>El gráfico &amp;XY y los barridos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="141"/>
+        <location filename="../src/window.cpp" line="150"/>
         <source>The t&amp;riggered capture</source>
         <translation>La captura &amp;disparada</translation>
     </message>
@@ -716,69 +726,69 @@
         <translation>cuentas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="172"/>
-        <location filename="../src/window.cpp" line="217"/>
+        <location filename="../src/window.cpp" line="181"/>
+        <location filename="../src/window.cpp" line="237"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="230"/>
+        <location filename="../src/window.cpp" line="250"/>
         <source>Tick at least one input to record.</source>
         <translation>Marque al menos una entrada para grabar.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="241"/>
+        <location filename="../src/window.cpp" line="261"/>
         <source>Run %1</source>
         <translation>Serie %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="167"/>
+        <location filename="../src/window.cpp" line="176"/>
         <source>This run has no journal: %1</source>
         <translation>Esta serie no tiene diario: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="245"/>
-        <location filename="../src/window.cpp" line="275"/>
+        <location filename="../src/window.cpp" line="265"/>
+        <location filename="../src/window.cpp" line="295"/>
         <source>&amp;Stop</source>
         <translation>&amp;Parar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="255"/>
+        <location filename="../src/window.cpp" line="275"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Marque al menos una entrada para leer en cada paso del barrido.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="271"/>
+        <location filename="../src/window.cpp" line="291"/>
         <source>Sweep %1</source>
         <translation>Barrido %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="168"/>
+        <location filename="../src/window.cpp" line="177"/>
         <source>The journal stopped: %1</source>
         <translation>El diario se detuvo: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="300"/>
+        <location filename="../src/window.cpp" line="322"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 muestras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="323"/>
         <source>, %1 missed</source>
         <translation>, %1 perdidas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="302"/>
+        <location filename="../src/window.cpp" line="324"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; un convertidor no respondió: sus lecturas no son datos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="395"/>
+        <location filename="../src/window.cpp" line="416"/>
         <source>time (s)</source>
         <translation>tiempo (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="419"/>
+        <location filename="../src/window.cpp" line="440"/>
         <source>Korvalab Recorder help</source>
         <translation>Ayuda de Korvalab Recorder</translation>
     </message>
