@@ -28,6 +28,8 @@ class OutputsPanel : public QGroupBox {
 
   // The step a recording starts with, when one is ticked.
   std::optional<capture::OutputStep> step() const;
+  // An output is being written (or waits for the bus).
+  bool writing() const { return writer_ != nullptr; }
 
  signals:
   // An output write ended (`error` empty when it was written).

@@ -90,6 +90,7 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   });
   connect(inputs_, &InputsPanel::units_changed, this, &RecorderWindow::redraw_soon);
   connect(inputs_, &InputsPanel::read, this, &RecorderWindow::inputs_shown);
+  connect(inputs_, &InputsPanel::read, this, &RecorderWindow::close_if_asked);
   connect(inputs_, &InputsPanel::status, this, status);
   connect(inputs_, &InputsPanel::problem, this, &RecorderWindow::tell);
   for (const auto changed : {&ModePanel::mode_changed, &ModePanel::axes_changed}) {
@@ -100,6 +101,7 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   }
   connect(mode_, &ModePanel::span_changed, this, &RecorderWindow::redraw_soon);
   connect(outputs_, &OutputsPanel::written, this, &RecorderWindow::output_written);
+  connect(outputs_, &OutputsPanel::written, this, &RecorderWindow::close_if_asked);
   connect(outputs_, &OutputsPanel::status, this, status);
   connect(runs_, &RunsPanel::selection_changed, this, &RecorderWindow::redraw_soon);
   connect(runs_, &RunsPanel::remove_asked, this, [this](std::size_t index) {
@@ -309,7 +311,7 @@ void RecorderWindow::on_frame() {
 
 // The live values, twice a second when nothing is recorded.
 void RecorderWindow::poll_inputs() {
-  if (recording() || pending_) return;
+  if (recording() || pending_ || close_when_done_) return;
   inputs_->poll();
 }
 
@@ -421,11 +423,12 @@ void RecorderWindow::redraw() {
                       xy ? signal_text(y) + " (" + unit_of(y) + ")" : QString());
 }
 
-// The window closes once its recording has ended and its save is written: it
-// asks them to end, stays open meanwhile (live, never waiting here), and closes
-// when they have, asking then whether to save what is not saved.
+// The window closes once its recording, its reading of the inputs and its output
+// write have ended (each may be waiting for a bus another program holds) and its
+// save is written: it asks them to end, stays open meanwhile (live, never waiting
+// here), and closes when they have, asking then whether to save what is not saved.
 void RecorderWindow::closeEvent(QCloseEvent* event) {
-  if (recording() || saving()) {
+  if (recording() || saving() || inputs_->polling() || outputs_->writing()) {
     close_when_done_ = true;
     stop_recording();
     event->ignore();

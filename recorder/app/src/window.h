@@ -142,7 +142,7 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   std::unique_ptr<Acquisition> acquisition_;  // a recording or a sweep
   bool projector_ = false;
   bool changed_ = true;
-  bool close_when_done_ = false;  // closed while recording or saving: closes once done
+  bool close_when_done_ = false;  // closed while a session or a save was under way: closes once done
   std::optional<Request> pending_;  // a command line's export and quit, after the recording
   std::size_t traces_wanted_ = 0;  // the traces the shown runs would draw, at the last redraw
 

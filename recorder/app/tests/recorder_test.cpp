@@ -300,6 +300,32 @@ double longest_stall_ms(const std::function<void()>& work, const std::function<b
   return static_cast<double>(longest) / 1e6;
 }
 
+// A program that takes the bus and is stopped (as a debugger stops it), holding
+// it until it is killed: its PID, or -1.
+pid_t stopped_holder(Board& board) {
+  int ready[2];
+  if (::pipe(ready) != 0) return -1;
+  const pid_t holder = ::fork();
+  if (holder == 0) {
+    board.take_bus();
+    const char held = 'h';
+    if (::write(ready[1], &held, 1) != 1) ::_exit(1);
+    ::raise(SIGSTOP);
+    ::_exit(0);
+  }
+  char held = 0;
+  const bool taken = holder > 0 && ::read(ready[0], &held, 1) == 1;
+  ::close(ready[0]);
+  ::close(ready[1]);
+  int status = 0;
+  if (taken && ::waitpid(holder, &status, WUNTRACED) == holder && WIFSTOPPED(status)) return holder;
+  if (holder > 0) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+  }
+  return -1;
+}
+
 // Another program holds the bus and is stopped (as a debugger stops it): a
 // reading of the inputs, an output write and a sweep each wait for the bus on a
 // session's thread, and the window's event loop goes on until the bus comes
@@ -309,24 +335,8 @@ double longest_stall_ms(const std::function<void()>& work, const std::function<b
 // takes a pause of a second or more as the fault. Its figure on a quiet machine
 // (14 to 22 ms, against the target of 50 ms) is what the test prints.
 TEST_F(RecorderTest, TheWindowGoesOnWhileAStoppedProgramHoldsTheBus) {
-  int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
-  if (holder == 0) {
-    board().take_bus();
-    const char held = 'h';
-    if (::write(ready[1], &held, 1) != 1) ::_exit(1);
-    ::raise(SIGSTOP);
-    ::_exit(0);
-  }
-  char held = 0;
-  ASSERT_EQ(::read(ready[0], &held, 1), 1);
-  ::close(ready[0]);
-  ::close(ready[1]);
-  int status = 0;
-  ASSERT_EQ(::waitpid(holder, &status, WUNTRACED), holder);
-  ASSERT_TRUE(WIFSTOPPED(status));
+  const pid_t holder = stopped_holder(board());
+  ASSERT_GT(holder, 0) << "no program took the bus and stopped";
 
   QSignalSpy shown(&window(), &RecorderWindow::inputs_shown);
   QSignalSpy written(&window(), &RecorderWindow::output_written);
@@ -408,6 +418,35 @@ TEST_F(RecorderTest, TheWindowGoesOnWhileTheDiskHoldsItsWrites) {
   ASSERT_TRUE(opened.open_session(QString::fromStdString(file.string())));
   ASSERT_EQ(opened.runs().size(), 1u);
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size());
+}
+
+// Closed while its reading of the inputs waits for a bus that a stopped program
+// holds, the window stays open and live until the reading has ended (the bus's
+// hold limit of 2 s), then closes; its end then waits for nothing. A window that
+// closed at once left its end to wait for the reading's thread, as long as the
+// bus was held.
+TEST_F(RecorderTest, ClosedWhileAReadingWaitsForTheBusItClosesOnceItHasEnded) {
+  const pid_t holder = stopped_holder(board());
+  ASSERT_GT(holder, 0) << "no program took the bus and stopped";
+  window().poll_inputs();
+  QTest::qWait(100);
+  QElapsedTimer clock;
+  clock.start();
+  window().close();
+  const qint64 closing_ms = clock.elapsed();
+  const bool open_after_close = window().isVisible();
+  const double stall = longest_stall_ms([] {}, [&] { return !window().isVisible(); });
+  clock.restart();
+  window_.reset();
+  const qint64 ending_ms = clock.elapsed();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  std::printf("close took %lld ms, the window's longest pause %.1f ms, its end %lld ms\n",
+              static_cast<long long>(closing_ms), stall, static_cast<long long>(ending_ms));
+  EXPECT_TRUE(open_after_close) << "the window closed with its reading still waiting for the bus";
+  EXPECT_LT(closing_ms, 1000);
+  EXPECT_LT(stall, 1000.0) << "the window paused " << stall << " ms: it waited for the bus";
+  EXPECT_LT(ending_ms, 1000) << "the window's end waited for the reading's thread";
 }
 
 // Stop in the middle of a sweep's settle time (a minute a step) ends it at
