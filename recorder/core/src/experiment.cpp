@@ -113,6 +113,11 @@ std::optional<std::size_t> Experiment::undo() {
   if (u.kind == Undoable::Kind::Remove) {
     records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(index), Record{std::move(*u.run), nullptr});
     journal(records_[index], index);
+    // What was of later runs moves up one place again, and the run's own comes back.
+    for (ShownFit& f : analyses_.fits) f.run += f.run >= index ? 1 : 0;
+    for (Annotation& a : analyses_.annotations) a.run += a.run >= index ? 1 : 0;
+    for (ShownFit& f : u.of_run.fits) analyses_.fits.push_back({std::move(f.fit), index, f.signal, f.against, f.range});
+    for (Annotation& a : u.of_run.annotations) analyses_.annotations.push_back({index, a.at, std::move(a.signal), std::move(a.text)});
   } else {
     if (index >= records_.size()) return std::nullopt;
     records_[index].run.rename(std::move(u.name));
@@ -125,7 +130,14 @@ std::optional<std::size_t> Experiment::undo() {
 void Experiment::remove(std::size_t index) {
   Record& record = records_.at(index);
   finish(record.journal);
-  remember({Undoable::Kind::Remove, index, std::move(record.run), {}});
+  Analyses of_run;
+  for (const ShownFit& f : analyses_.fits) {
+    if (f.run == index) of_run.fits.push_back(f);
+  }
+  for (const Annotation& a : analyses_.annotations) {
+    if (a.run == index) of_run.annotations.push_back(a);
+  }
+  remember({Undoable::Kind::Remove, index, std::move(record.run), {}, std::move(of_run)});
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(index));
   analyses_.run_removed(index);
   edited();
@@ -135,7 +147,7 @@ void Experiment::remove(std::size_t index) {
 void Experiment::rename(std::size_t index, std::string name) {
   Record& record = records_.at(index);
   if (record.run.name() == name) return;
-  remember({Undoable::Kind::Rename, index, std::nullopt, record.run.name()});
+  remember({Undoable::Kind::Rename, index, std::nullopt, record.run.name(), {}});
   record.run.rename(std::move(name));
   edited();
   tell([](ExperimentObserver& o) { o.runs_changed(); });

@@ -393,5 +393,28 @@ TEST_F(ExperimentTest, ADeletedRunTakesItsFitsAndAnnotations) {
   EXPECT_TRUE(experiment.analyses().annotations.empty());
 }
 
+// A deletion taken back gives the run its fits and annotations again, and those
+// of the runs after it move up with them.
+TEST_F(ExperimentTest, UndoGivesADeletedRunItsFitsAndAnnotationsBack) {
+  Experiment experiment(korva::testing::make_temp_folder("undo-analyses"));
+  for (const char* name : {"A", "B", "C"}) experiment.add(recorder::Run(name, {3}));
+  Analyses lesson;
+  for (std::size_t run = 0; run < 3; ++run) {
+    lesson.fits.push_back({.fit = experiment.run(run).name(), .run = run, .signal = 3, .against = {}, .range = {}});
+    lesson.annotations.push_back({.run = run, .at = 1, .signal = "v", .text = experiment.run(run).name()});
+  }
+  experiment.set_analyses(lesson);
+  experiment.remove(1);
+  experiment.remove(0);
+  ASSERT_TRUE(experiment.undo());
+  ASSERT_TRUE(experiment.undo());
+  EXPECT_EQ(names_of(experiment), (std::vector<std::string>{"A", "B", "C"}));
+  const Analyses& back = experiment.analyses();
+  ASSERT_EQ(back.fits.size(), 3u);
+  ASSERT_EQ(back.annotations.size(), 3u);
+  for (const ShownFit& f : back.fits) EXPECT_EQ(experiment.run(f.run).name(), f.fit);
+  for (const Annotation& a : back.annotations) EXPECT_EQ(experiment.run(a.run).name(), a.text);
+}
+
 }  // namespace
 }  // namespace korva::recorder

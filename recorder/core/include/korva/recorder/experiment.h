@@ -107,8 +107,8 @@ class Experiment {
   };
   // What undo() would take back next, or nothing.
   std::optional<Undoable> next_undo() const;
-  // Takes back the newest deletion (the run back in its place, with a journal of
-  // its own again) or renaming; the index of the run it gave back, or nothing
+  // Takes back the newest deletion (the run back in its place with its fits and
+  // annotations, and a journal of its own again) or renaming; the index of the run it gave back, or nothing
   // when there was nothing to take back.
   std::optional<std::size_t> undo();
 
@@ -152,6 +152,7 @@ class Experiment {
     std::size_t index;
     std::optional<Run> run;  // a deleted run
     std::string name;        // a renamed run's old name
+    Analyses of_run;         // a deleted run's fits and annotations
   };
   void remember(Undo undo);
   void edited();
