@@ -1,6 +1,7 @@
-// The window's analysis: the signal analysed, its statistics, a line or an
-// exponential fitted to it over the range selected on the graph, the results'
-// text, and the fits' curves for the graph to draw.
+// The window's analysis: the signal analysed, its statistics, a line, an
+// exponential, a quadratic or a sine fitted to it over the range selected on the
+// graph, the slope at a point clicked, the area under it over the range, the
+// results' text, and the fits' curves for the graph to draw.
 #pragma once
 
 #include <QComboBox>
@@ -44,10 +45,25 @@ class AnalysisPanel : public QGroupBox {
   void statistics();
   void line();
   void exponential();
+  void quadratic();
+  void sine();
+  // The tangent at the sample nearest x (an x of the graph's axis), drawn as a line.
+  void slope_at(double x);
+  // The area under the analysed signal over the range, shaded on the graph.
+  void area();
   // The text of the last analysis as shown, and its fits as numbers.
   const QString& text() const { return text_; }
   const std::optional<LinearFit>& fitted_line() const { return fitted_line_; }
   const std::optional<ExponentialFit>& fitted_exponential() const { return fitted_exponential_; }
+  const std::optional<QuadraticFit>& fitted_quadratic() const { return fitted_quadratic_; }
+  const std::optional<SineFit>& fitted_sine() const { return fitted_sine_; }
+  const std::optional<Tangent>& tangent() const { return tangent_; }
+  const std::optional<double>& area_found() const { return area_; }
+  // The area's curve to shade and the unit of its axis (none when no area is shown).
+  const std::vector<Point>& shading() const { return shading_; }
+  const QString& shading_axis() const { return shading_axis_; }
+  // The tangents drawn (not kept in a session: a click's).
+  const std::vector<Graph::Trace>& marks() const { return marks_; }
   // The fits' curves, drawn over the runs until the runs or the graph change,
   // and which fit each is, of which run, signal and range, for a session to keep.
   const std::vector<Graph::Trace>& fits() const { return fits_; }
@@ -55,6 +71,8 @@ class AnalysisPanel : public QGroupBox {
   void clear_fits() {
     fits_.clear();
     shown_.clear();
+    marks_.clear();
+    shading_.clear();
   }
   // The fits `shown` of an opened session drawn again over `runs`, each worked
   // out anew from its run's samples; the last one's result is shown. One whose
@@ -62,8 +80,10 @@ class AnalysisPanel : public QGroupBox {
   void show_fits(const std::vector<ShownFit>& shown, const std::vector<const Run*>& runs);
 
  signals:
-  // A fit was added: the graph draws it.
+  // A fit, a tangent or an area was added: the graph draws it.
   void fitted();
+  // "Slope at a point": the graph is to pick the next point clicked.
+  void point_wanted();
 
  private:
   void show(const QString& text);
@@ -80,6 +100,13 @@ class AnalysisPanel : public QGroupBox {
   QString text_;
   std::optional<LinearFit> fitted_line_;
   std::optional<ExponentialFit> fitted_exponential_;
+  std::optional<QuadraticFit> fitted_quadratic_;
+  std::optional<SineFit> fitted_sine_;
+  std::optional<Tangent> tangent_;
+  std::optional<double> area_;
+  std::vector<Point> shading_;
+  QString shading_axis_;
+  std::vector<Graph::Trace> marks_;
   QComboBox* analysed_;
   QLabel* results_;
 };

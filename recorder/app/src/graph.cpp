@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QFont>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QMouseEvent>
 #include <QPen>
 #include <algorithm>
@@ -87,6 +88,12 @@ Graph::Graph(QWidget* parent)
     bound_labels_[i]->hide();
     chart()->scene()->addItem(bound_labels_[i]);
   }
+  shade_ = new QGraphicsPolygonItem;
+  shade_->setBrush(QColor(204, 121, 167, 90));
+  shade_->setPen(Qt::NoPen);
+  shade_->setZValue(kBandZ);
+  shade_->hide();
+  chart()->scene()->addItem(shade_);
   marker_ = new QGraphicsEllipseItem;
   marker_->setPen(QPen(Qt::black, 1.5));
   marker_->setBrush(Qt::NoBrush);
@@ -127,7 +134,7 @@ void Graph::style(std::size_t i) {
     pen.setWidthF(projector_ ? 4.0 : 1.5);
   }
   if (series->pen() != pen) series->setPen(pen);
-  const bool marked = !trace.fit && trace.points.size() <= kMostMarked;
+  const bool marked = !trace.fit && (markers_ || trace.points.size() <= kMostMarked);
   if (series->pointsVisible() != marked) series->setPointsVisible(marked);
   if (marked) series->setMarkerSize(projector_ ? 12 : 7);
 }
@@ -141,6 +148,7 @@ void Graph::show_traces(const std::vector<Trace>& traces, const QString& x_title
     if (!trace.axis.isEmpty() && !units.contains(trace.axis)) units << trace.axis;
   }
   const auto axis_of = [&](const Trace& trace) { return units.indexOf(trace.axis) > 0 ? 1 : 0; };
+  units_ = units;
 
   while (series_.size() > traces_.size()) {
     chart()->removeSeries(series_.back());
@@ -169,6 +177,7 @@ void Graph::show_traces(const std::vector<Trace>& traces, const QString& x_title
       series_axis_[i] = axis;
     }
     if (series->name() != trace.name) series->setName(trace.name);
+    for (QLegendMarker* marker : chart()->legend()->markers(series)) marker->setVisible(trace.legend);
     style(i);
     points.clear();
     points.reserve(static_cast<qsizetype>(trace.points.size()));
@@ -197,6 +206,79 @@ void Graph::show_traces(const std::vector<Trace>& traces, const QString& x_title
   if (y_axes_[0]->titleText() != left) y_axes_[0]->setTitleText(left);
   if (y_axes_[1]->titleText() != right) y_axes_[1]->setTitleText(right);
   place_selection();
+  place_marks();
+}
+
+int Graph::axis_for(const QString& unit) const { return units_.indexOf(unit) > 0 ? 1 : 0; }
+
+void Graph::set_markers(bool on) {
+  markers_ = on;
+  for (std::size_t i = 0; i < series_.size(); ++i) style(i);
+}
+
+void Graph::set_shading(std::vector<Point> curve, int axis) {
+  shading_ = std::move(curve);
+  shading_axis_ = axis;
+  place_marks();
+}
+
+void Graph::set_notes(std::vector<Note> notes) {
+  notes_ = std::move(notes);
+  while (note_rings_.size() > notes_.size()) {
+    delete note_rings_.back();
+    delete note_texts_.back();
+    note_rings_.pop_back();
+    note_texts_.pop_back();
+  }
+  while (note_rings_.size() < notes_.size()) {
+    auto* ring = new QGraphicsEllipseItem;
+    ring->setPen(QPen(QColor(60, 60, 60), 2));
+    ring->setZValue(kMarkZ);
+    chart()->scene()->addItem(ring);
+    auto* text = new QGraphicsSimpleTextItem;
+    text->setBrush(QColor(30, 30, 30));
+    text->setZValue(kMarkZ);
+    chart()->scene()->addItem(text);
+    note_rings_.push_back(ring);
+    note_texts_.push_back(text);
+  }
+  place_marks();
+}
+
+void Graph::place_marks() {
+  if (shading_.size() < 2) {
+    shade_->hide();
+  } else {
+    // Down to y = 0, or to the axis's edge where 0 is off the graph.
+    const QValueAxis* y = y_axes_[shading_axis_ == 1 ? 1 : 0];
+    const double base = std::clamp(0.0, y->min(), y->max());
+    QPolygonF polygon;
+    polygon << position_of(shading_.front().x, base, shading_axis_);
+    for (const Point& p : shading_) {
+      if (std::isfinite(p.y)) polygon << position_of(p.x, p.y, shading_axis_);
+      else polygon << position_of(p.x, base, shading_axis_);
+    }
+    polygon << position_of(shading_.back().x, base, shading_axis_);
+    shade_->setPolygon(polygon.intersected(QPolygonF(chart()->plotArea())));
+    shade_->show();
+  }
+  QFont font = chart()->font();
+  font.setPointSizeF(projector_ ? 20 : 9);
+  for (std::size_t i = 0; i < notes_.size(); ++i) {
+    const QPointF at = position_of(notes_[i].x, notes_[i].y, notes_[i].axis);
+    const qreal r = projector_ ? 8 : 4;
+    note_rings_[i]->setRect(at.x() - r, at.y() - r, 2 * r, 2 * r);
+    note_texts_[i]->setFont(font);
+    note_texts_[i]->setText(notes_[i].text);
+    // Above and right of its point, kept inside the plot.
+    const QRectF area = chart()->plotArea(), box = note_texts_[i]->boundingRect();
+    const double x = std::min(at.x() + r + 2, area.right() - box.width());
+    const double y = std::max(at.y() - r - box.height(), area.top());
+    note_texts_[i]->setPos(x, y);
+    const bool inside = area.contains(at);
+    note_rings_[i]->setVisible(inside);
+    note_texts_[i]->setVisible(inside);
+  }
 }
 
 QPointF Graph::position_of(double x, double y, int axis) const {
@@ -231,7 +313,7 @@ std::optional<Graph::Nearest> Graph::nearest(QPointF position) const {
       const double distance = dx * dx + dy * dy;
       if (distance < best_distance) {
         best_distance = distance;
-        best = Nearest{traces_[i].name, p.x, p.y, static_cast<int>(a)};
+        best = Nearest{traces_[i].name, p.x, p.y, static_cast<int>(a), i};
       }
     }
   }
@@ -265,6 +347,7 @@ void Graph::set_projector(bool on) {
   chart()->legend()->setFont(font);
   for (QGraphicsSimpleTextItem* label : bound_labels_) label->setFont(font);
   for (std::size_t i = 0; i < series_.size(); ++i) style(i);
+  place_marks();
 }
 
 void Graph::place_selection() {
@@ -314,7 +397,10 @@ void Graph::mouseMoveEvent(QMouseEvent* event) {
 void Graph::mouseReleaseEvent(QMouseEvent* event) {
   if (drag_from_ && event->button() == Qt::LeftButton) {
     const double to = chart()->mapToValue(event->position()).x();
-    if (to == *drag_from_) {
+    if (to == *drag_from_ && picking_) {
+      picking_ = false;
+      emit picked(event->position());
+    } else if (to == *drag_from_) {
       clear_selection();
     } else {
       selection_ = std::minmax(*drag_from_, to);
@@ -330,6 +416,7 @@ void Graph::mouseReleaseEvent(QMouseEvent* event) {
 void Graph::resizeEvent(QResizeEvent* event) {
   QChartView::resizeEvent(event);
   place_selection();
+  place_marks();
 }
 
 }  // namespace korva::recorder

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QGraphicsEllipseItem>
 #include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
 #include <QLineSeries>
@@ -40,6 +41,7 @@ class Graph : public QChartView {
     QString axis;         // the unit the trace is read in: traces of one unit share an axis
     std::vector<Point> points;
     bool fit = false;     // a fit, drawn so that the data still show through it
+    bool legend = true;   // false for the further pieces of a trace with gaps: one legend entry
   };
 
   // The colour of the run at place `run`: a palette told apart on a projector, by
@@ -76,6 +78,7 @@ class Graph : public QChartView {
     QString trace;
     double x, y;
     int axis;
+    std::size_t index = 0;  // the trace's place among those drawn
   };
   std::optional<Nearest> nearest(QPointF position) const;
   // Where a value of the x axis and of a y axis lies in the widget, in pixels.
@@ -84,10 +87,37 @@ class Graph : public QChartView {
   // Large fonts and thick lines for a projector.
   void set_projector(bool on);
 
+  // The y axis (0 left, 1 right) of the traces read in `unit`, as last drawn.
+  int axis_for(const QString& unit) const;
+
+  // Every sample of every trace drawn as a marker (on), or only those of sparse
+  // traces (off, as at the start).
+  void set_markers(bool on);
+  bool markers() const { return markers_; }
+
+  // The area under a curve, shaded down to y = 0 (its points in the axes' units,
+  // against the y axis `axis`); nothing for none.
+  void set_shading(std::vector<Point> curve, int axis);
+  // Notes pinned to points of the graph, each drawn as a ring and its text.
+  struct Note {
+    double x, y;
+    int axis;
+    QString text;
+  };
+  void set_notes(std::vector<Note> notes);
+  const std::vector<Note>& notes() const { return notes_; }
+
+  // The next click on the plot picks a point (picked()) instead of clearing the
+  // selected range.
+  void pick_next_click() { picking_ = true; }
+  bool picking() const { return picking_; }
+
  signals:
   void selection_changed();
   // The sample nearest the mouse, in the axes' units, and the trace it belongs to.
   void hovered(double x, double y, int axis, const QString& trace);
+  // A point clicked after pick_next_click(), in the widget's pixels.
+  void picked(QPointF position);
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -97,6 +127,7 @@ class Graph : public QChartView {
 
  private:
   void place_selection();
+  void place_marks();  // the shading and the notes, where the axes put them
   void style(std::size_t i);
   static void set_ticks(QValueAxis* axis, const Ticks& ticks);
 
@@ -114,6 +145,15 @@ class Graph : public QChartView {
   std::optional<double> drag_from_;
   std::optional<std::pair<double, double>> selection_;
   bool projector_ = false;
+  QStringList units_;  // the y axes' units as last drawn, the left one first
+  bool markers_ = false;
+  bool picking_ = false;
+  std::vector<Point> shading_;
+  int shading_axis_ = 0;
+  QGraphicsPolygonItem* shade_;
+  std::vector<Note> notes_;
+  std::vector<QGraphicsEllipseItem*> note_rings_;
+  std::vector<QGraphicsSimpleTextItem*> note_texts_;
 };
 
 }  // namespace korva::recorder

@@ -113,6 +113,11 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
     keep_fits();
     redraw_soon();
   });
+  connect(analysis_, &AnalysisPanel::point_wanted, this, [this] {
+    pick_ = Pick::Slope;
+    graph_->pick_next_click();
+  });
+  connect(graph_, &Graph::picked, this, &RecorderWindow::point_picked);
   // An opened session's fits are drawn again, their numbers worked out anew.
   connect(files_, &FileActions::opened, this, [this] {
     analysis_->show_fits(experiment_.analyses().fits, experiment_.runs());
@@ -142,11 +147,13 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
 RecorderWindow::~RecorderWindow() = default;
 
 void RecorderWindow::build_menus() {
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   QMenu* view = menuBar()->addMenu(tr("&View"));
   QAction* projector = view->addAction(tr("&Projector mode"));
   projector->setShortcut(Qt::Key_F8);
   projector->setCheckable(true);
   connect(projector, &QAction::toggled, this, &RecorderWindow::set_projector);
+  build_lesson_menus(edit, view);
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   help->addAction(tr("The &time graph"), this, [this] { show_help(Mode::Time); });
@@ -161,6 +168,7 @@ void RecorderWindow::build_menus() {
 // What the experiment tells: the panels show it.
 void RecorderWindow::runs_changed() {
   if (!runs_->editing()) runs_->refresh();
+  refresh_undo();
   redraw_soon();
 }
 
@@ -366,6 +374,7 @@ void RecorderWindow::recording_ended(const QString& error) {
 
 void RecorderWindow::redraw() {
   std::vector<Graph::Trace> traces;
+  trace_origins_.clear();
   const bool xy = mode_->mode() == Mode::Xy;
   const auto unit_of = [&](int signal) { return unit_text(shown_as(experiment_.setup(), signal)); };
   const auto quantity_of = [&](int signal) { return shown_as(experiment_.setup(), signal); };
@@ -403,6 +412,7 @@ void RecorderWindow::redraw() {
     if (xy) {
       traces.push_back({run_name, place, 0, signal_text(y) + " (" + unit_of(y) + ")",
                         xy_points(run, *run.column_of(x), quantity_of(x), *run.column_of(y), quantity_of(y), 4 * columns)});
+      trace_origins_.push_back({place, std::string(signal_name(y))});
       continue;
     }
     double from = run.time(0), to = run.time(run.size() - 1);
@@ -411,16 +421,23 @@ void RecorderWindow::redraw() {
     std::vector<Quantity> quantities;
     for (const int signal : run.signal_ids()) quantities.push_back(quantity_of(signal));
     auto envelopes = time_envelopes(run, quantities, from, to, columns);
-    for (std::size_t c = 0, input = 0; c < run.signal_ids().size(); ++c) {
+    std::size_t input = 0;
+    for (std::size_t c = 0; c < run.signal_ids().size(); ++c) {
       const int signal = run.signal_ids()[c];
       if (signal >= kInputCount) continue;
       traces.push_back({run_name + ": " + signal_text(signal) + " (" + unit_of(signal) + ")", place,
                         static_cast<int>(input++), unit_of(signal), std::move(envelopes[c])});
+      trace_origins_.push_back({place, std::string(signal_name(signal))});
     }
+    add_column_traces(traces, run, place, static_cast<int>(input));
   }
   traces.insert(traces.end(), analysis_->fits().begin(), analysis_->fits().end());
+  traces.insert(traces.end(), analysis_->marks().begin(), analysis_->marks().end());
+  trace_origins_.resize(traces.size());
   graph_->show_traces(traces, xy ? signal_text(x) + " (" + unit_of(x) + ")" : tr("time (s)"),
                       xy ? signal_text(y) + " (" + unit_of(y) + ")" : QString());
+  graph_->set_shading(analysis_->shading(), graph_->axis_for(analysis_->shading_axis()));
+  place_notes(drawn, xy);
 }
 
 // The window closes once its recording, its reading of the inputs and its output

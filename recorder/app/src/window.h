@@ -7,6 +7,7 @@
 // to the panels what changed in it, and runs the recordings and sweeps.
 #pragma once
 
+#include <QAction>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -21,6 +22,7 @@
 #include "file_actions.h"
 #include "graph.h"
 #include "inputs_panel.h"
+#include "lesson_tools.h"
 #include "mode_panel.h"
 #include "outputs_panel.h"
 #include "runs_panel.h"
@@ -92,6 +94,32 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // The fits of the last analysis, as numbers.
   const std::optional<LinearFit>& fitted_line() const { return analysis_->fitted_line(); }
   const std::optional<ExponentialFit>& fitted_exponential() const { return analysis_->fitted_exponential(); }
+  void analyse_quadratic() { analysis_->quadratic(); }
+  void analyse_sine() { analysis_->sine(); }
+  void analyse_area() { analysis_->area(); }
+  void analyse_slope_at(double x) { analysis_->slope_at(x); }
+  const AnalysisPanel& analysis() const { return *analysis_; }
+
+  // The lesson's tools beside the analysis (window_lesson.cpp).
+  // Edit > Undo: takes back the newest deletion or renaming of a run.
+  void undo();
+  QAction* undo_action() const { return undo_; }
+  // View > Point markers.
+  void set_markers(bool on);
+  // Analysis > Calculated column...: the dialog, open until OK or Cancel.
+  ColumnDialog* ask_for_column();
+  // Adds a calculated column (its formula read first); the refusal as shown, or
+  // empty when added.
+  QString add_column(const CalculatedColumn& column);
+  // Analysis > Annotate a point: the next point clicked on the graph is asked a
+  // text for.
+  void annotate_next_click();
+  // The traces drawn, each with the run and the signal it shows (-1 and "" for a fit).
+  struct TraceOrigin {
+    int run = -1;
+    std::string signal;
+  };
+  const std::vector<TraceOrigin>& trace_origins() const { return trace_origins_; }
   // Reads every input once and shows it in its unit, on a session's thread:
   // inputs_shown() follows (the window does so twice a second when it is not
   // recording).
@@ -137,6 +165,14 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void close_if_asked();
   AnalysisView analysis_view() const;
   void show_help(Mode mode);
+  // The lesson's tools: their menus, what a point picked on the graph does, the
+  // calculated columns' traces and the annotations' notes in a redraw.
+  void build_lesson_menus(QMenu* edit, QMenu* view);
+  void point_picked(QPointF position);
+  void refresh_undo();
+  Quantities shown_quantities() const;
+  void add_column_traces(std::vector<Graph::Trace>& traces, const Run& run, int place, int shade);
+  void place_notes(const std::vector<std::size_t>& drawn, bool xy);
 
   Experiment experiment_{journal_folder()};  // the set-up and the runs
   std::unique_ptr<Acquisition> acquisition_;  // a recording or a sweep
@@ -158,6 +194,9 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   ClassShare* share_;  // "Share with the class"
   QPushButton* record_;
   QLabel* readout_;
+  QAction* undo_ = nullptr;
+  enum class Pick { Nothing, Slope, Note } pick_ = Pick::Nothing;
+  std::vector<TraceOrigin> trace_origins_;
 };
 
 }  // namespace korva::recorder

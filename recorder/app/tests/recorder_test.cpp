@@ -15,7 +15,10 @@
 #include <QMouseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QGraphicsPolygonItem>
 #include <QImage>
+#include <QInputDialog>
+#include <QLegendMarker>
 #include <QLabel>
 #include <QListWidget>
 #include <QStatusBar>
@@ -1162,11 +1165,15 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
     const char* record;
     const char* help_title;
     const char* no_unit;  // the core's sentence, in the core's own context
+    const char* formula;  // a formula's refusal, the core's sentence and the place
   };
   const Row rows[] = {
-      {"de", "&Datei", "&Aufnehmen", "Das Zeitdiagramm", "Eine Kalibrierung braucht eine Einheit."},
-      {"fr", "&Fichier", "&Enregistrer", "Le graphique en fonction du temps", "Un étalonnage a besoin d’une unité."},
-      {"es", "&Archivo", "&Grabar", "El gráfico en el tiempo", "Una calibración necesita una unidad."}};
+      {"de", "&Datei", "&Aufnehmen", "Das Zeitdiagramm", "Eine Kalibrierung braucht eine Einheit.",
+       "Hier wird ein Rechenzeichen (+ - * / ^) erwartet. (bei Zeichen 2)"},
+      {"fr", "&Fichier", "&Enregistrer", "Le graphique en fonction du temps", "Un étalonnage a besoin d’une unité.",
+       "Un opérateur (+ - * / ^) est attendu ici. (au caractère 2)"},
+      {"es", "&Archivo", "&Grabar", "El gráfico en el tiempo", "Una calibración necesita una unidad.",
+       "Aquí se espera un operador (+ - * / ^). (en el carácter 2)"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.language);
     QTranslator translator;
@@ -1183,6 +1190,7 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
       EXPECT_TRUE(browsers.front()->toPlainText().startsWith(QString::fromUtf8(row.help_title)))
           << browsers.front()->toPlainText().left(80).toStdString();
       EXPECT_EQ(calibration_refusal(window).toStdString(), row.no_unit);
+      EXPECT_EQ(window.add_column({"h", "2v", "m"}).toStdString(), row.formula);
     }
     QLocale::setDefault(QLocale::c());
     QApplication::removeTranslator(&translator);
@@ -1400,6 +1408,226 @@ TEST_F(RecorderTest, TheReadoutSnapsToTheNearestSample) {
             QString("Run 1: v (counts): t = %1 s, value = 77.0").arg(graph.x_reading(t3)))
       << find<QLabel>("readout")->text().toStdString();
   EXPECT_EQ(graph.x_reading(t3), QString::number(t3, 'f', 2));
+}
+
+// Runs of hand-worked samples, opened as a session: a ball's fall in counts,
+// v = 10 + 20 t^2 at t = 0, 0.5, ..., 3 s (10 15 30 55 90 135 190), after a
+// warm-up of half that (5 + 10 t^2, rounded down).
+struct Lesson {
+  fs::path file;
+  explicit Lesson(const char* folder) : file(korva::testing::make_temp_folder(folder) / "lesson.korvarec") {
+    Session session;
+    session.setup.inputs = {3};
+    for (const double scale : {0.5, 1.0}) {
+      session.runs.emplace_back(scale == 1 ? "Fall" : "Warm-up", std::vector<int>{3});
+      for (int i = 0; i <= 6; ++i) {
+        const double t = i * 0.5;
+        const std::uint8_t count = static_cast<std::uint8_t>(scale * (10 + 20 * t * t));
+        session.runs.back().append(t, std::span(&count, 1));
+      }
+    }
+    std::ofstream(file, std::ios::binary) << session_bytes(session);
+  }
+};
+
+// A click on the graph at a point in the axes' units.
+void click_at(Graph& graph, double x, double y) {
+  const QPoint at = graph.position_of(x, y, 0).toPoint();
+  QTest::mouseClick(graph.viewport(), Qt::LeftButton, {}, at);
+}
+
+// The lesson's tools on the fall, each against its hand-worked value: the
+// quadratic 20 t^2 + 10, the slope 2 * 20 * 2 = 80 counts/s at t = 2 s drawn as a
+// tangent, the trapezoids' area 0.5 * (12.5 + 22.5 + 42.5 + 72.5 + 112.5 +
+// 162.5) = 212.5 counts x s over the whole run and 57.5 over 1 to 2 s, shaded.
+TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
+  const Lesson lesson("tools");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  QTest::qWait(100);  // a frame draws the runs
+  window().set_analysed_signal(3);
+  QTest::mouseClick(find<QPushButton>("fit_quadratic"), Qt::LeftButton);
+  const auto& quadratic = window().analysis().fitted_quadratic();
+  ASSERT_TRUE(quadratic);
+  EXPECT_NEAR(quadratic->a, 20, 1e-9);
+  EXPECT_NEAR(quadratic->b, 0, 1e-9);
+  EXPECT_NEAR(quadratic->c, 10, 1e-9);
+  EXPECT_TRUE(window().analysis_text().startsWith("Fall: v: y = a x\u00b2 + b x + c with a = 20"))
+      << window().analysis_text().toStdString() << ": the newest run is analysed";
+
+  Graph& graph = window().graph();
+  QTest::mouseClick(find<QPushButton>("slope"), Qt::LeftButton);
+  EXPECT_TRUE(graph.picking());
+  QTest::qWait(50);
+  click_at(graph, 2.04, 91);
+  const auto& tangent = window().analysis().tangent();
+  ASSERT_TRUE(tangent) << window().analysis_text().toStdString();
+  EXPECT_NEAR(tangent->x, 2, 1e-12);
+  EXPECT_NEAR(tangent->slope, 80, 1e-9);
+  EXPECT_NEAR(tangent->y, 90, 1e-9);
+  EXPECT_TRUE(window().analysis_text().contains("slope at t = 2 s: 80 counts/s")) << window().analysis_text().toStdString();
+  EXPECT_FALSE(graph.selection()) << "the click picked a point, it selected no range";
+  QTest::qWait(100);
+  const auto series = series_of(graph);
+  const auto drawn = std::find_if(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "tangent"; });
+  ASSERT_NE(drawn, series.end());
+  const QList<QPointF> line = (*drawn)->points();
+  ASSERT_EQ(line.size(), 2);
+  EXPECT_NEAR((line[1].y() - line[0].y()) / (line[1].x() - line[0].x()), 80, 1e-9);
+
+  QTest::mouseClick(find<QPushButton>("area"), Qt::LeftButton);
+  ASSERT_TRUE(window().analysis().area_found());
+  EXPECT_NEAR(*window().analysis().area_found(), 212.5, 1e-9);
+  graph.select(1, 2);
+  QTest::mouseClick(find<QPushButton>("area"), Qt::LeftButton);
+  EXPECT_NEAR(*window().analysis().area_found(), 57.5, 1e-9);
+  EXPECT_TRUE(window().analysis_text().contains("area from 1 to 2: 57.5 counts \u00d7 s")) << window().analysis_text().toStdString();
+  QTest::qWait(100);
+  const auto shaded = graph.scene()->items();
+  const auto shade = std::find_if(shaded.begin(), shaded.end(), [](QGraphicsItem* item) {
+    return dynamic_cast<QGraphicsPolygonItem*>(item) != nullptr && item->isVisible();
+  });
+  ASSERT_NE(shade, shaded.end()) << "the area is shaded";
+  const QRectF box = (*shade)->boundingRect();
+  EXPECT_NEAR(box.left(), graph.position_of(1, 0, 0).x(), 2);
+  EXPECT_NEAR(box.right(), graph.position_of(2, 0, 0).x(), 2);
+}
+
+// A light flickering on the virtual board at 2 Hz, 80 counts either side of 128:
+// the sine fit finds its frequency and amplitude.
+TEST_F(RecorderTest, ASineFitFindsALightsFlicker) {
+  board().set_input(SimInput::Light, 128);
+  board().set_waveform(SimInput::Light, {sim::WaveKind::Sine, 0.5, 80});
+  tick_only({"light"});
+  find<QDoubleSpinBox>("rate")->setValue(100);
+  find<QDoubleSpinBox>("seconds")->setValue(2);
+  record();
+  window().set_analysed_signal(1);
+  QTest::mouseClick(find<QPushButton>("fit_sine"), Qt::LeftButton);
+  const auto& sine = window().analysis().fitted_sine();
+  ASSERT_TRUE(sine) << window().analysis_text().toStdString();
+  EXPECT_NEAR(sine->frequency, 2, 0.02);
+  EXPECT_NEAR(sine->amplitude, 80, 3);
+  EXPECT_NEAR(sine->offset, 128, 3);
+  EXPECT_GT(sine->r2, 0.99);
+  EXPECT_TRUE(window().analysis_text().contains("frequency 2")) << window().analysis_text().toStdString();
+}
+
+// A calculated column from the dialog: a formula that does not read is said with
+// its place and the dialog stays; one that reads is a trace of its own on an
+// axis of its unit, its values worked by hand, with a gap where it is undefined.
+TEST_F(RecorderTest, ACalculatedColumnIsATraceOfItsOwnWithGaps) {
+  const Lesson lesson("column");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  window().findChild<QAction*>("calculated_column")->trigger();
+  auto* dialog = window().findChild<ColumnDialog*>();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isVisible());
+  dialog->findChild<QLineEdit*>("column_name")->setText("h");
+  dialog->findChild<QLineEdit*>("column_formula")->setText("2v");
+  dialog->findChild<QLineEdit*>("column_unit")->setText("m");
+  dialog->accept();
+  EXPECT_TRUE(dialog->isVisible()) << "kept to mend";
+  EXPECT_EQ(dialog->message().text(), "An operator (+ - * / ^) is expected here. (at character 2)");
+  // 1 / sqrt(v - 30) is undefined up to v = 30 (t = 1 s): its trace starts at 1.5 s.
+  dialog->findChild<QLineEdit*>("column_formula")->setText("(v - 10) / 20 + 1 / sqrt(v - 30) * 0");
+  dialog->accept();
+  QTest::qWait(100);
+  EXPECT_FALSE(window().findChild<ColumnDialog*>()) << "closed once the formula reads";
+  ASSERT_EQ(window().experiment().analyses().columns.size(), 1u);
+  EXPECT_EQ(window().experiment().analyses().columns[0].formula, "(v - 10) / 20 + 1 / sqrt(v - 30) * 0");
+  const auto series = series_of(window().graph());
+  const auto column = std::find_if(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "Fall: h (m)"; });
+  ASSERT_NE(column, series.end());
+  const QList<QPointF> points = (*column)->points();
+  ASSERT_EQ(points.size(), 4);  // t = 1.5 to 3 s: t^2
+  for (const QPointF& p : points) EXPECT_NEAR(p.y(), p.x() * p.x(), 1e-9) << p.x();
+  EXPECT_EQ(window().graph().y_axis(1)->titleText(), "m") << "an axis of its unit";
+  EXPECT_TRUE(window().graph().y_axis(1)->isVisible());
+
+  // The formula mended under the same name: 1 / (v - 90) has a gap at t = 2 s.
+  EXPECT_EQ(window().add_column({"h", "1 / (v - 90)", "1/count"}), QString());
+  QTest::qWait(100);
+  int pieces = 0, in_legend = 0;
+  for (QLineSeries* s : series_of(window().graph())) {
+    if (s->name() != "Fall: h (1/count)") continue;
+    ++pieces;
+    for (QLegendMarker* marker : window().graph().chart()->legend()->markers(s)) in_legend += marker->isVisible();
+  }
+  EXPECT_EQ(pieces, 2);
+  EXPECT_EQ(in_legend, 1) << "one legend entry for a trace in pieces";
+  EXPECT_EQ(window().add_column({"h", "sqrt v", ""}),
+            "A function needs its argument in parentheses, as in sqrt(v). (at character 6)");
+  EXPECT_EQ(window().add_column({"", "v", ""}), "The column needs a name.");
+  EXPECT_EQ(window().experiment().analyses().columns.size(), 1u);
+}
+
+// An annotation pinned to the sample clicked, drawn with its text; a deletion and
+// a renaming of runs taken back by Edit > Undo (Ctrl+Z), the deleted run with its
+// annotation.
+TEST_F(RecorderTest, AnAnnotationIsPinnedToThePointAndUndoGivesRunsBack) {
+  const Lesson lesson("note");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  QTest::qWait(100);
+  window().findChild<QAction*>("annotate")->trigger();
+  Graph& graph = window().graph();
+  click_at(graph, 1.45, 57);
+  auto* dialog = window().findChild<QInputDialog*>("annotation");
+  ASSERT_NE(dialog, nullptr);
+  dialog->setTextValue("falling faster");
+  dialog->accept();
+  QTest::qWait(100);
+  const auto& notes = window().experiment().analyses().annotations;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].run, 1u) << "the run of the trace nearest the click";
+  EXPECT_DOUBLE_EQ(notes[0].at, 1.5);
+  EXPECT_EQ(notes[0].signal, "v");
+  EXPECT_EQ(notes[0].text, "falling faster");
+  ASSERT_EQ(graph.notes().size(), 1u);
+  EXPECT_DOUBLE_EQ(graph.notes()[0].y, 55);
+  EXPECT_EQ(graph.notes()[0].text, "falling faster");
+
+  QAction* undo = window().undo_action();
+  EXPECT_FALSE(undo->isEnabled());
+  auto* runs = find<QListWidget>("runs");
+  runs->item(0)->setText("RC");
+  runs->setCurrentRow(1);
+  for (QPushButton* button : window().findChildren<QPushButton*>()) {
+    if (button->text() == "&Delete run") QTest::mouseClick(button, Qt::LeftButton);
+  }
+  ASSERT_EQ(window().runs().size(), 1u);
+  EXPECT_TRUE(window().experiment().analyses().annotations.empty());
+  EXPECT_EQ(undo->text(), "&Undo deleting \u201cFall\u201d");
+  window().activateWindow();
+  QApplication::setActiveWindow(&window());
+  QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_EQ(window().runs().size(), 2u);
+  EXPECT_EQ(window().runs()[1].name(), "Fall");
+  EXPECT_EQ(window().experiment().analyses().annotations.size(), 1u);
+  EXPECT_EQ(undo->text(), "&Undo renaming \u201cWarm-up\u201d");
+  undo->trigger();
+  EXPECT_EQ(window().runs()[0].name(), "Warm-up");
+  EXPECT_EQ(runs->item(0)->text(), "Warm-up");
+  EXPECT_FALSE(undo->isEnabled());
+}
+
+// Point markers: a run of 2,000 samples shows none, until View > Point markers.
+TEST_F(RecorderTest, PointMarkersCanBeShownOnADenseRun) {
+  board().set_input(SimInput::V, 77);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(1000);
+  find<QDoubleSpinBox>("seconds")->setValue(2);
+  record();
+  QTest::qWait(100);
+  auto series = series_of(window().graph());
+  ASSERT_EQ(series.size(), 1u);
+  EXPECT_FALSE(series[0]->pointsVisible());
+  QAction* markers = window().findChild<QAction*>("markers");
+  markers->setChecked(true);
+  QTest::qWait(100);
+  EXPECT_TRUE(series_of(window().graph())[0]->pointsVisible());
+  markers->setChecked(false);
+  QTest::qWait(100);
+  EXPECT_FALSE(series_of(window().graph())[0]->pointsVisible());
 }
 
 }  // namespace

@@ -4,69 +4,175 @@
 <context>
     <name>korva::recorder::AnalysisPanel</name>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="49"/>
+        <location filename="../src/analysis_panel.cpp" line="60"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Auswertung der gewählten Messreihe (im Diagramm ziehen, um einen Bereich zu wählen)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="57"/>
+        <location filename="../src/analysis_panel.cpp" line="68"/>
         <source>Of</source>
         <translation>Von</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="59"/>
+        <location filename="../src/analysis_panel.cpp" line="70"/>
         <source>Statistics</source>
         <translation>Statistik</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="60"/>
+        <location filename="../src/analysis_panel.cpp" line="71"/>
         <source>Fit a line</source>
         <translation>Gerade anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="61"/>
+        <location filename="../src/analysis_panel.cpp" line="72"/>
         <source>Fit an exponential</source>
         <translation>Exponentialfunktion anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="92"/>
+        <location filename="../src/analysis_panel.cpp" line="73"/>
+        <source>Fit a quadratic</source>
+        <translation>Parabel anpassen</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="74"/>
+        <source>Fit a sine</source>
+        <translation>Sinus anpassen</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="75"/>
+        <source>Slope at a point</source>
+        <translation>Steigung in einem Punkt</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="76"/>
+        <source>Click the point on the graph next: the tangent there is drawn</source>
+        <translation>Klicken Sie danach den Punkt im Diagramm an: Dort wird die Tangente gezeichnet</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="77"/>
+        <source>Area</source>
+        <translation>Fläche</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="78"/>
+        <source>The area under the curve over the selected range (or the whole run)</source>
+        <translation>Die Fläche unter der Kurve über dem gewählten Bereich (oder der ganzen Messreihe)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="96"/>
+        <source>Click the point on the graph whose slope you want.</source>
+        <translation>Klicken Sie den Punkt im Diagramm an, dessen Steigung Sie wissen möchten.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="118"/>
         <source>No samples of that signal in the range.</source>
         <translation>Keine Messwerte dieses Signals im Bereich.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="95"/>
+        <location filename="../src/analysis_panel.cpp" line="121"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, Minimum %3, Maximum %4, Mittelwert %5, Standardabweichung %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="116"/>
+        <location filename="../src/analysis_panel.cpp" line="150"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Eine Gerade braucht zwei oder mehr Punkte an verschiedenen Stellen.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="121"/>
+        <location filename="../src/analysis_panel.cpp" line="155"/>
         <source>line fit</source>
         <translation>Ausgleichsgerade</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="122"/>
+        <location filename="../src/analysis_panel.cpp" line="156"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: Steigung %2, Achsenabschnitt %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="127"/>
+        <location filename="../src/analysis_panel.cpp" line="161"/>
         <source>No exponential fits these samples.</source>
         <translation>Keine Exponentialfunktion passt zu diesen Messwerten.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="137"/>
+        <location filename="../src/analysis_panel.cpp" line="165"/>
         <source>exponential fit</source>
         <translation>angepasste Exponentialfunktion</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="138"/>
+        <location filename="../src/analysis_panel.cpp" line="167"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: Zeitkonstante %2 s, gegen %3, R² = %4</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="172"/>
+        <source>A quadratic needs three or more points at different places.</source>
+        <translation>Eine Parabel braucht drei oder mehr Punkte an verschiedenen Stellen.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="177"/>
+        <source>quadratic fit</source>
+        <translation>Ausgleichsparabel</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="178"/>
+        <source>%1: y = a x² + b x + c with a = %2, b = %3, c = %4, R² = %5</source>
+        <translation>%1: y = a x² + b x + c mit a = %2, b = %3, c = %4, R² = %5</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <source>A sine is fitted on a time graph.</source>
+        <translation>Ein Sinus wird im Zeitdiagramm angepasst.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <source>No sine fits these samples.</source>
+        <translation>Zu diesen Messwerten passt kein Sinus.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="188"/>
+        <source>sine fit</source>
+        <translation>Ausgleichssinus</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="189"/>
+        <source>%1: frequency %2 Hz (period %3 s), amplitude %4, phase %5 rad, offset %6, R² = %7</source>
+        <translation>%1: Frequenz %2 Hz (Periode %3 s), Amplitude %4, Phase %5 rad, Verschiebung %6, R² = %7</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="219"/>
+        <source>No slope there: the samples around it are too few or not at different places.</source>
+        <translation>Dort gibt es keine Steigung: Die Messwerte um den Punkt sind zu wenige oder liegen nicht an verschiedenen Stellen.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="225"/>
+        <source>tangent</source>
+        <translation>Tangente</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="230"/>
+        <location filename="../src/analysis_panel.cpp" line="252"/>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="231"/>
+        <source>%1: slope at x = %2: %3 %4 per %5 (y = %6)</source>
+        <translation>%1: Steigung bei x = %2: %3 %4 pro %5 (y = %6)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="234"/>
+        <source>%1: slope at t = %2 s: %3 %4/s (value %5)</source>
+        <translation>%1: Steigung bei t = %2 s: %3 %4/s (Wert %5)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="244"/>
+        <source>An area needs two or more samples in the range.</source>
+        <translation>Eine Fläche braucht zwei oder mehr Messwerte im Bereich.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="253"/>
+        <source>%1: area from %2 to %3: %4 %5 × %6</source>
+        <translation>%1: Fläche von %2 bis %3: %4 %5 × %6</translation>
     </message>
 </context>
 <context>
@@ -95,183 +201,236 @@
 <context>
     <name>korva::recorder::ClassShare</name>
     <message>
-        <location filename="../src/class_share.cpp" line="179"/>
+        <location filename="../src/class_share.cpp" line="192"/>
         <source>starting</source>
         <translation>wird gestartet</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="180"/>
+        <location filename="../src/class_share.cpp" line="193"/>
         <source>waiting for the broker (%1)</source>
         <translation>wartet auf den Broker (%1)</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="181"/>
+        <location filename="../src/class_share.cpp" line="194"/>
         <source>connected: %1 on %2</source>
         <translation>verbunden: %1 auf %2</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="182"/>
+        <location filename="../src/class_share.cpp" line="195"/>
         <source>korvalab share is sharing this PC: the runs go to it</source>
         <translation>korvalab share teilt diesen PC: die Messungen gehen an ihn</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="183"/>
+        <location filename="../src/class_share.cpp" line="196"/>
         <source>cannot share: %1</source>
         <translation>kann nicht teilen: %1</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="185"/>
+        <location filename="../src/class_share.cpp" line="198"/>
         <source>; runs waiting: %1</source>
         <translation>; wartende Messungen: %1</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="193"/>
+        <location filename="../src/class_share.cpp" line="208"/>
         <source>not shared</source>
         <translation>nicht geteilt</translation>
     </message>
 </context>
 <context>
+    <name>korva::recorder::ColumnDialog</name>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="16"/>
+        <source>%1 (at character %2)</source>
+        <translation>%1 (bei Zeichen %2)</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="22"/>
+        <source>Calculated column</source>
+        <translation>Berechnete Spalte</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="27"/>
+        <source>e.g. I</source>
+        <translation>z. B. I</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="30"/>
+        <source>e.g. v / 1000</source>
+        <translation>z. B. v / 1000</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="34"/>
+        <source>e.g. A</source>
+        <translation>z. B. A</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="35"/>
+        <source>&amp;Name</source>
+        <translation>&amp;Name</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="36"/>
+        <source>&amp;Formula</source>
+        <translation>&amp;Formel</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="37"/>
+        <source>&amp;Unit</source>
+        <translation>&amp;Einheit</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="39"/>
+        <source>Signals by their names (temp, light, r, v, ext1 to ext4, out1, out2) in the units they are shown in, t for the time, numbers, + - * / ^, parentheses, and sqrt ln log exp sin cos abs.</source>
+        <translation>Signale mit ihren Namen (temp, light, r, v, ext1 bis ext4, out1, out2) in den Einheiten, in denen sie angezeigt werden, t für die Zeit, Zahlen, + - * / ^, Klammern sowie sqrt ln log exp sin cos abs.</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="67"/>
+        <source>The column needs a name.</source>
+        <translation>Die Spalte braucht einen Namen.</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::FileActions</name>
     <message>
-        <location filename="../src/file_actions.cpp" line="29"/>
+        <location filename="../src/file_actions.cpp" line="28"/>
         <source>&amp;File</source>
         <translation>&amp;Datei</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="30"/>
+        <location filename="../src/file_actions.cpp" line="29"/>
         <source>&amp;Open session...</source>
         <translation>Sitzung ö&amp;ffnen …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="32"/>
+        <location filename="../src/file_actions.cpp" line="31"/>
         <source>Open session</source>
         <translation>Sitzung öffnen</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="32"/>
-        <location filename="../src/file_actions.cpp" line="92"/>
+        <location filename="../src/file_actions.cpp" line="31"/>
+        <location filename="../src/file_actions.cpp" line="91"/>
         <source>Recorder sessions (*.korvarec)</source>
         <translation>Recorder-Sitzungen (*.korvarec)</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="35"/>
+        <location filename="../src/file_actions.cpp" line="34"/>
         <source>&amp;Save session...</source>
         <translation>Sitzung &amp;speichern …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="39"/>
+        <location filename="../src/file_actions.cpp" line="38"/>
         <source>&amp;Export</source>
         <translation>&amp;Exportieren</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="47"/>
+        <location filename="../src/file_actions.cpp" line="46"/>
         <source>Table (CSV)...</source>
         <translation>Tabelle (CSV) …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="50"/>
+        <location filename="../src/file_actions.cpp" line="49"/>
         <source>Spreadsheet (.xlsx)...</source>
         <translation>Tabellenkalkulation (.xlsx) …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="51"/>
+        <location filename="../src/file_actions.cpp" line="50"/>
         <source>Graph as a picture (PNG)...</source>
         <translation>Diagramm als Bild (PNG) …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="52"/>
+        <location filename="../src/file_actions.cpp" line="51"/>
         <source>Graph as a drawing (SVG)...</source>
         <translation>Diagramm als Zeichnung (SVG) …</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="101"/>
+        <location filename="../src/file_actions.cpp" line="100"/>
         <source>Export</source>
         <translation>Exportieren</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="61"/>
+        <location filename="../src/file_actions.cpp" line="60"/>
         <source>Exported to %1</source>
         <translation>Exportiert nach %1</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="48"/>
+        <location filename="../src/file_actions.cpp" line="47"/>
         <source>Table for a spreadsheet with a decimal comma (CSV)...</source>
         <translation>Tabelle für eine Tabellenkalkulation mit Dezimalkomma (CSV)...</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="68"/>
+        <location filename="../src/file_actions.cpp" line="67"/>
         <source>Copy &amp;graph</source>
         <translation>&amp;Diagramm kopieren</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="69"/>
+        <location filename="../src/file_actions.cpp" line="68"/>
         <source>Copy &amp;table</source>
         <translation>&amp;Tabelle kopieren</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="81"/>
+        <location filename="../src/file_actions.cpp" line="80"/>
         <source>&amp;Quit</source>
         <translation>&amp;Beenden</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="90"/>
+        <location filename="../src/file_actions.cpp" line="89"/>
         <source>Save session</source>
         <translation>Sitzung speichern</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="121"/>
+        <location filename="../src/file_actions.cpp" line="120"/>
         <source>%1 started %2</source>
         <translation>%1 begonnen %2</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="131"/>
-        <location filename="../src/file_actions.cpp" line="136"/>
+        <location filename="../src/file_actions.cpp" line="130"/>
+        <location filename="../src/file_actions.cpp" line="135"/>
         <source>There is no run to export.</source>
         <translation>Es gibt keine Messreihe zum Exportieren.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="146"/>
+        <location filename="../src/file_actions.cpp" line="145"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1: aus dem Diagramm konnte kein Bild werden</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="161"/>
+        <location filename="../src/file_actions.cpp" line="160"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: der Recorder exportiert .csv-, .xlsx-, .png- und .svg-Dateien</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="168"/>
+        <location filename="../src/file_actions.cpp" line="167"/>
         <source>A session is being saved: save again once it is.</source>
         <translation>Eine Sitzung wird gerade gespeichert: speichern Sie erneut, wenn sie fertig ist.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="177"/>
+        <location filename="../src/file_actions.cpp" line="176"/>
         <source>Saving %1...</source>
         <translation>%1 wird gespeichert...</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="185"/>
+        <location filename="../src/file_actions.cpp" line="184"/>
         <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
         <translation>%1 ist nicht gespeichert: die Messreihen brauchen mehr als die 2 GiB, die eine Sitzungsdatei fassen kann; exportieren Sie die längsten als .csv oder .xlsx, löschen Sie sie und speichern Sie dann erneut</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="209"/>
+        <location filename="../src/file_actions.cpp" line="208"/>
         <source>Saved %1</source>
         <translation>%1 gespeichert</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="224"/>
+        <location filename="../src/file_actions.cpp" line="216"/>
         <source>%1 cannot be opened: %2</source>
         <translation>%1 lässt sich nicht öffnen: %2</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="237"/>
-        <location filename="../src/file_actions.cpp" line="246"/>
+        <location filename="../src/file_actions.cpp" line="229"/>
+        <location filename="../src/file_actions.cpp" line="238"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/file_actions.cpp" line="238"/>
+        <location filename="../src/file_actions.cpp" line="230"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
         <translation>
             <numerusform>Der Recorder wurde zuletzt beendet, bevor %n Messreihe gespeichert war. Zurückholen?</numerusform>
@@ -279,7 +438,7 @@
         </translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="246"/>
+        <location filename="../src/file_actions.cpp" line="238"/>
         <source>Save the runs before closing?</source>
         <translation>Messreihen vor dem Schließen speichern?</translation>
     </message>
@@ -455,7 +614,7 @@
     </message>
     <message>
         <location filename="../src/mode_panel.cpp" line="25"/>
-        <location filename="../src/mode_panel.cpp" line="84"/>
+        <location filename="../src/mode_panel.cpp" line="89"/>
         <source> /s</source>
         <translation> /s</translation>
     </message>
@@ -472,8 +631,8 @@
     <message>
         <location filename="../src/mode_panel.cpp" line="30"/>
         <location filename="../src/mode_panel.cpp" line="33"/>
-        <location filename="../src/mode_panel.cpp" line="59"/>
-        <location filename="../src/mode_panel.cpp" line="87"/>
+        <location filename="../src/mode_panel.cpp" line="62"/>
+        <location filename="../src/mode_panel.cpp" line="93"/>
         <source> s</source>
         <translation> s</translation>
     </message>
@@ -489,7 +648,7 @@
     </message>
     <message>
         <location filename="../src/mode_panel.cpp" line="35"/>
-        <location filename="../src/mode_panel.cpp" line="94"/>
+        <location filename="../src/mode_panel.cpp" line="100"/>
         <source>Rate</source>
         <translation>Rate</translation>
     </message>
@@ -504,87 +663,87 @@
         <translation>Zeige die letzten</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="60"/>
+        <location filename="../src/mode_panel.cpp" line="63"/>
         <source>Across (x)</source>
         <translation>Waagrecht (x)</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="61"/>
+        <location filename="../src/mode_panel.cpp" line="64"/>
         <source>Up (y)</source>
         <translation>Senkrecht (y)</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="62"/>
+        <location filename="../src/mode_panel.cpp" line="65"/>
         <source>Sweep</source>
         <translation>Durchlauf</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="63"/>
+        <location filename="../src/mode_panel.cpp" line="66"/>
         <source>From</source>
         <translation>Von</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="64"/>
+        <location filename="../src/mode_panel.cpp" line="67"/>
         <source>To</source>
         <translation>Bis</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="65"/>
+        <location filename="../src/mode_panel.cpp" line="68"/>
         <source>Step</source>
         <translation>Schritt</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="66"/>
+        <location filename="../src/mode_panel.cpp" line="69"/>
         <source>Settle</source>
         <translation>Einschwingzeit</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="77"/>
+        <location filename="../src/mode_panel.cpp" line="82"/>
         <source>rising</source>
         <translation>steigend</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="77"/>
+        <location filename="../src/mode_panel.cpp" line="82"/>
         <source>falling</source>
         <translation>fallend</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="85"/>
+        <location filename="../src/mode_panel.cpp" line="90"/>
         <source>the bus&apos;s pace</source>
         <translation>Takt des Busses</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="88"/>
+        <location filename="../src/mode_panel.cpp" line="94"/>
         <source>none</source>
         <translation>keine</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="89"/>
+        <location filename="../src/mode_panel.cpp" line="95"/>
         <source>Input</source>
         <translation>Eingang</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="90"/>
+        <location filename="../src/mode_panel.cpp" line="96"/>
         <source>Level</source>
         <translation>Schwelle</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="91"/>
+        <location filename="../src/mode_panel.cpp" line="97"/>
         <source>Edge</source>
         <translation>Flanke</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="92"/>
+        <location filename="../src/mode_panel.cpp" line="98"/>
         <source>Before the trigger</source>
         <translation>Vor dem Trigger</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="93"/>
+        <location filename="../src/mode_panel.cpp" line="99"/>
         <source>Samples</source>
         <translation>Messwerte</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="95"/>
+        <location filename="../src/mode_panel.cpp" line="101"/>
         <source>Give up after</source>
         <translation>Aufgeben nach</translation>
     </message>
@@ -610,7 +769,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="390"/>
+        <location filename="../src/window.cpp" line="403"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>Das Diagramm zeigt die letzten %1 von %2 Kurven: nehmen Sie Häkchen bei Messreihen weg, um zu wählen, welche.</translation>
     </message>
@@ -665,58 +824,63 @@
         <translation>Ausgang 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="47"/>
-        <location filename="../src/window.cpp" line="338"/>
+        <location filename="../src/window.cpp" line="48"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>&amp;Record</source>
         <translation>&amp;Aufnehmen</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="122"/>
+        <location filename="../src/window.cpp" line="129"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="123"/>
+        <location filename="../src/window.cpp" line="130"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, Wert = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="127"/>
+        <location filename="../src/window.cpp" line="134"/>
         <source>Selected %1 to %2</source>
         <translation>Ausgewählt: %1 bis %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="128"/>
+        <location filename="../src/window.cpp" line="135"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Kein Bereich ausgewählt: die Auswertung nimmt die ganze Messreihe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="141"/>
+        <location filename="../src/window.cpp" line="148"/>
+        <source>&amp;Edit</source>
+        <translation>&amp;Bearbeiten</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="149"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="142"/>
+        <location filename="../src/window.cpp" line="150"/>
         <source>&amp;Projector mode</source>
         <translation>&amp;Beamer-Modus</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="147"/>
+        <location filename="../src/window.cpp" line="156"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="148"/>
+        <location filename="../src/window.cpp" line="157"/>
         <source>The &amp;time graph</source>
         <translation>Das &amp;Zeitdiagramm</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="149"/>
+        <location filename="../src/window.cpp" line="158"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>Das &amp;XY-Diagramm und Durchläufe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="150"/>
+        <location filename="../src/window.cpp" line="159"/>
         <source>The t&amp;riggered capture</source>
         <translation>Die &amp;getriggerte Aufnahme</translation>
     </message>
@@ -726,69 +890,69 @@
         <translation>Zählwerte</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="181"/>
-        <location filename="../src/window.cpp" line="237"/>
+        <location filename="../src/window.cpp" line="191"/>
+        <location filename="../src/window.cpp" line="247"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="250"/>
+        <location filename="../src/window.cpp" line="260"/>
         <source>Tick at least one input to record.</source>
         <translation>Kreuzen Sie mindestens einen Eingang zum Aufnehmen an.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="261"/>
+        <location filename="../src/window.cpp" line="271"/>
         <source>Run %1</source>
         <translation>Messreihe %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="176"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>This run has no journal: %1</source>
         <translation>Diese Messreihe hat kein Journal: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="265"/>
-        <location filename="../src/window.cpp" line="295"/>
+        <location filename="../src/window.cpp" line="275"/>
+        <location filename="../src/window.cpp" line="305"/>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="275"/>
+        <location filename="../src/window.cpp" line="285"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Kreuzen Sie mindestens einen Eingang an, der bei jedem Schritt gelesen wird.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="291"/>
+        <location filename="../src/window.cpp" line="301"/>
         <source>Sweep %1</source>
         <translation>Durchlauf %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="177"/>
+        <location filename="../src/window.cpp" line="187"/>
         <source>The journal stopped: %1</source>
         <translation>Das Journal ist ausgefallen: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="322"/>
+        <location filename="../src/window.cpp" line="332"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 Messwerte</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="323"/>
+        <location filename="../src/window.cpp" line="333"/>
         <source>, %1 missed</source>
         <translation>, %1 verpasst</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="324"/>
+        <location filename="../src/window.cpp" line="334"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; ein Wandler hat nicht geantwortet: seine Werte sind keine Messdaten</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="416"/>
+        <location filename="../src/window.cpp" line="435"/>
         <source>time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="440"/>
+        <location filename="../src/window.cpp" line="474"/>
         <source>Korvalab Recorder help</source>
         <translation>Hilfe zum Korvalab Recorder</translation>
     </message>
@@ -796,6 +960,77 @@
         <location filename="../src/options.cpp" line="12"/>
         <source>Records, graphs and analyses the inputs of the Korvalab board.</source>
         <translation>Nimmt die Eingänge der Korvalab-Platine auf, zeigt sie als Diagramm und wertet sie aus.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="15"/>
+        <location filename="../src/window_lesson.cpp" line="40"/>
+        <source>&amp;Undo</source>
+        <translation>&amp;Rückgängig</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="21"/>
+        <source>Point &amp;markers</source>
+        <translation>Punkt&amp;markierungen</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="26"/>
+        <source>&amp;Analysis</source>
+        <translation>A&amp;nalyse</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="27"/>
+        <source>&amp;Calculated column...</source>
+        <translation>&amp;Berechnete Spalte...</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="30"/>
+        <source>&amp;Annotate a point</source>
+        <translation>Punkt &amp;beschriften</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="42"/>
+        <source>&amp;Undo deleting “%1”</source>
+        <translation>Löschen von „%1“ &amp;rückgängig machen</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="44"/>
+        <source>&amp;Undo renaming “%1”</source>
+        <translation>Umbenennen von „%1“ &amp;rückgängig machen</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="53"/>
+        <source>Given back: %1</source>
+        <translation>Zurückgeholt: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="72"/>
+        <source>The column needs a name.</source>
+        <translation>Die Spalte braucht einen Namen.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="92"/>
+        <source>Click the point to annotate on the graph.</source>
+        <translation>Klicken Sie im Diagramm den Punkt an, den Sie beschriften möchten.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="108"/>
+        <source>Annotation</source>
+        <translation>Beschriftung</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>The note at %1 = %2:</source>
+        <translation>Die Notiz bei %1 = %2:</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>t</source>
+        <translation>t</translation>
     </message>
 </context>
 <context>
@@ -814,42 +1049,42 @@
 <context>
     <name>korva::recorder::ShareDialog</name>
     <message>
-        <location filename="../src/class_share.cpp" line="207"/>
+        <location filename="../src/class_share.cpp" line="222"/>
         <source>Share with the class</source>
         <translation>Mit der Klasse teilen</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="210"/>
+        <location filename="../src/class_share.cpp" line="225"/>
         <source>&amp;Broker (host[:port]):</source>
         <translation>&amp;Broker (Host[:Port]):</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="210"/>
+        <location filename="../src/class_share.cpp" line="225"/>
         <source>&amp;Class:</source>
         <translation>&amp;Klasse:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="211"/>
+        <location filename="../src/class_share.cpp" line="226"/>
         <source>This PC&apos;s &amp;name:</source>
         <translation>&amp;Name dieses PCs:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="211"/>
+        <location filename="../src/class_share.cpp" line="226"/>
         <source>&amp;Password file:</source>
         <translation>&amp;Passwortdatei:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="212"/>
+        <location filename="../src/class_share.cpp" line="227"/>
         <source>TLS &amp;authority (CA file):</source>
         <translation>TLS-&amp;Zertifizierungsstelle (CA-Datei):</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="220"/>
+        <location filename="../src/class_share.cpp" line="235"/>
         <source>none: no TLS</source>
         <translation>keine: kein TLS</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="227"/>
+        <location filename="../src/class_share.cpp" line="242"/>
         <source>Set by the lab&apos;s class setting</source>
         <translation>Von der Klasseneinstellung des Labors vorgegeben</translation>
     </message>
@@ -857,12 +1092,12 @@
 <context>
     <name>korva::recorder::ShareSwitch</name>
     <message>
-        <location filename="../src/class_share.cpp" line="264"/>
+        <location filename="../src/class_share.cpp" line="279"/>
         <source>&amp;Share with the class</source>
         <translation>Mit der Klasse &amp;teilen</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="265"/>
+        <location filename="../src/class_share.cpp" line="280"/>
         <source>Where...</source>
         <translation>Wohin...</translation>
     </message>

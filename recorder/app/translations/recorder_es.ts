@@ -4,69 +4,175 @@
 <context>
     <name>korva::recorder::AnalysisPanel</name>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="49"/>
+        <location filename="../src/analysis_panel.cpp" line="60"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Análisis de la serie elegida (arrastre en el gráfico para elegir un intervalo)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="57"/>
+        <location filename="../src/analysis_panel.cpp" line="68"/>
         <source>Of</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="59"/>
+        <location filename="../src/analysis_panel.cpp" line="70"/>
         <source>Statistics</source>
         <translation>Estadística</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="60"/>
+        <location filename="../src/analysis_panel.cpp" line="71"/>
         <source>Fit a line</source>
         <translation>Ajustar una recta</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="61"/>
+        <location filename="../src/analysis_panel.cpp" line="72"/>
         <source>Fit an exponential</source>
         <translation>Ajustar una exponencial</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="92"/>
+        <location filename="../src/analysis_panel.cpp" line="73"/>
+        <source>Fit a quadratic</source>
+        <translation>Ajustar una parábola</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="74"/>
+        <source>Fit a sine</source>
+        <translation>Ajustar una sinusoide</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="75"/>
+        <source>Slope at a point</source>
+        <translation>Pendiente en un punto</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="76"/>
+        <source>Click the point on the graph next: the tangent there is drawn</source>
+        <translation>Después haga clic en el punto del gráfico: allí se dibuja la tangente</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="77"/>
+        <source>Area</source>
+        <translation>Área</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="78"/>
+        <source>The area under the curve over the selected range (or the whole run)</source>
+        <translation>El área bajo la curva en el intervalo seleccionado (o en toda la serie)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="96"/>
+        <source>Click the point on the graph whose slope you want.</source>
+        <translation>Haga clic en el punto del gráfico cuya pendiente quiere.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="118"/>
         <source>No samples of that signal in the range.</source>
         <translation>No hay muestras de esa señal en el intervalo.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="95"/>
+        <location filename="../src/analysis_panel.cpp" line="121"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, mín %3, máx %4, media %5, desviación típica %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="116"/>
+        <location filename="../src/analysis_panel.cpp" line="150"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Una recta necesita dos o más puntos en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="121"/>
+        <location filename="../src/analysis_panel.cpp" line="155"/>
         <source>line fit</source>
         <translation>recta ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="122"/>
+        <location filename="../src/analysis_panel.cpp" line="156"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: pendiente %2, ordenada en el origen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="127"/>
+        <location filename="../src/analysis_panel.cpp" line="161"/>
         <source>No exponential fits these samples.</source>
         <translation>Ninguna exponencial se ajusta a estas muestras.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="137"/>
+        <location filename="../src/analysis_panel.cpp" line="165"/>
         <source>exponential fit</source>
         <translation>exponencial ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="138"/>
+        <location filename="../src/analysis_panel.cpp" line="167"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: constante de tiempo %2 s, hacia %3, R² = %4</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="172"/>
+        <source>A quadratic needs three or more points at different places.</source>
+        <translation>Una parábola necesita tres o más puntos en lugares distintos.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="177"/>
+        <source>quadratic fit</source>
+        <translation>parábola ajustada</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="178"/>
+        <source>%1: y = a x² + b x + c with a = %2, b = %3, c = %4, R² = %5</source>
+        <translation>%1: y = a x² + b x + c con a = %2, b = %3, c = %4, R² = %5</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <source>A sine is fitted on a time graph.</source>
+        <translation>Una sinusoide se ajusta en un gráfico de tiempo.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <source>No sine fits these samples.</source>
+        <translation>Ninguna sinusoide se ajusta a estas medidas.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="188"/>
+        <source>sine fit</source>
+        <translation>sinusoide ajustada</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="189"/>
+        <source>%1: frequency %2 Hz (period %3 s), amplitude %4, phase %5 rad, offset %6, R² = %7</source>
+        <translation>%1: frecuencia %2 Hz (periodo %3 s), amplitud %4, fase %5 rad, desplazamiento %6, R² = %7</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="219"/>
+        <source>No slope there: the samples around it are too few or not at different places.</source>
+        <translation>No hay pendiente ahí: las medidas de alrededor son muy pocas o no están en lugares distintos.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="225"/>
+        <source>tangent</source>
+        <translation>tangente</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="230"/>
+        <location filename="../src/analysis_panel.cpp" line="252"/>
+        <source>s</source>
+        <translation>s</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="231"/>
+        <source>%1: slope at x = %2: %3 %4 per %5 (y = %6)</source>
+        <translation>%1: pendiente en x = %2: %3 %4 por %5 (y = %6)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="234"/>
+        <source>%1: slope at t = %2 s: %3 %4/s (value %5)</source>
+        <translation>%1: pendiente en t = %2 s: %3 %4/s (valor %5)</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="244"/>
+        <source>An area needs two or more samples in the range.</source>
+        <translation>Un área necesita dos o más medidas en el intervalo.</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="253"/>
+        <source>%1: area from %2 to %3: %4 %5 × %6</source>
+        <translation>%1: área de %2 a %3: %4 %5 × %6</translation>
     </message>
 </context>
 <context>
@@ -95,183 +201,236 @@
 <context>
     <name>korva::recorder::ClassShare</name>
     <message>
-        <location filename="../src/class_share.cpp" line="179"/>
+        <location filename="../src/class_share.cpp" line="192"/>
         <source>starting</source>
         <translation>iniciando</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="180"/>
+        <location filename="../src/class_share.cpp" line="193"/>
         <source>waiting for the broker (%1)</source>
         <translation>esperando al broker (%1)</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="181"/>
+        <location filename="../src/class_share.cpp" line="194"/>
         <source>connected: %1 on %2</source>
         <translation>conectado: %1 en %2</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="182"/>
+        <location filename="../src/class_share.cpp" line="195"/>
         <source>korvalab share is sharing this PC: the runs go to it</source>
         <translation>korvalab share comparte este PC: las mediciones van a él</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="183"/>
+        <location filename="../src/class_share.cpp" line="196"/>
         <source>cannot share: %1</source>
         <translation>no se puede compartir: %1</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="185"/>
+        <location filename="../src/class_share.cpp" line="198"/>
         <source>; runs waiting: %1</source>
         <translation>; mediciones en espera: %1</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="193"/>
+        <location filename="../src/class_share.cpp" line="208"/>
         <source>not shared</source>
         <translation>no compartido</translation>
     </message>
 </context>
 <context>
+    <name>korva::recorder::ColumnDialog</name>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="16"/>
+        <source>%1 (at character %2)</source>
+        <translation>%1 (en el carácter %2)</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="22"/>
+        <source>Calculated column</source>
+        <translation>Columna calculada</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="27"/>
+        <source>e.g. I</source>
+        <translation>p. ej. I</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="30"/>
+        <source>e.g. v / 1000</source>
+        <translation>p. ej. v / 1000</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="34"/>
+        <source>e.g. A</source>
+        <translation>p. ej. A</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="35"/>
+        <source>&amp;Name</source>
+        <translation>&amp;Nombre</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="36"/>
+        <source>&amp;Formula</source>
+        <translation>&amp;Fórmula</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="37"/>
+        <source>&amp;Unit</source>
+        <translation>&amp;Unidad</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="39"/>
+        <source>Signals by their names (temp, light, r, v, ext1 to ext4, out1, out2) in the units they are shown in, t for the time, numbers, + - * / ^, parentheses, and sqrt ln log exp sin cos abs.</source>
+        <translation>Las señales por su nombre (temp, light, r, v, ext1 a ext4, out1, out2) en las unidades en que se muestran, t para el tiempo, números, + - * / ^, paréntesis y sqrt ln log exp sin cos abs.</translation>
+    </message>
+    <message>
+        <location filename="../src/lesson_tools.cpp" line="67"/>
+        <source>The column needs a name.</source>
+        <translation>La columna necesita un nombre.</translation>
+    </message>
+</context>
+<context>
     <name>korva::recorder::FileActions</name>
     <message>
-        <location filename="../src/file_actions.cpp" line="29"/>
+        <location filename="../src/file_actions.cpp" line="28"/>
         <source>&amp;File</source>
         <translation>&amp;Archivo</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="30"/>
+        <location filename="../src/file_actions.cpp" line="29"/>
         <source>&amp;Open session...</source>
         <translation>&amp;Abrir sesión…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="32"/>
+        <location filename="../src/file_actions.cpp" line="31"/>
         <source>Open session</source>
         <translation>Abrir sesión</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="32"/>
-        <location filename="../src/file_actions.cpp" line="92"/>
+        <location filename="../src/file_actions.cpp" line="31"/>
+        <location filename="../src/file_actions.cpp" line="91"/>
         <source>Recorder sessions (*.korvarec)</source>
         <translation>Sesiones del registrador (*.korvarec)</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="35"/>
+        <location filename="../src/file_actions.cpp" line="34"/>
         <source>&amp;Save session...</source>
         <translation>&amp;Guardar sesión…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="39"/>
+        <location filename="../src/file_actions.cpp" line="38"/>
         <source>&amp;Export</source>
         <translation>&amp;Exportar</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="47"/>
+        <location filename="../src/file_actions.cpp" line="46"/>
         <source>Table (CSV)...</source>
         <translation>Tabla (CSV)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="50"/>
+        <location filename="../src/file_actions.cpp" line="49"/>
         <source>Spreadsheet (.xlsx)...</source>
         <translation>Hoja de cálculo (.xlsx)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="51"/>
+        <location filename="../src/file_actions.cpp" line="50"/>
         <source>Graph as a picture (PNG)...</source>
         <translation>Gráfico como imagen (PNG)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="52"/>
+        <location filename="../src/file_actions.cpp" line="51"/>
         <source>Graph as a drawing (SVG)...</source>
         <translation>Gráfico como dibujo (SVG)…</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="101"/>
+        <location filename="../src/file_actions.cpp" line="100"/>
         <source>Export</source>
         <translation>Exportar</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="61"/>
+        <location filename="../src/file_actions.cpp" line="60"/>
         <source>Exported to %1</source>
         <translation>Exportado a %1</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="48"/>
+        <location filename="../src/file_actions.cpp" line="47"/>
         <source>Table for a spreadsheet with a decimal comma (CSV)...</source>
         <translation>Tabla para una hoja de cálculo con coma decimal (CSV)...</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="68"/>
+        <location filename="../src/file_actions.cpp" line="67"/>
         <source>Copy &amp;graph</source>
         <translation>Copiar el &amp;gráfico</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="69"/>
+        <location filename="../src/file_actions.cpp" line="68"/>
         <source>Copy &amp;table</source>
         <translation>Copiar la &amp;tabla</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="81"/>
+        <location filename="../src/file_actions.cpp" line="80"/>
         <source>&amp;Quit</source>
         <translation>&amp;Salir</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="90"/>
+        <location filename="../src/file_actions.cpp" line="89"/>
         <source>Save session</source>
         <translation>Guardar sesión</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="121"/>
+        <location filename="../src/file_actions.cpp" line="120"/>
         <source>%1 started %2</source>
         <translation>%1 empezó el %2</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="131"/>
-        <location filename="../src/file_actions.cpp" line="136"/>
+        <location filename="../src/file_actions.cpp" line="130"/>
+        <location filename="../src/file_actions.cpp" line="135"/>
         <source>There is no run to export.</source>
         <translation>No hay ninguna serie que exportar.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="146"/>
+        <location filename="../src/file_actions.cpp" line="145"/>
         <source>%1: the graph could not be made into a picture</source>
         <translation>%1: no se pudo hacer una imagen del gráfico</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="161"/>
+        <location filename="../src/file_actions.cpp" line="160"/>
         <source>%1: the recorder exports .csv, .xlsx, .png and .svg files</source>
         <translation>%1: el registrador exporta archivos .csv, .xlsx, .png y .svg</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="168"/>
+        <location filename="../src/file_actions.cpp" line="167"/>
         <source>A session is being saved: save again once it is.</source>
         <translation>Se está guardando una sesión: guarde de nuevo cuando termine.</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="177"/>
+        <location filename="../src/file_actions.cpp" line="176"/>
         <source>Saving %1...</source>
         <translation>Guardando %1...</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="185"/>
+        <location filename="../src/file_actions.cpp" line="184"/>
         <source>%1 is not saved: its runs take more than the 2 GiB a session file may hold; export the longest to .csv or .xlsx and delete them, then save again</source>
         <translation>%1 no se ha guardado: sus series ocupan más de los 2 GiB que puede contener un archivo de sesión; exporte las más largas a .csv o .xlsx y bórrelas, luego guarde de nuevo</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="209"/>
+        <location filename="../src/file_actions.cpp" line="208"/>
         <source>Saved %1</source>
         <translation>%1 guardado</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="224"/>
+        <location filename="../src/file_actions.cpp" line="216"/>
         <source>%1 cannot be opened: %2</source>
         <translation>No se puede abrir %1: %2</translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="237"/>
-        <location filename="../src/file_actions.cpp" line="246"/>
+        <location filename="../src/file_actions.cpp" line="229"/>
+        <location filename="../src/file_actions.cpp" line="238"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message numerus="yes">
-        <location filename="../src/file_actions.cpp" line="238"/>
+        <location filename="../src/file_actions.cpp" line="230"/>
         <source>The recorder ended last time before %n run(s) were saved. Take them back?</source>
         <translation>
             <numerusform>El registrador terminó la última vez antes de guardar %n serie. ¿Recuperarla?</numerusform>
@@ -279,7 +438,7 @@
         </translation>
     </message>
     <message>
-        <location filename="../src/file_actions.cpp" line="246"/>
+        <location filename="../src/file_actions.cpp" line="238"/>
         <source>Save the runs before closing?</source>
         <translation>¿Guardar las series antes de cerrar?</translation>
     </message>
@@ -455,7 +614,7 @@
     </message>
     <message>
         <location filename="../src/mode_panel.cpp" line="25"/>
-        <location filename="../src/mode_panel.cpp" line="84"/>
+        <location filename="../src/mode_panel.cpp" line="89"/>
         <source> /s</source>
         <translation> /s</translation>
     </message>
@@ -472,8 +631,8 @@
     <message>
         <location filename="../src/mode_panel.cpp" line="30"/>
         <location filename="../src/mode_panel.cpp" line="33"/>
-        <location filename="../src/mode_panel.cpp" line="59"/>
-        <location filename="../src/mode_panel.cpp" line="87"/>
+        <location filename="../src/mode_panel.cpp" line="62"/>
+        <location filename="../src/mode_panel.cpp" line="93"/>
         <source> s</source>
         <translation> s</translation>
     </message>
@@ -489,7 +648,7 @@
     </message>
     <message>
         <location filename="../src/mode_panel.cpp" line="35"/>
-        <location filename="../src/mode_panel.cpp" line="94"/>
+        <location filename="../src/mode_panel.cpp" line="100"/>
         <source>Rate</source>
         <translation>Frecuencia</translation>
     </message>
@@ -504,87 +663,87 @@
         <translation>Mostrar los últimos</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="60"/>
+        <location filename="../src/mode_panel.cpp" line="63"/>
         <source>Across (x)</source>
         <translation>Horizontal (x)</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="61"/>
+        <location filename="../src/mode_panel.cpp" line="64"/>
         <source>Up (y)</source>
         <translation>Vertical (y)</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="62"/>
+        <location filename="../src/mode_panel.cpp" line="65"/>
         <source>Sweep</source>
         <translation>Barrido</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="63"/>
+        <location filename="../src/mode_panel.cpp" line="66"/>
         <source>From</source>
         <translation>Desde</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="64"/>
+        <location filename="../src/mode_panel.cpp" line="67"/>
         <source>To</source>
         <translation>Hasta</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="65"/>
+        <location filename="../src/mode_panel.cpp" line="68"/>
         <source>Step</source>
         <translation>Paso</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="66"/>
+        <location filename="../src/mode_panel.cpp" line="69"/>
         <source>Settle</source>
         <translation>Espera</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="77"/>
+        <location filename="../src/mode_panel.cpp" line="82"/>
         <source>rising</source>
         <translation>subida</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="77"/>
+        <location filename="../src/mode_panel.cpp" line="82"/>
         <source>falling</source>
         <translation>bajada</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="85"/>
+        <location filename="../src/mode_panel.cpp" line="90"/>
         <source>the bus&apos;s pace</source>
         <translation>ritmo del bus</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="88"/>
+        <location filename="../src/mode_panel.cpp" line="94"/>
         <source>none</source>
         <translation>ninguna</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="89"/>
+        <location filename="../src/mode_panel.cpp" line="95"/>
         <source>Input</source>
         <translation>Entrada</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="90"/>
+        <location filename="../src/mode_panel.cpp" line="96"/>
         <source>Level</source>
         <translation>Nivel</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="91"/>
+        <location filename="../src/mode_panel.cpp" line="97"/>
         <source>Edge</source>
         <translation>Flanco</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="92"/>
+        <location filename="../src/mode_panel.cpp" line="98"/>
         <source>Before the trigger</source>
         <translation>Antes del disparo</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="93"/>
+        <location filename="../src/mode_panel.cpp" line="99"/>
         <source>Samples</source>
         <translation>Muestras</translation>
     </message>
     <message>
-        <location filename="../src/mode_panel.cpp" line="95"/>
+        <location filename="../src/mode_panel.cpp" line="101"/>
         <source>Give up after</source>
         <translation>Abandonar tras</translation>
     </message>
@@ -610,7 +769,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="390"/>
+        <location filename="../src/window.cpp" line="403"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>El gráfico muestra las últimas %1 de %2 curvas: desmarque series para elegir cuáles.</translation>
     </message>
@@ -665,58 +824,63 @@
         <translation>salida 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="47"/>
-        <location filename="../src/window.cpp" line="338"/>
+        <location filename="../src/window.cpp" line="48"/>
+        <location filename="../src/window.cpp" line="348"/>
         <source>&amp;Record</source>
         <translation>&amp;Grabar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="122"/>
+        <location filename="../src/window.cpp" line="129"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="123"/>
+        <location filename="../src/window.cpp" line="130"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valor = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="127"/>
+        <location filename="../src/window.cpp" line="134"/>
         <source>Selected %1 to %2</source>
         <translation>Seleccionado: %1 a %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="128"/>
+        <location filename="../src/window.cpp" line="135"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Ningún intervalo elegido: el análisis toma toda la serie</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="141"/>
+        <location filename="../src/window.cpp" line="148"/>
+        <source>&amp;Edit</source>
+        <translation>&amp;Editar</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="149"/>
         <source>&amp;View</source>
         <translation>&amp;Ver</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="142"/>
+        <location filename="../src/window.cpp" line="150"/>
         <source>&amp;Projector mode</source>
         <translation>Modo &amp;proyector</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="147"/>
+        <location filename="../src/window.cpp" line="156"/>
         <source>&amp;Help</source>
         <translation>A&amp;yuda</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="148"/>
+        <location filename="../src/window.cpp" line="157"/>
         <source>The &amp;time graph</source>
         <translation>El gráfico en el &amp;tiempo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="149"/>
+        <location filename="../src/window.cpp" line="158"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>El gráfico &amp;XY y los barridos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="150"/>
+        <location filename="../src/window.cpp" line="159"/>
         <source>The t&amp;riggered capture</source>
         <translation>La captura &amp;disparada</translation>
     </message>
@@ -726,69 +890,69 @@
         <translation>cuentas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="181"/>
-        <location filename="../src/window.cpp" line="237"/>
+        <location filename="../src/window.cpp" line="191"/>
+        <location filename="../src/window.cpp" line="247"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="250"/>
+        <location filename="../src/window.cpp" line="260"/>
         <source>Tick at least one input to record.</source>
         <translation>Marque al menos una entrada para grabar.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="261"/>
+        <location filename="../src/window.cpp" line="271"/>
         <source>Run %1</source>
         <translation>Serie %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="176"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>This run has no journal: %1</source>
         <translation>Esta serie no tiene diario: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="265"/>
-        <location filename="../src/window.cpp" line="295"/>
+        <location filename="../src/window.cpp" line="275"/>
+        <location filename="../src/window.cpp" line="305"/>
         <source>&amp;Stop</source>
         <translation>&amp;Parar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="275"/>
+        <location filename="../src/window.cpp" line="285"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Marque al menos una entrada para leer en cada paso del barrido.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="291"/>
+        <location filename="../src/window.cpp" line="301"/>
         <source>Sweep %1</source>
         <translation>Barrido %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="177"/>
+        <location filename="../src/window.cpp" line="187"/>
         <source>The journal stopped: %1</source>
         <translation>El diario se detuvo: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="322"/>
+        <location filename="../src/window.cpp" line="332"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 muestras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="323"/>
+        <location filename="../src/window.cpp" line="333"/>
         <source>, %1 missed</source>
         <translation>, %1 perdidas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="324"/>
+        <location filename="../src/window.cpp" line="334"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; un convertidor no respondió: sus lecturas no son datos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="416"/>
+        <location filename="../src/window.cpp" line="435"/>
         <source>time (s)</source>
         <translation>tiempo (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="440"/>
+        <location filename="../src/window.cpp" line="474"/>
         <source>Korvalab Recorder help</source>
         <translation>Ayuda de Korvalab Recorder</translation>
     </message>
@@ -796,6 +960,77 @@
         <location filename="../src/options.cpp" line="12"/>
         <source>Records, graphs and analyses the inputs of the Korvalab board.</source>
         <translation>Graba, representa y analiza las entradas de la placa Korvalab.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="15"/>
+        <location filename="../src/window_lesson.cpp" line="40"/>
+        <source>&amp;Undo</source>
+        <translation>&amp;Deshacer</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="21"/>
+        <source>Point &amp;markers</source>
+        <translation>&amp;Marcadores de puntos</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="26"/>
+        <source>&amp;Analysis</source>
+        <translation>A&amp;nálisis</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="27"/>
+        <source>&amp;Calculated column...</source>
+        <translation>&amp;Columna calculada...</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="30"/>
+        <source>&amp;Annotate a point</source>
+        <translation>A&amp;notar un punto</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="42"/>
+        <source>&amp;Undo deleting “%1”</source>
+        <translation>&amp;Deshacer el borrado de «%1»</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="44"/>
+        <source>&amp;Undo renaming “%1”</source>
+        <translation>&amp;Deshacer el cambio de nombre de «%1»</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="53"/>
+        <source>Given back: %1</source>
+        <translation>Recuperada: %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="72"/>
+        <source>The column needs a name.</source>
+        <translation>La columna necesita un nombre.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="92"/>
+        <source>Click the point to annotate on the graph.</source>
+        <translation>Haga clic en el punto del gráfico que quiere anotar.</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="108"/>
+        <source>Annotation</source>
+        <translation>Anotación</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>The note at %1 = %2:</source>
+        <translation>La nota en %1 = %2:</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>x</source>
+        <translation>x</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="109"/>
+        <source>t</source>
+        <translation>t</translation>
     </message>
 </context>
 <context>
@@ -814,42 +1049,42 @@
 <context>
     <name>korva::recorder::ShareDialog</name>
     <message>
-        <location filename="../src/class_share.cpp" line="207"/>
+        <location filename="../src/class_share.cpp" line="222"/>
         <source>Share with the class</source>
         <translation>Compartir con la clase</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="210"/>
+        <location filename="../src/class_share.cpp" line="225"/>
         <source>&amp;Broker (host[:port]):</source>
         <translation>&amp;Broker (host[:puerto]):</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="210"/>
+        <location filename="../src/class_share.cpp" line="225"/>
         <source>&amp;Class:</source>
         <translation>&amp;Clase:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="211"/>
+        <location filename="../src/class_share.cpp" line="226"/>
         <source>This PC&apos;s &amp;name:</source>
         <translation>&amp;Nombre de este PC:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="211"/>
+        <location filename="../src/class_share.cpp" line="226"/>
         <source>&amp;Password file:</source>
         <translation>Archivo de la &amp;contraseña:</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="212"/>
+        <location filename="../src/class_share.cpp" line="227"/>
         <source>TLS &amp;authority (CA file):</source>
         <translation>&amp;Autoridad TLS (archivo CA):</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="220"/>
+        <location filename="../src/class_share.cpp" line="235"/>
         <source>none: no TLS</source>
         <translation>ninguna: sin TLS</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="227"/>
+        <location filename="../src/class_share.cpp" line="242"/>
         <source>Set by the lab&apos;s class setting</source>
         <translation>Fijado por la configuración de clase del laboratorio</translation>
     </message>
@@ -857,12 +1092,12 @@
 <context>
     <name>korva::recorder::ShareSwitch</name>
     <message>
-        <location filename="../src/class_share.cpp" line="264"/>
+        <location filename="../src/class_share.cpp" line="279"/>
         <source>&amp;Share with the class</source>
         <translation>Co&amp;mpartir con la clase</translation>
     </message>
     <message>
-        <location filename="../src/class_share.cpp" line="265"/>
+        <location filename="../src/class_share.cpp" line="280"/>
         <source>Where...</source>
         <translation>Dónde...</translation>
     </message>
