@@ -26,6 +26,7 @@
 #include "graph.h"
 #include "korva/recorder/envelope.h"
 #include "korva/recorder/experiment.h"
+#include "korva/recorder/export.h"
 #include "korva/recorder/journal.h"
 #include "korva/recorder/session.h"
 #include "window.h"
@@ -101,6 +102,26 @@ void BM_RunAndSessionSize(benchmark::State& state) {
   state.counters["session_hour_1Hz_8_inputs_bytes"] = static_cast<double>(file);
 }
 BENCHMARK(BM_RunAndSessionSize)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A minute of eight inputs at 1,000 samples a second (60,000 rows), two of them
+// in volts, exported as each table: the CSV with a point, and the decimal-comma
+// CSV with each sample's date and time; the bytes a row takes in each.
+void BM_ExportTables(benchmark::State& state) {
+  Run run = eight_inputs(60, 1000);
+  run.set_started("2027-01-05T08:30:12.345+01:00");
+  Quantities units{};
+  units[1] = units[3] = Quantity::of(Unit::Volts);
+  const bool comma = state.range(0) == 1;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = comma ? csv_text_decimal_comma(run, units) : csv_text(run, units);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetLabel(comma ? "decimal comma, with the date and time" : "decimal point");
+  state.counters["bytes_per_row"] = static_cast<double>(bytes) / static_cast<double>(run.size());
+}
+BENCHMARK(BM_ExportTables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // A session of `runs` runs of two samples of two inputs, in a file.
 std::string many_runs_file(int runs) {
