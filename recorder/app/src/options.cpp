@@ -18,8 +18,11 @@ std::variant<Request, Refusal> read_command_line(const QStringList& arguments) {
   const QCommandLineOption seconds("seconds", "How long to record.", "S");
   const QCommandLineOption export_file("export", "Export to FILE when the recording ends (.csv, .xlsx, .png, .svg).",
                                        "FILE");
+  const QCommandLineOption decimal_comma(
+      "decimal-comma", "With --export FILE.csv: a table for a spreadsheet that writes 2,5 (';' between fields, "
+                       "each sample's date and time first).");
   const QCommandLineOption quit("quit", "Record, export and end, without a click (needs --seconds).");
-  parser.addOptions({inputs, rate, seconds, export_file, quit});
+  parser.addOptions({inputs, rate, seconds, export_file, decimal_comma, quit});
   parser.addPositionalArgument("session", "A session file to open.", "[SESSION]");
   if (!parser.parse(arguments)) return Refusal{parser.errorText()};
   if (parser.isSet("help")) {
@@ -63,6 +66,10 @@ std::variant<Request, Refusal> read_command_line(const QStringList& arguments) {
   if (!request.export_file.isEmpty() &&
       !QStringList{"csv", "xlsx", "png", "svg"}.contains(QFileInfo(request.export_file).suffix().toLower())) {
     return Refusal{"--export: " + request.export_file + ": the recorder exports .csv, .xlsx, .png and .svg files"};
+  }
+  request.decimal_comma = parser.isSet(decimal_comma);
+  if (request.decimal_comma && QFileInfo(request.export_file).suffix().toLower() != "csv") {
+    return Refusal{"--decimal-comma is for a table: --export FILE.csv"};
   }
   request.quit = parser.isSet(quit);
   if (request.quit && !request.seconds) return Refusal{"--quit needs --seconds: how long to record"};

@@ -1,5 +1,6 @@
 // The recorder's command line, for scripted use and for tests:
-//   korvalab recorder [--inputs NAME,...] [--rate HZ|max] [--seconds S] [--export FILE] [--quit] [SESSION]
+//   korvalab recorder [--inputs NAME,...] [--rate HZ|max] [--seconds S] [--export FILE [--decimal-comma]]
+//                     [--quit] [SESSION]
 #pragma once
 
 #include <QStringList>

@@ -357,7 +357,8 @@ void RecorderWindow::recording_ended(const QString& error) {
     if (status == 0 && !pending_->export_file.isEmpty()) {
       try {
         redraw();
-        export_to(pending_->export_file);
+        export_to(pending_->export_file,
+                  pending_->decimal_comma ? FileActions::Table::DecimalComma : FileActions::Table::DecimalPoint);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "recorder: %s\n", e.what());
         status = 1;

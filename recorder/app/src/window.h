@@ -40,6 +40,7 @@ struct Request {
   std::optional<double> rate;  // 0: the bus's pace
   std::optional<double> seconds;
   QString export_file;
+  bool decimal_comma = false;  // the CSV for a spreadsheet that writes 2,5
   bool quit = false;
   QString session_file;
 };

@@ -1012,6 +1012,19 @@ TEST_F(RecorderTest, TheCommandLineRecordsExportsAndQuits) {
   for (std::string line; std::getline(in, line);) ++rows;
   EXPECT_GE(rows, 150u);
   EXPECT_LE(rows, 202u);
+
+  // With --decimal-comma, the table for a spreadsheet that writes 2,5.
+  const fs::path comma = csv.parent_path() / "comma.csv";
+  const auto [comma_status, comma_out] =
+      run_command(std::string(KORVA_LAUNCHER) + " --virtual --no-panel recorder --inputs v,light --rate 100 "
+                  "--seconds 0.2 --export " + comma.string() + " --decimal-comma --quit");
+  ASSERT_EQ(comma_status, 0) << comma_out;
+  std::ifstream comma_in(comma);
+  std::getline(comma_in, header);
+  EXPECT_EQ(header, "time;t_s;v;light");
+  std::string first;
+  std::getline(comma_in, first);
+  EXPECT_NE(first.find(";\"0,000000\";"), std::string::npos) << first;
 }
 
 // The help and the version are answered on a terminal with no display, as the
@@ -1108,6 +1121,8 @@ TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
       {{"a.korvarec", "b.korvarec"}, "one session file"},
       {{"--colour"}, "colour"},
       {{"--export", "run.txt"}, "exports .csv, .xlsx, .png and .svg"},
+      {{"--decimal-comma"}, "--decimal-comma is for a table: --export FILE.csv"},
+      {{"--export", "runs.xlsx", "--decimal-comma"}, "--decimal-comma is for a table"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.join(' ').toStdString());
@@ -1125,6 +1140,10 @@ TEST(RecorderCommandLine, RefusesWhatItCannotDo) {
   EXPECT_EQ(request->rate, 0.0);
   EXPECT_EQ(request->export_file, "x.xlsx");
   EXPECT_EQ(request->session_file, "lab.korvarec");
+  EXPECT_FALSE(request->decimal_comma);
+  const auto comma = read_command_line({"recorder", "--export", "run.CSV", "--decimal-comma"});
+  ASSERT_NE(std::get_if<Request>(&comma), nullptr);
+  EXPECT_TRUE(std::get<Request>(comma).decimal_comma);
 }
 
 // What the window says when the voltage input's calibration is given without a
