@@ -115,6 +115,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // Analysis > Annotate a point: the next point clicked on the graph is asked a
   // text for.
   void annotate_next_click();
+  // Pins an annotation (what the click and its text make).
+  void add_annotation(Annotation annotation);
   // The traces drawn, each with the run and the signal it shows (-1 and "" for a fit).
   struct TraceOrigin {
     int run = -1;

@@ -110,13 +110,18 @@ void RecorderWindow::point_picked(QPointF position) {
                                                      graph_->x_reading(near->x)));
   const double at = near->x;
   connect(dialog, &QInputDialog::textValueSelected, this, [this, origin, at](const QString& text) {
-    if (text.trimmed().isEmpty() || static_cast<std::size_t>(origin.run) >= experiment_.size()) return;
-    Analyses analyses = experiment_.analyses();
-    analyses.annotations.push_back({static_cast<std::size_t>(origin.run), at, origin.signal, text.toStdString()});
-    experiment_.set_analyses(std::move(analyses));
-    redraw_soon();
+    if (text.trimmed().isEmpty()) return;
+    add_annotation({static_cast<std::size_t>(origin.run), at, origin.signal, text.toStdString()});
   });
   dialog->open();
+}
+
+void RecorderWindow::add_annotation(Annotation annotation) {
+  if (annotation.run >= experiment_.size()) return;
+  Analyses analyses = experiment_.analyses();
+  analyses.annotations.push_back(std::move(annotation));
+  experiment_.set_analyses(std::move(analyses));
+  redraw_soon();
 }
 
 Quantities RecorderWindow::shown_quantities() const {

@@ -1649,5 +1649,36 @@ TEST_F(RecorderTest, PointMarkersCanBeShownOnADenseRun) {
   EXPECT_FALSE(series_of(window().graph())[0]->pointsVisible());
 }
 
+// A lesson saved and opened again: the quadratic fit is drawn again with its
+// numbers worked out anew, the calculated column is a trace again, the
+// annotation is pinned where it was.
+TEST_F(RecorderTest, ALessonsToolsAreKeptInItsSession) {
+  const Lesson lesson("kept");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  window().set_analysed_signal(3);
+  QTest::mouseClick(find<QPushButton>("fit_quadratic"), Qt::LeftButton);
+  ASSERT_EQ(window().add_column({"h", "(v - 10) / 20", "m"}), QString());
+  window().add_annotation({1, 2.0, "h", "two metres"});
+  const QString path = QString::fromStdString((korva::testing::make_temp_folder("kept-file") / "again.korvarec").string());
+  QSignalSpy saved(window_.get(), &RecorderWindow::session_saved);
+  window().save_session(path);
+  ASSERT_TRUE(saved.wait(20000));
+  ASSERT_EQ(saved.front().front().toString(), QString());
+
+  RecorderWindow opened;
+  opened.show();
+  ASSERT_TRUE(opened.open_session(path));
+  QTest::qWait(100);
+  ASSERT_TRUE(opened.analysis().fitted_quadratic());
+  EXPECT_NEAR(opened.analysis().fitted_quadratic()->a, 20, 1e-9);
+  ASSERT_EQ(opened.experiment().analyses().columns.size(), 1u);
+  const auto series = series_of(opened.graph());
+  EXPECT_TRUE(std::any_of(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "Fall: h (m)"; }));
+  EXPECT_TRUE(std::any_of(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "quadratic fit"; }));
+  ASSERT_EQ(opened.graph().notes().size(), 1u);
+  EXPECT_DOUBLE_EQ(opened.graph().notes()[0].y, 4) << "h at 2 s: (90 - 10) / 20";
+  EXPECT_EQ(opened.graph().notes()[0].axis, 1) << "on the axis of the column's unit";
+}
+
 }  // namespace
 }  // namespace korva::recorder
