@@ -11,3 +11,7 @@ if(KORVA_BUILD_GUI)
   add_executable(bench_recorder ${CMAKE_CURRENT_LIST_DIR}/recorder_bench.cpp)
   target_link_libraries(bench_recorder PRIVATE benchmark::benchmark korva_recorder_window Qt6::Test korva_warnings)
 endif()
+
+# A lesson's fits and a calculated column over long runs (the core only).
+add_executable(bench_lesson ${CMAKE_CURRENT_LIST_DIR}/lesson_bench.cpp)
+target_link_libraries(bench_lesson PRIVATE benchmark::benchmark korva_recorder_core korva_warnings)

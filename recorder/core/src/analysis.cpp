@@ -39,13 +39,13 @@ double r_squared(double residual, double total) {
 }
 
 // The minimum of `f` on [a, b] by golden-section search, for a function with one
-// minimum there.
+// minimum there, narrowed `steps` times (each to 0.618 of the last).
 template <typename F>
-double golden_minimum(double a, double b, F f) {
+double golden_minimum(double a, double b, F f, int steps = 60) {
   const double golden = (std::sqrt(5.0) - 1) / 2;
   double c = b - golden * (b - a), d = a + golden * (b - a);
   double fc = f(c), fd = f(d);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < steps; ++i) {
     if (fc < fd) {
       b = d, d = c, fd = fc;
       c = b - golden * (b - a);
@@ -172,21 +172,45 @@ SineTrial sine_linear_part(std::span<const double> x, std::span<const double> y,
   SineTrial trial;
   if (!(frequency > 0)) return trial;
   const double w = 2 * std::numbers::pi * frequency;
-  const auto c = least_squares3(x, y, [&](double v) {
-    return std::array<double, 3>{1.0, std::sin(w * v), std::cos(w * v)};
-  });
+  // sin(w x) and cos(w x) at each point: a run's times are steps of one size, so
+  // each point's are the last's turned by the step's angle, worked out afresh
+  // every 256 points and wherever the step changes (a missed point): the fit's
+  // most of its time, a tenth of a sine and a cosine each.
+  Matrix3 m{};
+  std::array<double, 3> b{};
+  double sine = 0, cosine = 0, step = NAN, step_sine = 0, step_cosine = 1, yy = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double d = i > 0 ? x[i] - x[i - 1] : 0;
+    // One step within the rounding of the times themselves (k / rate held in a double).
+    const bool same_step = i > 0 && std::abs(d - step) <= 1e-14 * std::abs(x[i]) + 1e-12 * std::abs(step);
+    if (i > 0 && !same_step) {
+      step = d;
+      ::sincos(w * step, &step_sine, &step_cosine);
+    }
+    if (i % 256 == 0 || !same_step) {
+      ::sincos(w * x[i], &sine, &cosine);
+    } else {
+      const double turned = sine * step_cosine + cosine * step_sine;
+      cosine = cosine * step_cosine - sine * step_sine;
+      sine = turned;
+    }
+    const std::array<double, 3> f{1.0, sine, cosine};
+    for (std::size_t r = 0; r < 3; ++r) {
+      for (std::size_t col = 0; col < 3; ++col) m[r][col] += f[r] * f[col];
+      b[r] += f[r] * y[i];
+    }
+    yy += y[i] * y[i];
+  }
+  const auto c = solve3(m, b);
   if (!c) return trial;
   trial.fit.offset = (*c)[0];
   trial.fit.amplitude = std::hypot((*c)[1], (*c)[2]);
   trial.fit.phase = std::atan2((*c)[2], (*c)[1]);
   trial.fit.frequency = frequency;
   if (!(trial.fit.amplitude > 0)) return trial;
-  double residual = 0;
-  for (std::size_t i = 0; i < x.size(); ++i) {
-    const double d = y[i] - trial.fit.value(x[i]);
-    residual += d * d;
-  }
-  trial.residual = residual;
+  // The residual from the sums, y'y - c'b: the search compares these; the fit
+  // found has its own worked out point by point.
+  trial.residual = std::max(0.0, yy - ((*c)[0] * b[0] + (*c)[1] * b[1] + (*c)[2] * b[2]));
   return trial;
 }
 
@@ -337,14 +361,17 @@ std::optional<SineFit> fit_sine(std::span<const double> x, std::span<const doubl
     // Refined by golden-section search within the scan's resolution either side:
     // the residual has one minimum there, the main lobe of the sine's spectrum.
     const double refined = golden_minimum(std::max(start - resolution, start / 2), start + resolution,
-                                          [&](double f) { return sine_linear_part(x, y, f).residual; });
+                                          [&](double f) { return sine_linear_part(x, y, f).residual; },
+                                          40);  // to a billionth of the scan's step
     for (const double f : {start, refined}) {
       SineTrial trial = sine_linear_part(x, y, f);
       if (trial.residual < best.residual) best = trial;
     }
   }
   if (!std::isfinite(best.residual)) return std::nullopt;
-  best.fit.r2 = r_squared(best.residual, total);
+  double residual = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) residual += std::pow(y[i] - best.fit.value(x[i]), 2);
+  best.fit.r2 = r_squared(residual, total);
   return best.fit;
 }
 

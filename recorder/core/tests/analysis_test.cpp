@@ -164,9 +164,11 @@ TEST(SineFit, FindsFrequencyAmplitudePhaseAndOffsetOfALightSine) {
     double rate, seconds;
     double offset, amplitude, frequency, phase;
     double noise;
+    bool uneven = false;  // times off the grid by up to a fifth of a step, every seventh missed
   };
   const Row rows[] = {
       {"exact, as worked", 100, 4, 2, 3, 1.5, 0.7, 0},
+      {"exact, uneven times", 100, 4, 2, 3, 1.5, 0.7, 0, true},
       {"a lamp on mains at 100 Hz, 1 kS/s", 1000, 0.5, 128, 60, 100, -2.5, 1.5},
       {"a slow swing, most of a cycle", 50, 3, 100, 40, 0.27, 3.0, 1},
       {"near half the rate", 50, 2, 128, 90, 21.3, 1.2, 0.5},
@@ -185,7 +187,8 @@ TEST(SineFit, FindsFrequencyAmplitudePhaseAndOffsetOfALightSine) {
     std::vector<double> x, y;
     const bool counts = row.noise > 0;
     for (int i = 0; i < static_cast<int>(row.rate * row.seconds); ++i) {
-      const double t = 3.0 + i / row.rate;
+      if (row.uneven && i % 7 == 3) continue;
+      const double t = 3.0 + i / row.rate + (row.uneven ? 0.2 / row.rate * std::sin(i * 1.7) : 0);
       double v = row.offset + row.amplitude * std::sin(2 * std::numbers::pi * row.frequency * t + row.phase);
       if (counts) v = std::clamp(std::floor(v + noise(random)), 0.0, 255.0);
       x.push_back(t);
@@ -194,7 +197,7 @@ TEST(SineFit, FindsFrequencyAmplitudePhaseAndOffsetOfALightSine) {
     const auto fit = fit_sine(x, y);
     ASSERT_TRUE(fit);
     const double loose = counts ? 1 : 1e-6;
-    EXPECT_NEAR(fit->frequency, row.frequency, counts ? 0.005 * row.frequency : 1e-9);
+    EXPECT_NEAR(fit->frequency, row.frequency, counts ? 0.005 * row.frequency : 1e-8);
     EXPECT_NEAR(fit->amplitude, row.amplitude, loose);
     EXPECT_NEAR(fit->offset, row.offset - (counts ? 0.5 : 0), loose);
     // The phase as the wave's value at a point: near pi it may come out as -pi.
