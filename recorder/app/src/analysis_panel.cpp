@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "display.h"
+#include "korva/recorder/numbers.h"
 
 namespace korva::recorder {
 
@@ -50,7 +51,14 @@ std::optional<Analysed> analysed_series(const AnalysisView& view, int signal, co
                                : std::pair<std::size_t, std::size_t>{0, run->size()};
     a.series = series(*run, *column, quantity(signal), first, last);
   }
-  a.what = QString::fromStdString(run->name()) + ": " + signal_text(signal);
+  // What was taken: the run, the signal, and the range of the graph's x.
+  const QLocale locale = shown();
+  const QString x_name = view.xy ? signal_text(view.x_signal) : QStringLiteral("t");
+  const QString x_unit = view.xy ? unit_text(quantity(view.x_signal)) : QStringLiteral("s");
+  a.what = QString::fromStdString(run->name()) + ": " + signal_text(signal) + ", " +
+           (range ? AnalysisPanel::tr("%1 from %2 to %3 %4")
+                        .arg(x_name, significant(range->first, 4, locale), significant(range->second, 4, locale), x_unit)
+                  : AnalysisPanel::tr("the whole run"));
   return a;
 }
 

@@ -11,26 +11,13 @@
 #include <climits>
 #include <cmath>
 
+#include "display.h"
 #include "korva/recorder/numbers.h"
 #include "korva/recorder/quantity.h"
 
 namespace korva::recorder {
 
 namespace {
-
-// The window's texts, in its context: one translation of "counts" and of the time.
-QString window_text(const char* text) { return QCoreApplication::translate("korva::recorder::RecorderWindow", text); }
-
-const Quantity& shown_as(const Setup& setup, int signal) {
-  static const Quantity counts = Quantity::of(Unit::Counts);
-  return signal < kInputCount ? setup.quantities[static_cast<std::size_t>(signal)] : counts;
-}
-
-QLocale shown_locale() {
-  QLocale locale;
-  locale.setNumberOptions(QLocale::OmitGroupSeparator);
-  return locale;
-}
 
 // The decimals that tell the count `count` from its neighbours in `quantity`'s
 // unit (ohms grow faster at each count: their decimals are the count's own).
@@ -42,7 +29,7 @@ int decimals_at(const Quantity& quantity, int count) {
 }  // namespace
 
 RunTable::RunTable(const Experiment& experiment, QObject* parent)
-    : QAbstractTableModel(parent), experiment_(experiment), locale_(shown_locale()) {}
+    : QAbstractTableModel(parent), experiment_(experiment), locale_(shown()) {}
 
 const Run* RunTable::run() const {
   return index_ && *index_ < experiment_.size() ? &experiment_[*index_] : nullptr;
@@ -71,7 +58,7 @@ void RunTable::grew() {
 }
 
 void RunTable::units_changed() {
-  locale_ = shown_locale();
+  locale_ = shown();
   write_values();
   if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, columnCount() - 1));
   emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -102,12 +89,10 @@ int RunTable::columnCount(const QModelIndex& parent) const {
 QString RunTable::title(int column) const {
   const Run* shown = run();
   if (shown == nullptr || column < 0 || column >= columnCount()) return {};
-  if (column == 0) return window_text("time (s)");
+  // The window's own words for the time axis, in its context.
+  if (column == 0) return QCoreApplication::translate("korva::recorder::RecorderWindow", "time (s)");
   const int signal = shown->signal_ids()[static_cast<std::size_t>(column - 1)];
-  const Quantity& quantity = shown_as(experiment_.setup(), signal);
-  const std::string_view name = signal_name(signal);
-  const QString unit = quantity.unit == Unit::Counts ? window_text("counts") : QString::fromStdString(quantity.symbol());
-  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())) + " (" + unit + ")";
+  return signal_text(signal) + " (" + unit_text(shown_as(experiment_.setup(), signal)) + ")";
 }
 
 QString RunTable::text(std::size_t row, int column) const {

@@ -35,6 +35,8 @@ RunsPanel::RunsPanel(Experiment& experiment, QWidget* parent)
 void RunsPanel::refresh() {
   const QSignalBlocker quiet(list_);
   const int current = list_->currentRow();
+  // A run just added (a recording or a sweep) is the current one.
+  const bool added = static_cast<int>(experiment_.size()) > list_->count();
   list_->clear();
   for (const Run* run : experiment_.runs()) {
     auto* item = new QListWidgetItem(QString::fromStdString(run->name()), list_);
@@ -42,13 +44,18 @@ void RunsPanel::refresh() {
     item->setCheckState(run->hidden() ? Qt::Unchecked : Qt::Checked);
     item->setForeground(QBrush(Graph::run_color(list_->count() - 1)));
   }
-  list_->setCurrentRow(current >= 0 && current < list_->count() ? current : list_->count() - 1);
+  list_->setCurrentRow(!added && current >= 0 && current < list_->count() ? current : list_->count() - 1);
 }
 
 const Run* RunsPanel::selected() const {
+  const auto index = selected_index();
+  return index ? &experiment_[*index] : nullptr;
+}
+
+std::optional<std::size_t> RunsPanel::selected_index() const {
   const int row = list_->currentRow();
-  if (row >= 0 && row < static_cast<int>(experiment_.size())) return &experiment_[static_cast<std::size_t>(row)];
-  return experiment_.empty() ? nullptr : &experiment_.last();
+  if (row >= 0 && row < static_cast<int>(experiment_.size())) return static_cast<std::size_t>(row);
+  return experiment_.empty() ? std::nullopt : std::optional<std::size_t>(experiment_.size() - 1);
 }
 
 }  // namespace korva::recorder

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QListWidget>
 #include <cstddef>
+#include <optional>
 
 #include "korva/recorder/experiment.h"
 
@@ -17,14 +18,16 @@ class RunsPanel : public QGroupBox {
  public:
   explicit RunsPanel(Experiment& experiment, QWidget* parent = nullptr);
 
-  // The list filled anew from the experiment, the selected row kept where it can
-  // be (the last run otherwise).
+  // The list filled anew from the experiment: a run added is selected, the newest;
+  // otherwise the selected row is kept where it can be (the last run if not).
   void refresh();
   // The user is editing an item: the list shows the change already, and is not
   // to be filled anew under the item being edited.
   bool editing() const { return editing_; }
   // The selected run, or the last when none is; null when there is none.
   const Run* selected() const;
+  // Its place in the experiment.
+  std::optional<std::size_t> selected_index() const;
 
  signals:
   // The user asked to delete the run at `index`.

@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
@@ -17,6 +19,8 @@
 #include <utility>
 
 #include "display.h"
+#include "korva/forms/text_file.h"
+#include "korva/recorder/export.h"
 
 namespace korva::recorder {
 
@@ -63,10 +67,21 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   scroll->setWidgetResizable(true);
   scroll->setMinimumWidth(panel->sizeHint().width() + 24);
 
+  table_ = new RunTable(experiment_, this);
+  table_view_ = new RunTableView;
+  table_view_->setModel(table_);
+  auto* graph_and_table = new QSplitter;
+  graph_and_table->setObjectName("graph_and_table");
+  graph_and_table->addWidget(graph_);
+  graph_and_table->addWidget(table_view_);
+  graph_and_table->setStretchFactor(0, 3);
+  graph_and_table->setStretchFactor(1, 1);
+  graph_and_table->setCollapsible(0, false);
+
   auto* right = new QWidget;
   auto* right_column = new QVBoxLayout(right);
   right_column->setContentsMargins(0, 0, 0, 0);
-  right_column->addWidget(graph_, 1);
+  right_column->addWidget(graph_and_table, 1);
   readout_ = new QLabel;
   readout_->setObjectName("readout");
   right_column->addWidget(readout_);
@@ -88,7 +103,10 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
     read_setup();
     redraw_soon();
   });
-  connect(inputs_, &InputsPanel::units_changed, this, &RecorderWindow::redraw_soon);
+  connect(inputs_, &InputsPanel::units_changed, this, [this] {
+    table_->units_changed();
+    redraw_soon();
+  });
   connect(inputs_, &InputsPanel::read, this, &RecorderWindow::inputs_shown);
   connect(inputs_, &InputsPanel::read, this, &RecorderWindow::close_if_asked);
   connect(inputs_, &InputsPanel::status, this, status);
@@ -103,7 +121,10 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   connect(outputs_, &OutputsPanel::written, this, &RecorderWindow::output_written);
   connect(outputs_, &OutputsPanel::written, this, &RecorderWindow::close_if_asked);
   connect(outputs_, &OutputsPanel::status, this, status);
-  connect(runs_, &RunsPanel::selection_changed, this, &RecorderWindow::redraw_soon);
+  connect(runs_, &RunsPanel::selection_changed, this, [this] {
+    show_table_run();
+    redraw_soon();
+  });
   connect(runs_, &RunsPanel::remove_asked, this, [this](std::size_t index) {
     if (recording()) return;
     analysis_->clear_fits();
@@ -131,7 +152,17 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
     readout_->setText(trace + ": " + (mode_->mode() == Mode::Xy ? tr("x = %1, y = %2").arg(at, value)
                                                                  : tr("t = %1 s, value = %2").arg(at, value)));
   });
+  connect(table_view_, &RunTableView::rows_selected, this, [this] {
+    // Rows selected in the table: the graph shows their range.
+    if (syncing_) return;
+    const QScopedValueRollback syncing(syncing_, true);
+    const auto range = table_->range_of(table_view_->selectionModel()->selection(),
+                                        mode_->mode() == Mode::Xy ? std::optional<int>(mode_->x_signal()) : std::nullopt);
+    range ? graph_->select(range->first, range->second) : graph_->clear_selection();
+  });
+  connect(table_view_, &RunTableView::export_asked, this, &RecorderWindow::export_table_rows);
   connect(graph_, &Graph::selection_changed, this, [this] {
+    select_table_rows();
     const auto range = graph_->selection();
     statusBar()->showMessage(range ? tr("Selected %1 to %2").arg(graph_->x_reading(range->first), graph_->x_reading(range->second))
                                    : tr("No range selected: the analysis takes the whole run"));
@@ -144,7 +175,11 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   poll_.start();
 }
 
-RecorderWindow::~RecorderWindow() = default;
+RecorderWindow::~RecorderWindow() {
+  // The widgets go after the experiment, and a table hidden on the way still
+  // reads its titles: it shows no run by then.
+  table_->show_run(std::nullopt);
+}
 
 void RecorderWindow::build_menus() {
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
@@ -169,16 +204,21 @@ void RecorderWindow::build_menus() {
 void RecorderWindow::runs_changed() {
   if (!runs_->editing()) runs_->refresh();
   refresh_undo();
+  show_table_run();
   redraw_soon();
 }
 
 void RecorderWindow::run_grew(std::size_t index) {
+  if (table_->run_index() == index) table_->grew();
   if (index + 1 != experiment_.size()) return;
   inputs_->show_last(experiment_.last());
   redraw_soon();
 }
 
-void RecorderWindow::setup_changed() { show_setup(); }
+void RecorderWindow::setup_changed() {
+  show_setup();
+  table_->units_changed();
+}
 
 void RecorderWindow::dirty_changed() { retitle(); }
 
@@ -220,6 +260,39 @@ AnalysisView RecorderWindow::analysis_view() const {
   const std::vector<const Run*> all = experiment_.runs();
   const auto at = static_cast<std::size_t>(std::find(all.begin(), all.end(), run) - all.begin());
   return {run, at, mode_->mode() == Mode::Xy, mode_->x_signal(), mode_->y_signal(), graph_->selection()};
+}
+
+void RecorderWindow::show_table_run() {
+  table_->show_run(runs_->selected_index());
+  select_table_rows();
+}
+
+void RecorderWindow::select_table_rows() {
+  // The graph's range selected: the table selects its rows and scrolls to them.
+  if (syncing_) return;
+  const QScopedValueRollback syncing(syncing_, true);
+  const auto range = graph_->selection();
+  if (!range) {
+    table_view_->select_rows({});
+    return;
+  }
+  table_view_->select_rows(table_->rows_in(range->first, range->second,
+                                           mode_->mode() == Mode::Xy ? std::optional<int>(mode_->x_signal()) : std::nullopt));
+}
+
+void RecorderWindow::export_table_rows() {
+  const QItemSelection rows = table_view_->selectionModel()->selection();
+  if (!rows.isEmpty()) {
+    QString path = QFileDialog::getSaveFileName(this, tr("Export the selected rows"), {}, "CSV (*.csv)");
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".csv";
+    try {
+      forms::write_file(path, QByteArray::fromStdString(csv_text(table_->run_of(rows), experiment_.setup().quantities)));
+      statusBar()->showMessage(tr("Exported to %1").arg(path));
+    } catch (const std::exception& e) {
+      tell(QString::fromUtf8(e.what()));
+    }
+  }
 }
 
 bool RecorderWindow::open_session(const QString& path) { return files_->open(path); }

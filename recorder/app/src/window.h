@@ -25,6 +25,7 @@
 #include "lesson_tools.h"
 #include "mode_panel.h"
 #include "outputs_panel.h"
+#include "run_table.h"
 #include "runs_panel.h"
 #include "korva/recorder/analysis.h"
 #include "korva/recorder/experiment.h"
@@ -84,6 +85,9 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   const Experiment& experiment() const { return experiment_; }
   const Setup& setup() const { return experiment_.setup(); }
   Graph& graph() { return *graph_; }
+  // The data table beside the graph, and its view.
+  const RunTable& table() const { return *table_; }
+  RunTableView& table_view() { return *table_view_; }
   // The text of the last analysis (statistics, fits) as shown.
   QString analysis_text() const { return analysis_->text(); }
   void analyse_statistics() { analysis_->statistics(); }
@@ -167,6 +171,10 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   // A close asked while recording or saving, carried out once it has ended.
   void close_if_asked();
   AnalysisView analysis_view() const;
+  // The data table shows the current run, its rows selected as the graph's range.
+  void show_table_run();
+  void select_table_rows();
+  void export_table_rows();
   void show_help(Mode mode);
   // The lesson's tools: their menus, what a point picked on the graph does, the
   // calculated columns' traces and the annotations' notes in a redraw.
@@ -200,6 +208,9 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   QAction* undo_ = nullptr;
   enum class Pick { Nothing, Slope, Note } pick_ = Pick::Nothing;
   std::vector<TraceOrigin> trace_origins_;
+  RunTable* table_;
+  RunTableView* table_view_;
+  bool syncing_ = false;  // the graph's range and the table's rows are being matched
 };
 
 }  // namespace korva::recorder

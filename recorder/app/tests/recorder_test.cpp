@@ -103,6 +103,23 @@ class RecorderTest : public ::testing::Test {
     ASSERT_TRUE(finished.count() > 0 || finished.wait(timeout_ms)) << "the recording did not end";
     ASSERT_EQ(finished.front().front().toString(), QString()) << "the recording ended with an error";
   }
+  // A time run of v, a ramp of 100 counts a second, at `rate` for `seconds`.
+  void record_ramp(double rate, double seconds) {
+    board().set_waveform(SimInput::V, {sim::WaveKind::Ramp, 1.0, 100.0});
+    tick_only({"v"});
+    find<QDoubleSpinBox>("rate")->setValue(rate);
+    find<QDoubleSpinBox>("seconds")->setValue(seconds);
+    record();
+  }
+  // A sweep of out1 wired straight to v, in steps of 15 counts: 0, 15, ..., 255.
+  void record_sweep_into_v() {
+    board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+    window().set_mode(RecorderWindow::Mode::Xy);
+    tick_only({"v"});
+    find<QSpinBox>("sweep_step")->setValue(15);
+    find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
+    record();
+  }
   void combo(const char* name, int index) { find<QComboBox>(name)->setCurrentIndex(index); }
   // Reads the inputs as the window's timer does, and waits until it shows them.
   void poll() {
@@ -260,12 +277,7 @@ TEST_F(RecorderTest, TheAcquisitionCountsEveryBlocksMissedPointsAndASilentConver
 }
 
 TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
-  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
-  window().set_mode(RecorderWindow::Mode::Xy);
-  tick_only({"v"});
-  find<QSpinBox>("sweep_step")->setValue(15);
-  find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
-  record();
+  record_sweep_into_v();
   ASSERT_EQ(window().runs().size(), 1u);
   const recorder::Run& run = window().runs()[0];
   EXPECT_EQ(run.signal_ids(), (std::vector<int>{8, 3}));
@@ -1251,11 +1263,7 @@ std::vector<QLineSeries*> series_of(Graph& graph) {
 // Two runs of the same input overlaid are two colours, the same in the run list,
 // and a fit is drawn in a colour of its own that the samples show through.
 TEST_F(RecorderTest, EachRunHasAColourOfItsOwnAndAFitDoesNotHideTheData) {
-  board().set_waveform(SimInput::V, {sim::WaveKind::Ramp, 1.0, 100.0});
-  tick_only({"v"});
-  find<QDoubleSpinBox>("rate")->setValue(200);
-  find<QDoubleSpinBox>("seconds")->setValue(0.5);
-  record();
+  record_ramp(200, 0.5);
   record();
   QTest::qWait(100);  // a frame draws the runs
   auto series = series_of(window().graph());
@@ -1678,6 +1686,104 @@ TEST_F(RecorderTest, ALessonsToolsAreKeptInItsSession) {
   ASSERT_EQ(opened.graph().notes().size(), 1u);
   EXPECT_DOUBLE_EQ(opened.graph().notes()[0].y, 4) << "h at 2 s: (90 - 10) / 20";
   EXPECT_EQ(opened.graph().notes()[0].axis, 1) << "on the axis of the column's unit";
+}
+
+// After two time runs and a sweep, the analysis takes the sweep, the newest run,
+// which the run list shows as its current row; a run clicked in the list is the
+// one analysed then. The text names the run and the range it took.
+TEST_F(RecorderTest, TheAnalysisTakesTheNewestRunOrTheOneClicked) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(50);
+  find<QDoubleSpinBox>("seconds")->setValue(0.2);
+  record();
+  record();
+  record_sweep_into_v();
+  ASSERT_EQ(window().runs().size(), 3u);
+  auto* list = find<QListWidget>("runs");
+  EXPECT_EQ(list->currentRow(), 2) << "the sweep just taken is the current run";
+  window().set_analysed_signal(3);
+  window().analyse_line();
+  ASSERT_TRUE(window().fitted_line()) << window().analysis_text().toStdString();
+  EXPECT_NEAR(window().fitted_line()->slope, 1.0, 0.01);
+  EXPECT_TRUE(window().analysis_text().startsWith("Sweep 3: v, the whole run: slope 1"))
+      << window().analysis_text().toStdString();
+  // A range of out1 selected: the text gives it in out1's unit.
+  window().graph().select(60, 120);
+  window().analyse_statistics();
+  EXPECT_TRUE(window().analysis_text().startsWith("Sweep 3: v, out1 from 60 to 120 counts: n = 5,"))
+      << window().analysis_text().toStdString();
+  // Run 1 clicked, the time graph: its samples, over the range of time selected.
+  window().set_mode(RecorderWindow::Mode::Time);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(list->currentRow(), 0);
+  window().graph().select(0.05, 0.15);
+  window().analyse_statistics();
+  const auto [first, last] = window().runs()[0].range(0.05, 0.15);
+  EXPECT_TRUE(window().analysis_text().startsWith(QString("Run 1: v, t from 0.05 to 0.15 s: n = %1,").arg(last - first)))
+      << window().analysis_text().toStdString();
+  // A new recording is current again.
+  record();
+  EXPECT_EQ(list->currentRow(), 3);
+}
+
+// The data table beside the graph shows the current run and follows the graph's
+// selection both ways; Ctrl+C in it copies the rows selected.
+TEST_F(RecorderTest, TheTableShowsTheCurrentRunAndFollowsTheSelection) {
+  record_ramp(100, 1);
+  record();
+  const RunTable& table = window().table();
+  RunTableView& view = window().table_view();
+  EXPECT_EQ(table.run_index(), std::optional<std::size_t>(1)) << "the newest run";
+  const recorder::Run& run = window().runs()[1];
+  ASSERT_EQ(table.rowCount(), static_cast<int>(run.size()));
+  EXPECT_EQ(table.title(1), "v (counts)");
+  EXPECT_EQ(table.text(run.size() - 1, 1), QString::number(run.count(run.size() - 1, 0)));
+  // The graph's range: its rows selected and scrolled to.
+  window().graph().select(0.6, 0.8);
+  const auto [first, end] = run.range(0.6, 0.8);
+  const QModelIndexList rows = view.selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), static_cast<qsizetype>(end - first));
+  EXPECT_EQ(rows.front().row(), static_cast<int>(first));
+  EXPECT_EQ(view.rowAt(0), static_cast<int>(first));
+  // Rows chosen in the table, a click and a shift-click: the graph's range.
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(table.index(3, 0)).center());
+  QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(table.index(6, 0)).center());
+  auto range = window().graph().selection();
+  ASSERT_TRUE(range);
+  EXPECT_DOUBLE_EQ(range->first, run.time(3));
+  EXPECT_DOUBLE_EQ(range->second, run.time(6));
+  EXPECT_EQ(view.selectionModel()->selectedRows().size(), 4) << "the table keeps the rows chosen";
+  // Ctrl+C in the table: those rows with their header.
+  view.setFocus();
+  QApplication::clipboard()->clear();
+  QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+  const QStringList lines = QApplication::clipboard()->text().split('\n');
+  ASSERT_EQ(lines.size(), 6) << QApplication::clipboard()->text().toStdString();
+  EXPECT_EQ(lines[0], "time (s)\tv (counts)");
+  EXPECT_EQ(lines[1], table.text(3, 0) + "\t" + table.text(3, 1));
+  // A unit changed: the table's column in it.
+  window().set_unit(3, Quantity::of(Unit::Volts));
+  EXPECT_EQ(table.title(1), "v (V)");
+  EXPECT_EQ(table.text(3, 1), QString::number(run.count(3, 0) / 51.2, 'f', 2));
+  // Run 1 clicked in the run list: the table shows it.
+  auto* list = find<QListWidget>("runs");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  EXPECT_EQ(table.run_index(), std::optional<std::size_t>(0));
+  EXPECT_EQ(table.rowCount(), static_cast<int>(window().runs()[0].size()));
+}
+
+// A sweep's rows are those whose output lies in the range selected on the XY graph.
+TEST_F(RecorderTest, TheTableSelectsASweepsRowsByTheXyGraphsAxis) {
+  record_sweep_into_v();
+  const RunTable& table = window().table();
+  ASSERT_EQ(table.rowCount(), 18);
+  EXPECT_EQ(table.title(1), "out1 (counts)");
+  window().graph().select(60, 120);  // out1 = 60, 75, 90, 105, 120
+  const QModelIndexList rows = window().table_view().selectionModel()->selectedRows();
+  ASSERT_EQ(rows.size(), 5);
+  EXPECT_EQ(rows.front().row(), 4);
+  EXPECT_EQ(rows.back().row(), 8);
 }
 
 }  // namespace
