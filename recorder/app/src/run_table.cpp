@@ -99,7 +99,7 @@ QString RunTable::text(std::size_t row, int column) const {
   const Run* shown = run();
   if (shown == nullptr || row >= shown->size() || column < 0 || column >= columnCount()) return {};
   if (column == 0) return fixed(shown->time(row), time_decimals_, locale_);
-  return values_[static_cast<std::size_t>(column - 1)][shown->count(row, column - 1)];
+  return values_[static_cast<std::size_t>(column - 1)][shown->count(row, Column(static_cast<std::size_t>(column - 1)))];
 }
 
 QVariant RunTable::data(const QModelIndex& index, int role) const {
@@ -130,14 +130,14 @@ QItemSelection RunTable::rows_in(double from, double to, std::optional<int> x_si
     add(std::min(first, n), std::min(end, n));
     return rows;
   }
-  const int column = shown->column_of(*x_signal);
-  if (column < 0) return rows;
+  const auto column = shown->column_of(*x_signal);
+  if (!column) return rows;
   // A sweep goes up and may come back: the rows within the range are pieces.
   const Quantity& quantity = shown_as(experiment_.setup(), *x_signal);
   constexpr std::size_t kOut = static_cast<std::size_t>(-1);
   std::size_t start = kOut;  // the first row of the piece the rows are in
   for (std::size_t row = 0; row < n; ++row) {
-    const double x = quantity.value(shown->count(row, column));
+    const double x = quantity.value(shown->count(row, *column));
     const bool in = x >= from && x <= to;
     if (in && start == kOut) start = row;
     if (!in && start != kOut) add(start, row), start = kOut;
@@ -170,14 +170,14 @@ std::optional<std::pair<double, double>> RunTable::range_of(const QItemSelection
   const auto found = pieces(rows);
   if (shown == nullptr || found.empty()) return std::nullopt;
   if (!x_signal) return std::pair{shown->time(found.front().first), shown->time(found.back().second - 1)};
-  const int column = shown->column_of(*x_signal);
-  if (column < 0) return std::nullopt;
+  const auto column = shown->column_of(*x_signal);
+  if (!column) return std::nullopt;
   const Quantity& quantity = shown_as(experiment_.setup(), *x_signal);
   std::uint8_t low = 255, high = 0;
   for (const auto& [first, end] : found) {
     for (std::size_t row = first; row < end; ++row) {
-      low = std::min(low, shown->count(row, column));
-      high = std::max(high, shown->count(row, column));
+      low = std::min(low, shown->count(row, *column));
+      high = std::max(high, shown->count(row, *column));
     }
   }
   const double a = quantity.value(low), b = quantity.value(high);
@@ -210,7 +210,7 @@ Run RunTable::run_of(const QItemSelection& selection) const {
   std::vector<std::uint8_t> counts(shown->signal_ids().size());
   for (const auto& [first, end] : pieces(selection)) {
     for (std::size_t row = first; row < end; ++row) {
-      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] = shown->count(row, static_cast<int>(c));
+      for (std::size_t c = 0; c < counts.size(); ++c) counts[c] = shown->count(row, Column(c));
       part.append(shown->time(row), counts);
     }
   }

@@ -1738,7 +1738,7 @@ TEST_F(RecorderTest, TheTableShowsTheCurrentRunAndFollowsTheSelection) {
   const recorder::Run& run = window().runs()[1];
   ASSERT_EQ(table.rowCount(), static_cast<int>(run.size()));
   EXPECT_EQ(table.title(1), "v (counts)");
-  EXPECT_EQ(table.text(run.size() - 1, 1), QString::number(run.count(run.size() - 1, 0)));
+  EXPECT_EQ(table.text(run.size() - 1, 1), QString::number(run.count(run.size() - 1, Column(0))));
   // The graph's range: its rows selected and scrolled to.
   window().graph().select(0.6, 0.8);
   const auto [first, end] = run.range(0.6, 0.8);
@@ -1747,6 +1747,7 @@ TEST_F(RecorderTest, TheTableShowsTheCurrentRunAndFollowsTheSelection) {
   EXPECT_EQ(rows.front().row(), static_cast<int>(first));
   EXPECT_EQ(view.rowAt(0), static_cast<int>(first));
   // Rows chosen in the table, a click and a shift-click: the graph's range.
+  view.scrollToTop();
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(table.index(3, 0)).center());
   QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::ShiftModifier, view.visualRect(table.index(6, 0)).center());
   auto range = window().graph().selection();
@@ -1765,7 +1766,7 @@ TEST_F(RecorderTest, TheTableShowsTheCurrentRunAndFollowsTheSelection) {
   // A unit changed: the table's column in it.
   window().set_unit(3, Quantity::of(Unit::Volts));
   EXPECT_EQ(table.title(1), "v (V)");
-  EXPECT_EQ(table.text(3, 1), QString::number(run.count(3, 0) / 51.2, 'f', 2));
+  EXPECT_EQ(table.text(3, 1), QString::number(run.count(3, Column(0)) / 51.2, 'f', 2));
   // Run 1 clicked in the run list: the table shows it.
   auto* list = find<QListWidget>("runs");
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());

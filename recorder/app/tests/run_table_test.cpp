@@ -235,7 +235,7 @@ TEST_F(RunTableTest, TheSelectedRowsAsTextWithTabsAndAHeader) {
   ASSERT_EQ(part.size(), 3u);
   for (std::size_t s = 0; s < 3; ++s) {
     EXPECT_DOUBLE_EQ(part.time(s), experiment()[0].time(s + 1));
-    for (int c = 0; c < 5; ++c) EXPECT_EQ(part.count(s, c), experiment()[0].count(s + 1, c));
+    for (const Column c : part.columns()) EXPECT_EQ(part.count(s, c), experiment()[0].count(s + 1, c));
   }
 }
 
