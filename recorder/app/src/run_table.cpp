@@ -226,7 +226,8 @@ RunTableView::RunTableView(QWidget* parent) : QTableView(parent) {
   // the rows of a long run.
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
-  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  // Each column as wide as its title and the rows in view (only those are measured).
+  horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   horizontalHeader()->setStretchLastSection(true);
 }
 
@@ -252,6 +253,12 @@ bool RunTableView::event(QEvent* event) {
     return true;
   }
   return QTableView::event(event);
+}
+
+void RunTableView::changeEvent(QEvent* event) {
+  // The rows' one height follows the font (the projector's larger one).
+  if (event->type() == QEvent::FontChange) verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+  QTableView::changeEvent(event);
 }
 
 void RunTableView::keyPressEvent(QKeyEvent* event) {

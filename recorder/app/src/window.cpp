@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -55,28 +56,37 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   connect(record_, &QPushButton::clicked, this, [this] { recording() ? stop_recording() : start_recording(); });
   column->addWidget(record_);
   column->addWidget(outputs_);
-  column->addWidget(runs_);
   share_ = new ClassShare(this);
   auto* share_switch = new ShareSwitch(*share_);
   share_switch->box()->setObjectName("share");
   share_switch->state()->setObjectName("share_state");
   column->addWidget(share_switch);
   column->addStretch();
-  auto* scroll = new QScrollArea;
-  scroll->setWidget(panel);
-  scroll->setWidgetResizable(true);
-  scroll->setMinimumWidth(panel->sizeHint().width() + 24);
+  left_ = new QScrollArea;
+  left_->setObjectName("left");
+  left_->setWidget(panel);
+  left_->setWidgetResizable(true);
+  fit_left_column();
 
   table_ = new RunTable(experiment_, this);
   table_view_ = new RunTableView;
   table_view_->setModel(table_);
+  // Beside the graph, the runs and the current run's table under them: the list
+  // in view at any size of the window.
+  auto* runs_and_table = new QSplitter(Qt::Vertical);
+  runs_and_table->addWidget(runs_);
+  runs_and_table->addWidget(table_view_);
+  runs_and_table->setStretchFactor(1, 1);
+  runs_and_table->setCollapsible(0, false);
   auto* graph_and_table = new QSplitter;
   graph_and_table->setObjectName("graph_and_table");
   graph_and_table->addWidget(graph_);
-  graph_and_table->addWidget(table_view_);
+  graph_and_table->addWidget(runs_and_table);
   graph_and_table->setStretchFactor(0, 3);
   graph_and_table->setStretchFactor(1, 1);
   graph_and_table->setCollapsible(0, false);
+  // The graph most of the width, the table a column of numbers beside it.
+  graph_and_table->setSizes({900, 300});
 
   auto* right = new QWidget;
   auto* right_column = new QVBoxLayout(right);
@@ -88,7 +98,7 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   right_column->addWidget(analysis_);
 
   auto* split = new QSplitter;
-  split->addWidget(scroll);
+  split->addWidget(left_);
   split->addWidget(right);
   split->setStretchFactor(1, 1);
   setCentralWidget(split);
@@ -307,7 +317,18 @@ void RecorderWindow::set_projector(bool on) {
   font.setPointSizeF(on ? 16 : 10);
   setFont(font);
   graph_->set_projector(on);
+  fit_left_column();
   redraw_soon();
+}
+
+void RecorderWindow::fit_left_column() {
+  // The column as wide as its widgets at the font shown, and its scroll bar:
+  // the projector's large font widens it, no unit box or value cut.
+  QWidget* panel = left_->widget();
+  panel->ensurePolished();
+  if (panel->layout() != nullptr) panel->layout()->invalidate();
+  left_->setMinimumWidth(panel->sizeHint().width() + left_->verticalScrollBar()->sizeHint().width() +
+                         2 * left_->frameWidth());
 }
 
 void RecorderWindow::keyPressEvent(QKeyEvent* event) { QMainWindow::keyPressEvent(event); }

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <memory>
 #include <optional>
@@ -175,6 +176,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void show_table_run();
   void select_table_rows();
   void export_table_rows();
+  // The left column's width: its widgets' at the font shown.
+  void fit_left_column();
   void show_help(Mode mode);
   // The lesson's tools: their menus, what a point picked on the graph does, the
   // calculated columns' traces and the annotations' notes in a redraw.
@@ -208,6 +211,7 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   QAction* undo_ = nullptr;
   enum class Pick { Nothing, Slope, Note } pick_ = Pick::Nothing;
   std::vector<TraceOrigin> trace_origins_;
+  QScrollArea* left_;
   RunTable* table_;
   RunTableView* table_view_;
   bool syncing_ = false;  // the graph's range and the table's rows are being matched

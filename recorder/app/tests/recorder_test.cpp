@@ -1478,7 +1478,7 @@ TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
   EXPECT_NEAR(quadratic->a, 20, 1e-9);
   EXPECT_NEAR(quadratic->b, 0, 1e-9);
   EXPECT_NEAR(quadratic->c, 10, 1e-9);
-  EXPECT_TRUE(window().analysis_text().startsWith("Fall: v: y = a x\u00b2 + b x + c with a = 20"))
+  EXPECT_TRUE(window().analysis_text().startsWith("Fall: v, the whole run: y = a x\u00b2 + b x + c with a = 20"))
       << window().analysis_text().toStdString() << ": the newest run is analysed";
 
   Graph& graph = window().graph();
@@ -1785,6 +1785,32 @@ TEST_F(RecorderTest, TheTableSelectsASweepsRowsByTheXyGraphsAxis) {
   ASSERT_EQ(rows.size(), 5);
   EXPECT_EQ(rows.front().row(), 4);
   EXPECT_EQ(rows.back().row(), 8);
+}
+
+// At the window's first size the run list and its button are in view, whole; in
+// projector mode the left column widens to its larger widgets: no unit box or
+// live value is cut.
+TEST_F(RecorderTest, TheRunsAreInViewAndTheProjectorWidensTheLeftColumn) {
+  QApplication::processEvents();
+  const auto whole = [](QWidget* widget) {
+    return widget->isVisible() && widget->visibleRegion().boundingRect() == widget->rect();
+  };
+  auto* list = find<QListWidget>("runs");
+  EXPECT_TRUE(whole(list)) << "the run list at the window's first size";
+  for (QPushButton* button : window().findChildren<QPushButton*>()) {
+    if (button->text() == "&Delete run") EXPECT_TRUE(whole(button)) << "Delete run";
+  }
+  for (const bool projector : {false, true}) {
+    window().set_projector(projector);
+    QApplication::processEvents();
+    for (const char* input : {"temp", "light", "r", "v", "ext1"}) {
+      for (const std::string name : {std::string("unit_") + input, std::string("live_") + input}) {
+        QWidget* widget = find<QWidget>(name.c_str());
+        EXPECT_GE(widget->width(), widget->sizeHint().width()) << name << (projector ? " in projector mode" : "");
+        EXPECT_TRUE(whole(widget)) << name << (projector ? " in projector mode" : "");
+      }
+    }
+  }
 }
 
 }  // namespace

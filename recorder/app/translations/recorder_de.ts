@@ -4,173 +4,183 @@
 <context>
     <name>korva::recorder::AnalysisPanel</name>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="60"/>
+        <location filename="../src/analysis_panel.cpp" line="59"/>
+        <source>%1 from %2 to %3 %4</source>
+        <translation>%1 von %2 bis %3 %4</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="61"/>
+        <source>the whole run</source>
+        <translation>die ganze Messreihe</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="68"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Auswertung der gewählten Messreihe (im Diagramm ziehen, um einen Bereich zu wählen)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="68"/>
+        <location filename="../src/analysis_panel.cpp" line="76"/>
         <source>Of</source>
         <translation>Von</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="70"/>
+        <location filename="../src/analysis_panel.cpp" line="78"/>
         <source>Statistics</source>
         <translation>Statistik</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="71"/>
+        <location filename="../src/analysis_panel.cpp" line="79"/>
         <source>Fit a line</source>
         <translation>Gerade anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="72"/>
+        <location filename="../src/analysis_panel.cpp" line="80"/>
         <source>Fit an exponential</source>
         <translation>Exponentialfunktion anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="73"/>
+        <location filename="../src/analysis_panel.cpp" line="81"/>
         <source>Fit a quadratic</source>
         <translation>Parabel anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="74"/>
+        <location filename="../src/analysis_panel.cpp" line="82"/>
         <source>Fit a sine</source>
         <translation>Sinus anpassen</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="75"/>
+        <location filename="../src/analysis_panel.cpp" line="83"/>
         <source>Slope at a point</source>
         <translation>Steigung in einem Punkt</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="76"/>
+        <location filename="../src/analysis_panel.cpp" line="84"/>
         <source>Click the point on the graph next: the tangent there is drawn</source>
         <translation>Klicken Sie danach den Punkt im Diagramm an: Dort wird die Tangente gezeichnet</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="77"/>
+        <location filename="../src/analysis_panel.cpp" line="85"/>
         <source>Area</source>
         <translation>Fläche</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="78"/>
+        <location filename="../src/analysis_panel.cpp" line="86"/>
         <source>The area under the curve over the selected range (or the whole run)</source>
         <translation>Die Fläche unter der Kurve über dem gewählten Bereich (oder der ganzen Messreihe)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="96"/>
+        <location filename="../src/analysis_panel.cpp" line="104"/>
         <source>Click the point on the graph whose slope you want.</source>
         <translation>Klicken Sie den Punkt im Diagramm an, dessen Steigung Sie wissen möchten.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="118"/>
+        <location filename="../src/analysis_panel.cpp" line="126"/>
         <source>No samples of that signal in the range.</source>
         <translation>Keine Messwerte dieses Signals im Bereich.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="121"/>
+        <location filename="../src/analysis_panel.cpp" line="129"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, Minimum %3, Maximum %4, Mittelwert %5, Standardabweichung %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="150"/>
+        <location filename="../src/analysis_panel.cpp" line="158"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Eine Gerade braucht zwei oder mehr Punkte an verschiedenen Stellen.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="155"/>
+        <location filename="../src/analysis_panel.cpp" line="163"/>
         <source>line fit</source>
         <translation>Ausgleichsgerade</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="156"/>
+        <location filename="../src/analysis_panel.cpp" line="164"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: Steigung %2, Achsenabschnitt %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="161"/>
+        <location filename="../src/analysis_panel.cpp" line="169"/>
         <source>No exponential fits these samples.</source>
         <translation>Keine Exponentialfunktion passt zu diesen Messwerten.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="165"/>
+        <location filename="../src/analysis_panel.cpp" line="173"/>
         <source>exponential fit</source>
         <translation>angepasste Exponentialfunktion</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="167"/>
+        <location filename="../src/analysis_panel.cpp" line="175"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: Zeitkonstante %2 s, gegen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="172"/>
+        <location filename="../src/analysis_panel.cpp" line="180"/>
         <source>A quadratic needs three or more points at different places.</source>
         <translation>Eine Parabel braucht drei oder mehr Punkte an verschiedenen Stellen.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="177"/>
+        <location filename="../src/analysis_panel.cpp" line="185"/>
         <source>quadratic fit</source>
         <translation>Ausgleichsparabel</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="178"/>
+        <location filename="../src/analysis_panel.cpp" line="186"/>
         <source>%1: y = a x² + b x + c with a = %2, b = %3, c = %4, R² = %5</source>
         <translation>%1: y = a x² + b x + c mit a = %2, b = %3, c = %4, R² = %5</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>A sine is fitted on a time graph.</source>
         <translation>Ein Sinus wird im Zeitdiagramm angepasst.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>No sine fits these samples.</source>
         <translation>Zu diesen Messwerten passt kein Sinus.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="188"/>
+        <location filename="../src/analysis_panel.cpp" line="196"/>
         <source>sine fit</source>
         <translation>Ausgleichssinus</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="189"/>
+        <location filename="../src/analysis_panel.cpp" line="197"/>
         <source>%1: frequency %2 Hz (period %3 s), amplitude %4, phase %5 rad, offset %6, R² = %7</source>
         <translation>%1: Frequenz %2 Hz (Periode %3 s), Amplitude %4, Phase %5 rad, Verschiebung %6, R² = %7</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="219"/>
+        <location filename="../src/analysis_panel.cpp" line="227"/>
         <source>No slope there: the samples around it are too few or not at different places.</source>
         <translation>Dort gibt es keine Steigung: Die Messwerte um den Punkt sind zu wenige oder liegen nicht an verschiedenen Stellen.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="225"/>
+        <location filename="../src/analysis_panel.cpp" line="233"/>
         <source>tangent</source>
         <translation>Tangente</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="230"/>
-        <location filename="../src/analysis_panel.cpp" line="252"/>
+        <location filename="../src/analysis_panel.cpp" line="238"/>
+        <location filename="../src/analysis_panel.cpp" line="260"/>
         <source>s</source>
         <translation>s</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="231"/>
+        <location filename="../src/analysis_panel.cpp" line="239"/>
         <source>%1: slope at x = %2: %3 %4 per %5 (y = %6)</source>
         <translation>%1: Steigung bei x = %2: %3 %4 pro %5 (y = %6)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="234"/>
+        <location filename="../src/analysis_panel.cpp" line="242"/>
         <source>%1: slope at t = %2 s: %3 %4/s (value %5)</source>
         <translation>%1: Steigung bei t = %2 s: %3 %4/s (Wert %5)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="244"/>
+        <location filename="../src/analysis_panel.cpp" line="252"/>
         <source>An area needs two or more samples in the range.</source>
         <translation>Eine Fläche braucht zwei oder mehr Messwerte im Bereich.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="253"/>
+        <location filename="../src/analysis_panel.cpp" line="261"/>
         <source>%1: area from %2 to %3: %4 %5 × %6</source>
         <translation>%1: Fläche von %2 bis %3: %4 %5 × %6</translation>
     </message>
@@ -769,7 +779,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="403"/>
+        <location filename="../src/window.cpp" line="478"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>Das Diagramm zeigt die letzten %1 von %2 Kurven: nehmen Sie Häkchen bei Messreihen weg, um zu wählen, welche.</translation>
     </message>
@@ -824,63 +834,63 @@
         <translation>Ausgang 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="48"/>
-        <location filename="../src/window.cpp" line="348"/>
+        <location filename="../src/window.cpp" line="52"/>
+        <location filename="../src/window.cpp" line="423"/>
         <source>&amp;Record</source>
         <translation>&amp;Aufnehmen</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="129"/>
+        <location filename="../src/window.cpp" line="152"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="130"/>
+        <location filename="../src/window.cpp" line="153"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, Wert = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="134"/>
+        <location filename="../src/window.cpp" line="167"/>
         <source>Selected %1 to %2</source>
         <translation>Ausgewählt: %1 bis %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="135"/>
+        <location filename="../src/window.cpp" line="168"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Kein Bereich ausgewählt: die Auswertung nimmt die ganze Messreihe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="148"/>
+        <location filename="../src/window.cpp" line="185"/>
         <source>&amp;Edit</source>
         <translation>&amp;Bearbeiten</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="149"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>&amp;View</source>
         <translation>&amp;Ansicht</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="150"/>
+        <location filename="../src/window.cpp" line="187"/>
         <source>&amp;Projector mode</source>
         <translation>&amp;Beamer-Modus</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="156"/>
+        <location filename="../src/window.cpp" line="193"/>
         <source>&amp;Help</source>
         <translation>&amp;Hilfe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="157"/>
+        <location filename="../src/window.cpp" line="194"/>
         <source>The &amp;time graph</source>
         <translation>Das &amp;Zeitdiagramm</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="158"/>
+        <location filename="../src/window.cpp" line="195"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>Das &amp;XY-Diagramm und Durchläufe</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="159"/>
+        <location filename="../src/window.cpp" line="196"/>
         <source>The t&amp;riggered capture</source>
         <translation>Die &amp;getriggerte Aufnahme</translation>
     </message>
@@ -890,69 +900,80 @@
         <translation>Zählwerte</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="191"/>
-        <location filename="../src/window.cpp" line="247"/>
+        <location filename="../src/window.cpp" line="233"/>
+        <location filename="../src/window.cpp" line="322"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="260"/>
+        <location filename="../src/window.cpp" line="335"/>
         <source>Tick at least one input to record.</source>
         <translation>Kreuzen Sie mindestens einen Eingang zum Aufnehmen an.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="271"/>
+        <location filename="../src/window.cpp" line="346"/>
         <source>Run %1</source>
         <translation>Messreihe %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="186"/>
+        <location filename="../src/window.cpp" line="228"/>
         <source>This run has no journal: %1</source>
         <translation>Diese Messreihe hat kein Journal: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="275"/>
-        <location filename="../src/window.cpp" line="305"/>
+        <location filename="../src/window.cpp" line="286"/>
+        <source>Export the selected rows</source>
+        <translation>Die ausgewählten Zeilen exportieren</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="291"/>
+        <source>Exported to %1</source>
+        <translation>Exportiert nach %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="350"/>
+        <location filename="../src/window.cpp" line="380"/>
         <source>&amp;Stop</source>
         <translation>&amp;Stopp</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="360"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Kreuzen Sie mindestens einen Eingang an, der bei jedem Schritt gelesen wird.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="376"/>
         <source>Sweep %1</source>
         <translation>Durchlauf %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="229"/>
         <source>The journal stopped: %1</source>
         <translation>Das Journal ist ausgefallen: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="332"/>
+        <location filename="../src/window.cpp" line="407"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 Messwerte</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="333"/>
+        <location filename="../src/window.cpp" line="408"/>
         <source>, %1 missed</source>
         <translation>, %1 verpasst</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="334"/>
+        <location filename="../src/window.cpp" line="409"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; ein Wandler hat nicht geantwortet: seine Werte sind keine Messdaten</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="435"/>
+        <location filename="../src/run_table.cpp" line="93"/>
+        <location filename="../src/window.cpp" line="510"/>
         <source>time (s)</source>
         <translation>Zeit (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="474"/>
+        <location filename="../src/window.cpp" line="550"/>
         <source>Korvalab Recorder help</source>
         <translation>Hilfe zum Korvalab Recorder</translation>
     </message>
@@ -1031,6 +1052,19 @@
         <location filename="../src/window_lesson.cpp" line="109"/>
         <source>t</source>
         <translation>t</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::RunTableView</name>
+    <message>
+        <location filename="../src/run_table.cpp" line="269"/>
+        <source>&amp;Copy the selected rows</source>
+        <translation>Ausgewählte Zeilen &amp;kopieren</translation>
+    </message>
+    <message>
+        <location filename="../src/run_table.cpp" line="272"/>
+        <source>&amp;Export the selected rows...</source>
+        <translation>Ausgewählte Zeilen &amp;exportieren...</translation>
     </message>
 </context>
 <context>

@@ -4,173 +4,183 @@
 <context>
     <name>korva::recorder::AnalysisPanel</name>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="60"/>
+        <location filename="../src/analysis_panel.cpp" line="59"/>
+        <source>%1 from %2 to %3 %4</source>
+        <translation>%1 de %2 a %3 %4</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="61"/>
+        <source>the whole run</source>
+        <translation>toda la serie</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="68"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Análisis de la serie elegida (arrastre en el gráfico para elegir un intervalo)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="68"/>
+        <location filename="../src/analysis_panel.cpp" line="76"/>
         <source>Of</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="70"/>
+        <location filename="../src/analysis_panel.cpp" line="78"/>
         <source>Statistics</source>
         <translation>Estadística</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="71"/>
+        <location filename="../src/analysis_panel.cpp" line="79"/>
         <source>Fit a line</source>
         <translation>Ajustar una recta</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="72"/>
+        <location filename="../src/analysis_panel.cpp" line="80"/>
         <source>Fit an exponential</source>
         <translation>Ajustar una exponencial</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="73"/>
+        <location filename="../src/analysis_panel.cpp" line="81"/>
         <source>Fit a quadratic</source>
         <translation>Ajustar una parábola</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="74"/>
+        <location filename="../src/analysis_panel.cpp" line="82"/>
         <source>Fit a sine</source>
         <translation>Ajustar una sinusoide</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="75"/>
+        <location filename="../src/analysis_panel.cpp" line="83"/>
         <source>Slope at a point</source>
         <translation>Pendiente en un punto</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="76"/>
+        <location filename="../src/analysis_panel.cpp" line="84"/>
         <source>Click the point on the graph next: the tangent there is drawn</source>
         <translation>Después haga clic en el punto del gráfico: allí se dibuja la tangente</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="77"/>
+        <location filename="../src/analysis_panel.cpp" line="85"/>
         <source>Area</source>
         <translation>Área</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="78"/>
+        <location filename="../src/analysis_panel.cpp" line="86"/>
         <source>The area under the curve over the selected range (or the whole run)</source>
         <translation>El área bajo la curva en el intervalo seleccionado (o en toda la serie)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="96"/>
+        <location filename="../src/analysis_panel.cpp" line="104"/>
         <source>Click the point on the graph whose slope you want.</source>
         <translation>Haga clic en el punto del gráfico cuya pendiente quiere.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="118"/>
+        <location filename="../src/analysis_panel.cpp" line="126"/>
         <source>No samples of that signal in the range.</source>
         <translation>No hay muestras de esa señal en el intervalo.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="121"/>
+        <location filename="../src/analysis_panel.cpp" line="129"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1: n = %2, mín %3, máx %4, media %5, desviación típica %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="150"/>
+        <location filename="../src/analysis_panel.cpp" line="158"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Una recta necesita dos o más puntos en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="155"/>
+        <location filename="../src/analysis_panel.cpp" line="163"/>
         <source>line fit</source>
         <translation>recta ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="156"/>
+        <location filename="../src/analysis_panel.cpp" line="164"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1: pendiente %2, ordenada en el origen %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="161"/>
+        <location filename="../src/analysis_panel.cpp" line="169"/>
         <source>No exponential fits these samples.</source>
         <translation>Ninguna exponencial se ajusta a estas muestras.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="165"/>
+        <location filename="../src/analysis_panel.cpp" line="173"/>
         <source>exponential fit</source>
         <translation>exponencial ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="167"/>
+        <location filename="../src/analysis_panel.cpp" line="175"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1: constante de tiempo %2 s, hacia %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="172"/>
+        <location filename="../src/analysis_panel.cpp" line="180"/>
         <source>A quadratic needs three or more points at different places.</source>
         <translation>Una parábola necesita tres o más puntos en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="177"/>
+        <location filename="../src/analysis_panel.cpp" line="185"/>
         <source>quadratic fit</source>
         <translation>parábola ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="178"/>
+        <location filename="../src/analysis_panel.cpp" line="186"/>
         <source>%1: y = a x² + b x + c with a = %2, b = %3, c = %4, R² = %5</source>
         <translation>%1: y = a x² + b x + c con a = %2, b = %3, c = %4, R² = %5</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>A sine is fitted on a time graph.</source>
         <translation>Una sinusoide se ajusta en un gráfico de tiempo.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>No sine fits these samples.</source>
         <translation>Ninguna sinusoide se ajusta a estas medidas.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="188"/>
+        <location filename="../src/analysis_panel.cpp" line="196"/>
         <source>sine fit</source>
         <translation>sinusoide ajustada</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="189"/>
+        <location filename="../src/analysis_panel.cpp" line="197"/>
         <source>%1: frequency %2 Hz (period %3 s), amplitude %4, phase %5 rad, offset %6, R² = %7</source>
         <translation>%1: frecuencia %2 Hz (periodo %3 s), amplitud %4, fase %5 rad, desplazamiento %6, R² = %7</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="219"/>
+        <location filename="../src/analysis_panel.cpp" line="227"/>
         <source>No slope there: the samples around it are too few or not at different places.</source>
         <translation>No hay pendiente ahí: las medidas de alrededor son muy pocas o no están en lugares distintos.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="225"/>
+        <location filename="../src/analysis_panel.cpp" line="233"/>
         <source>tangent</source>
         <translation>tangente</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="230"/>
-        <location filename="../src/analysis_panel.cpp" line="252"/>
+        <location filename="../src/analysis_panel.cpp" line="238"/>
+        <location filename="../src/analysis_panel.cpp" line="260"/>
         <source>s</source>
         <translation>s</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="231"/>
+        <location filename="../src/analysis_panel.cpp" line="239"/>
         <source>%1: slope at x = %2: %3 %4 per %5 (y = %6)</source>
         <translation>%1: pendiente en x = %2: %3 %4 por %5 (y = %6)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="234"/>
+        <location filename="../src/analysis_panel.cpp" line="242"/>
         <source>%1: slope at t = %2 s: %3 %4/s (value %5)</source>
         <translation>%1: pendiente en t = %2 s: %3 %4/s (valor %5)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="244"/>
+        <location filename="../src/analysis_panel.cpp" line="252"/>
         <source>An area needs two or more samples in the range.</source>
         <translation>Un área necesita dos o más medidas en el intervalo.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="253"/>
+        <location filename="../src/analysis_panel.cpp" line="261"/>
         <source>%1: area from %2 to %3: %4 %5 × %6</source>
         <translation>%1: área de %2 a %3: %4 %5 × %6</translation>
     </message>
@@ -769,7 +779,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="403"/>
+        <location filename="../src/window.cpp" line="478"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>El gráfico muestra las últimas %1 de %2 curvas: desmarque series para elegir cuáles.</translation>
     </message>
@@ -824,63 +834,63 @@
         <translation>salida 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="48"/>
-        <location filename="../src/window.cpp" line="348"/>
+        <location filename="../src/window.cpp" line="52"/>
+        <location filename="../src/window.cpp" line="423"/>
         <source>&amp;Record</source>
         <translation>&amp;Grabar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="129"/>
+        <location filename="../src/window.cpp" line="152"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="130"/>
+        <location filename="../src/window.cpp" line="153"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valor = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="134"/>
+        <location filename="../src/window.cpp" line="167"/>
         <source>Selected %1 to %2</source>
         <translation>Seleccionado: %1 a %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="135"/>
+        <location filename="../src/window.cpp" line="168"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Ningún intervalo elegido: el análisis toma toda la serie</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="148"/>
+        <location filename="../src/window.cpp" line="185"/>
         <source>&amp;Edit</source>
         <translation>&amp;Editar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="149"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>&amp;View</source>
         <translation>&amp;Ver</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="150"/>
+        <location filename="../src/window.cpp" line="187"/>
         <source>&amp;Projector mode</source>
         <translation>Modo &amp;proyector</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="156"/>
+        <location filename="../src/window.cpp" line="193"/>
         <source>&amp;Help</source>
         <translation>A&amp;yuda</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="157"/>
+        <location filename="../src/window.cpp" line="194"/>
         <source>The &amp;time graph</source>
         <translation>El gráfico en el &amp;tiempo</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="158"/>
+        <location filename="../src/window.cpp" line="195"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>El gráfico &amp;XY y los barridos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="159"/>
+        <location filename="../src/window.cpp" line="196"/>
         <source>The t&amp;riggered capture</source>
         <translation>La captura &amp;disparada</translation>
     </message>
@@ -890,69 +900,80 @@
         <translation>cuentas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="191"/>
-        <location filename="../src/window.cpp" line="247"/>
+        <location filename="../src/window.cpp" line="233"/>
+        <location filename="../src/window.cpp" line="322"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="260"/>
+        <location filename="../src/window.cpp" line="335"/>
         <source>Tick at least one input to record.</source>
         <translation>Marque al menos una entrada para grabar.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="271"/>
+        <location filename="../src/window.cpp" line="346"/>
         <source>Run %1</source>
         <translation>Serie %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="186"/>
+        <location filename="../src/window.cpp" line="228"/>
         <source>This run has no journal: %1</source>
         <translation>Esta serie no tiene diario: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="275"/>
-        <location filename="../src/window.cpp" line="305"/>
+        <location filename="../src/window.cpp" line="286"/>
+        <source>Export the selected rows</source>
+        <translation>Exportar las filas seleccionadas</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="291"/>
+        <source>Exported to %1</source>
+        <translation>Exportado a %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="350"/>
+        <location filename="../src/window.cpp" line="380"/>
         <source>&amp;Stop</source>
         <translation>&amp;Parar</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="360"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Marque al menos una entrada para leer en cada paso del barrido.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="376"/>
         <source>Sweep %1</source>
         <translation>Barrido %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="229"/>
         <source>The journal stopped: %1</source>
         <translation>El diario se detuvo: %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="332"/>
+        <location filename="../src/window.cpp" line="407"/>
         <source>%1: %2 samples</source>
         <translation>%1: %2 muestras</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="333"/>
+        <location filename="../src/window.cpp" line="408"/>
         <source>, %1 missed</source>
         <translation>, %1 perdidas</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="334"/>
+        <location filename="../src/window.cpp" line="409"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation>; un convertidor no respondió: sus lecturas no son datos</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="435"/>
+        <location filename="../src/run_table.cpp" line="93"/>
+        <location filename="../src/window.cpp" line="510"/>
         <source>time (s)</source>
         <translation>tiempo (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="474"/>
+        <location filename="../src/window.cpp" line="550"/>
         <source>Korvalab Recorder help</source>
         <translation>Ayuda de Korvalab Recorder</translation>
     </message>
@@ -1031,6 +1052,19 @@
         <location filename="../src/window_lesson.cpp" line="109"/>
         <source>t</source>
         <translation>t</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::RunTableView</name>
+    <message>
+        <location filename="../src/run_table.cpp" line="269"/>
+        <source>&amp;Copy the selected rows</source>
+        <translation>&amp;Copiar las filas seleccionadas</translation>
+    </message>
+    <message>
+        <location filename="../src/run_table.cpp" line="272"/>
+        <source>&amp;Export the selected rows...</source>
+        <translation>&amp;Exportar las filas seleccionadas...</translation>
     </message>
 </context>
 <context>

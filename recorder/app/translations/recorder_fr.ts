@@ -4,173 +4,183 @@
 <context>
     <name>korva::recorder::AnalysisPanel</name>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="60"/>
+        <location filename="../src/analysis_panel.cpp" line="59"/>
+        <source>%1 from %2 to %3 %4</source>
+        <translation>%1 de %2 à %3 %4</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="61"/>
+        <source>the whole run</source>
+        <translation>toute la série</translation>
+    </message>
+    <message>
+        <location filename="../src/analysis_panel.cpp" line="68"/>
         <source>Analysis of the selected run (drag on the graph to choose a range)</source>
         <translation>Analyse de la série choisie (glisser sur le graphique pour choisir une plage)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="68"/>
+        <location filename="../src/analysis_panel.cpp" line="76"/>
         <source>Of</source>
         <translation>De</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="70"/>
+        <location filename="../src/analysis_panel.cpp" line="78"/>
         <source>Statistics</source>
         <translation>Statistiques</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="71"/>
+        <location filename="../src/analysis_panel.cpp" line="79"/>
         <source>Fit a line</source>
         <translation>Ajuster une droite</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="72"/>
+        <location filename="../src/analysis_panel.cpp" line="80"/>
         <source>Fit an exponential</source>
         <translation>Ajuster une exponentielle</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="73"/>
+        <location filename="../src/analysis_panel.cpp" line="81"/>
         <source>Fit a quadratic</source>
         <translation>Ajuster une parabole</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="74"/>
+        <location filename="../src/analysis_panel.cpp" line="82"/>
         <source>Fit a sine</source>
         <translation>Ajuster une sinusoïde</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="75"/>
+        <location filename="../src/analysis_panel.cpp" line="83"/>
         <source>Slope at a point</source>
         <translation>Pente en un point</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="76"/>
+        <location filename="../src/analysis_panel.cpp" line="84"/>
         <source>Click the point on the graph next: the tangent there is drawn</source>
         <translation>Cliquez ensuite sur le point du graphique : la tangente y est tracée</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="77"/>
+        <location filename="../src/analysis_panel.cpp" line="85"/>
         <source>Area</source>
         <translation>Aire</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="78"/>
+        <location filename="../src/analysis_panel.cpp" line="86"/>
         <source>The area under the curve over the selected range (or the whole run)</source>
         <translation>L’aire sous la courbe sur l’intervalle sélectionné (ou toute la série)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="96"/>
+        <location filename="../src/analysis_panel.cpp" line="104"/>
         <source>Click the point on the graph whose slope you want.</source>
         <translation>Cliquez sur le point du graphique dont vous voulez la pente.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="118"/>
+        <location filename="../src/analysis_panel.cpp" line="126"/>
         <source>No samples of that signal in the range.</source>
         <translation>Aucune mesure de ce signal dans la plage.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="121"/>
+        <location filename="../src/analysis_panel.cpp" line="129"/>
         <source>%1: n = %2, min %3, max %4, mean %5, standard deviation %6</source>
         <translation>%1 : n = %2, min %3, max %4, moyenne %5, écart type %6</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="150"/>
+        <location filename="../src/analysis_panel.cpp" line="158"/>
         <source>A line needs two or more points at different places.</source>
         <translation>Une droite a besoin de deux points ou plus à des endroits différents.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="155"/>
+        <location filename="../src/analysis_panel.cpp" line="163"/>
         <source>line fit</source>
         <translation>droite ajustée</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="156"/>
+        <location filename="../src/analysis_panel.cpp" line="164"/>
         <source>%1: slope %2, intercept %3, R² = %4</source>
         <translation>%1 : pente %2, ordonnée à l’origine %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="161"/>
+        <location filename="../src/analysis_panel.cpp" line="169"/>
         <source>No exponential fits these samples.</source>
         <translation>Aucune exponentielle ne correspond à ces mesures.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="165"/>
+        <location filename="../src/analysis_panel.cpp" line="173"/>
         <source>exponential fit</source>
         <translation>exponentielle ajustée</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="167"/>
+        <location filename="../src/analysis_panel.cpp" line="175"/>
         <source>%1: time constant %2 s, towards %3, R² = %4</source>
         <translation>%1 : constante de temps %2 s, vers %3, R² = %4</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="172"/>
+        <location filename="../src/analysis_panel.cpp" line="180"/>
         <source>A quadratic needs three or more points at different places.</source>
         <translation>Une parabole demande au moins trois points à des endroits différents.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="177"/>
+        <location filename="../src/analysis_panel.cpp" line="185"/>
         <source>quadratic fit</source>
         <translation>parabole ajustée</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="178"/>
+        <location filename="../src/analysis_panel.cpp" line="186"/>
         <source>%1: y = a x² + b x + c with a = %2, b = %3, c = %4, R² = %5</source>
         <translation>%1 : y = a x² + b x + c avec a = %2, b = %3, c = %4, R² = %5</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>A sine is fitted on a time graph.</source>
         <translation>Une sinusoïde s’ajuste sur un graphique en fonction du temps.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="184"/>
+        <location filename="../src/analysis_panel.cpp" line="192"/>
         <source>No sine fits these samples.</source>
         <translation>Aucune sinusoïde ne correspond à ces mesures.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="188"/>
+        <location filename="../src/analysis_panel.cpp" line="196"/>
         <source>sine fit</source>
         <translation>sinusoïde ajustée</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="189"/>
+        <location filename="../src/analysis_panel.cpp" line="197"/>
         <source>%1: frequency %2 Hz (period %3 s), amplitude %4, phase %5 rad, offset %6, R² = %7</source>
         <translation>%1 : fréquence %2 Hz (période %3 s), amplitude %4, phase %5 rad, décalage %6, R² = %7</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="219"/>
+        <location filename="../src/analysis_panel.cpp" line="227"/>
         <source>No slope there: the samples around it are too few or not at different places.</source>
         <translation>Pas de pente ici : les mesures autour sont trop peu nombreuses ou pas à des endroits différents.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="225"/>
+        <location filename="../src/analysis_panel.cpp" line="233"/>
         <source>tangent</source>
         <translation>tangente</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="230"/>
-        <location filename="../src/analysis_panel.cpp" line="252"/>
+        <location filename="../src/analysis_panel.cpp" line="238"/>
+        <location filename="../src/analysis_panel.cpp" line="260"/>
         <source>s</source>
         <translation>s</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="231"/>
+        <location filename="../src/analysis_panel.cpp" line="239"/>
         <source>%1: slope at x = %2: %3 %4 per %5 (y = %6)</source>
         <translation>%1 : pente en x = %2 : %3 %4 par %5 (y = %6)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="234"/>
+        <location filename="../src/analysis_panel.cpp" line="242"/>
         <source>%1: slope at t = %2 s: %3 %4/s (value %5)</source>
         <translation>%1 : pente en t = %2 s : %3 %4/s (valeur %5)</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="244"/>
+        <location filename="../src/analysis_panel.cpp" line="252"/>
         <source>An area needs two or more samples in the range.</source>
         <translation>Une aire demande au moins deux mesures dans l’intervalle.</translation>
     </message>
     <message>
-        <location filename="../src/analysis_panel.cpp" line="253"/>
+        <location filename="../src/analysis_panel.cpp" line="261"/>
         <source>%1: area from %2 to %3: %4 %5 × %6</source>
         <translation>%1 : aire de %2 à %3 : %4 %5 × %6</translation>
     </message>
@@ -769,7 +779,7 @@
 <context>
     <name>korva::recorder::RecorderWindow</name>
     <message>
-        <location filename="../src/window.cpp" line="403"/>
+        <location filename="../src/window.cpp" line="478"/>
         <source>The graph shows the last %1 of %2 traces: untick runs to choose which.</source>
         <translation>Le graphique montre les %1 dernières de %2 courbes : décochez des séries pour choisir lesquelles.</translation>
     </message>
@@ -824,63 +834,63 @@
         <translation>sortie 2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="48"/>
-        <location filename="../src/window.cpp" line="348"/>
+        <location filename="../src/window.cpp" line="52"/>
+        <location filename="../src/window.cpp" line="423"/>
         <source>&amp;Record</source>
         <translation>&amp;Enregistrer</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="129"/>
+        <location filename="../src/window.cpp" line="152"/>
         <source>x = %1, y = %2</source>
         <translation>x = %1, y = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="130"/>
+        <location filename="../src/window.cpp" line="153"/>
         <source>t = %1 s, value = %2</source>
         <translation>t = %1 s, valeur = %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="134"/>
+        <location filename="../src/window.cpp" line="167"/>
         <source>Selected %1 to %2</source>
         <translation>Sélection : %1 à %2</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="135"/>
+        <location filename="../src/window.cpp" line="168"/>
         <source>No range selected: the analysis takes the whole run</source>
         <translation>Aucune plage choisie : l’analyse porte sur toute la série</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="148"/>
+        <location filename="../src/window.cpp" line="185"/>
         <source>&amp;Edit</source>
         <translation>É&amp;dition</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="149"/>
+        <location filename="../src/window.cpp" line="186"/>
         <source>&amp;View</source>
         <translation>&amp;Affichage</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="150"/>
+        <location filename="../src/window.cpp" line="187"/>
         <source>&amp;Projector mode</source>
         <translation>Mode &amp;projecteur</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="156"/>
+        <location filename="../src/window.cpp" line="193"/>
         <source>&amp;Help</source>
         <translation>&amp;Aide</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="157"/>
+        <location filename="../src/window.cpp" line="194"/>
         <source>The &amp;time graph</source>
         <translation>Le graphique en fonction du &amp;temps</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="158"/>
+        <location filename="../src/window.cpp" line="195"/>
         <source>The &amp;XY graph and sweeps</source>
         <translation>Le graphique &amp;XY et les balayages</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="159"/>
+        <location filename="../src/window.cpp" line="196"/>
         <source>The t&amp;riggered capture</source>
         <translation>La capture &amp;déclenchée</translation>
     </message>
@@ -890,69 +900,80 @@
         <translation>points</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="191"/>
-        <location filename="../src/window.cpp" line="247"/>
+        <location filename="../src/window.cpp" line="233"/>
+        <location filename="../src/window.cpp" line="322"/>
         <source>Korvalab Recorder</source>
         <translation>Korvalab Recorder</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="260"/>
+        <location filename="../src/window.cpp" line="335"/>
         <source>Tick at least one input to record.</source>
         <translation>Cochez au moins une entrée à enregistrer.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="271"/>
+        <location filename="../src/window.cpp" line="346"/>
         <source>Run %1</source>
         <translation>Série %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="186"/>
+        <location filename="../src/window.cpp" line="228"/>
         <source>This run has no journal: %1</source>
         <translation>Cette série n’a pas de journal : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="275"/>
-        <location filename="../src/window.cpp" line="305"/>
+        <location filename="../src/window.cpp" line="286"/>
+        <source>Export the selected rows</source>
+        <translation>Exporter les lignes sélectionnées</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="291"/>
+        <source>Exported to %1</source>
+        <translation>Exporté vers %1</translation>
+    </message>
+    <message>
+        <location filename="../src/window.cpp" line="350"/>
+        <location filename="../src/window.cpp" line="380"/>
         <source>&amp;Stop</source>
         <translation>&amp;Arrêter</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="285"/>
+        <location filename="../src/window.cpp" line="360"/>
         <source>Tick at least one input to read at each step of the sweep.</source>
         <translation>Cochez au moins une entrée à lire à chaque pas du balayage.</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="301"/>
+        <location filename="../src/window.cpp" line="376"/>
         <source>Sweep %1</source>
         <translation>Balayage %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="187"/>
+        <location filename="../src/window.cpp" line="229"/>
         <source>The journal stopped: %1</source>
         <translation>Le journal s’est arrêté : %1</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="332"/>
+        <location filename="../src/window.cpp" line="407"/>
         <source>%1: %2 samples</source>
         <translation>%1 : %2 mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="333"/>
+        <location filename="../src/window.cpp" line="408"/>
         <source>, %1 missed</source>
         <translation>, %1 manquées</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="334"/>
+        <location filename="../src/window.cpp" line="409"/>
         <source>; a converter did not answer: its readings are no data</source>
         <translation> ; un convertisseur n’a pas répondu : ses valeurs ne sont pas des mesures</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="435"/>
+        <location filename="../src/run_table.cpp" line="93"/>
+        <location filename="../src/window.cpp" line="510"/>
         <source>time (s)</source>
         <translation>temps (s)</translation>
     </message>
     <message>
-        <location filename="../src/window.cpp" line="474"/>
+        <location filename="../src/window.cpp" line="550"/>
         <source>Korvalab Recorder help</source>
         <translation>Aide de Korvalab Recorder</translation>
     </message>
@@ -1031,6 +1052,19 @@
         <location filename="../src/window_lesson.cpp" line="109"/>
         <source>t</source>
         <translation>t</translation>
+    </message>
+</context>
+<context>
+    <name>korva::recorder::RunTableView</name>
+    <message>
+        <location filename="../src/run_table.cpp" line="269"/>
+        <source>&amp;Copy the selected rows</source>
+        <translation>&amp;Copier les lignes sélectionnées</translation>
+    </message>
+    <message>
+        <location filename="../src/run_table.cpp" line="272"/>
+        <source>&amp;Export the selected rows...</source>
+        <translation>&amp;Exporter les lignes sélectionnées...</translation>
     </message>
 </context>
 <context>

@@ -38,9 +38,10 @@ QString significant(double value, int digits, const QLocale& locale) {
 int decimals_for(double step) {
   step = std::abs(step);
   if (!std::isfinite(step) || step <= 0) return 0;
-  // A step within a millionth of a power of ten is that power: a run's mean
-  // interval of 0.0999999 s is 1 decimal.
-  return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 1e-6)), 0, 9);
+  // A step within two per cent under a power of ten is that power: a run at 1,000
+  // a second whose times were taken a little late has a mean interval of
+  // 0.000999 s, 3 decimals.
+  return std::clamp(static_cast<int>(std::ceil(-std::log10(step) - 0.01)), 0, 9);
 }
 
 QString fixed(double value, int decimals, const QLocale& locale) {

@@ -57,6 +57,8 @@ TEST(DecimalsFor, TellApartValuesOneStepApart) {
   } cases[] = {{1.0 / 51.2, 2},  // volts from counts
                {0.1, 1},         // 10 samples a second
                {0.0999999, 1},   // a mean interval a hair under 0.1 s
+               {0.000999, 3},    // a thousand a second, a little late
+               {0.0195, 2},      {0.011, 2}, {0.0097, 3},
                {0.01, 2},        {0.0007, 4}, {0.8, 1}, {1, 0}, {50, 0}, {0, 0}, {-0.01, 2}, {1e-15, 9}};
   for (const auto& k : cases) EXPECT_EQ(decimals_for(k.step), k.decimals) << k.step;
 }
