@@ -1,5 +1,8 @@
 #include "acquisition.h"
 
+#include <time.h>
+
+#include <cmath>
 #include <exception>
 
 namespace korva::recorder {
@@ -49,6 +52,18 @@ void Acquisition::block(const capture::Block& block) {
   }
   missed_waiting_ += block.missed;
   no_answer_waiting_ = no_answer_waiting_ || block.no_answer;
+  // The moment of time 0 (the first sample, a capture's trigger) by the wall
+  // clock: a block comes within milliseconds of its last sample, so now less that
+  // sample's time. A triggered capture's run is made when it is armed, which may
+  // be long before its trigger.
+  if (started_.empty() && !times_.empty()) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const double t = times_.back();
+    const auto ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000 -
+                    (std::isfinite(t) ? static_cast<std::int64_t>(std::llround(t * 1000)) : 0);
+    started_ = started_at(ms);
+  }
 }
 
 void Acquisition::ended(const capture::Summary& /*summary*/, const std::exception_ptr& error) {
@@ -81,6 +96,10 @@ std::size_t Acquisition::take_into(Run& run) {
     missed_ += missed_waiting_;
     missed_waiting_ = 0;
     no_answer_ = no_answer_ || no_answer_waiting_;
+    if (!started_.empty() && !start_given_) {
+      run.set_started(started_);
+      start_given_ = true;
+    }
   }
   for (std::size_t s = 0; s < times.size(); ++s) {
     // A triggered capture's samples before the trigger have negative times;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "korva/capture/session.h"
@@ -43,7 +44,8 @@ class Acquisition : public QObject, private capture::Listener {
 
   // Moves the samples that came since the last call into `run` (and tells how
   // many); grid points missed and blocks with a converter that did not answer
-  // are counted.
+  // are counted. With the first samples, the run's start becomes the wall clock
+  // of its time 0 (the first sample, or a capture's trigger).
   std::size_t take_into(Run& run);
   std::uint64_t missed() const { return missed_; }
   // Samples a second of the capture's grid (0: the bus's pace, no grid, a sweep).
@@ -73,6 +75,8 @@ class Acquisition : public QObject, private capture::Listener {
   std::uint64_t steps_ = 0;
   std::uint64_t missed_waiting_ = 0;
   bool no_answer_waiting_ = false;
+  std::string started_;  // the wall clock of time 0, once the first block came
+  bool start_given_ = false;
 
   std::uint64_t missed_ = 0;
   bool no_answer_ = false;

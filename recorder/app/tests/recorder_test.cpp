@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -214,6 +215,34 @@ TEST_F(RecorderTest, ATriggeredCaptureOfAnRcStepFitsItsTimeConstant) {
   window().analyse_exponential();
   ASSERT_TRUE(window().fitted_exponential()) << window().analysis_text().toStdString();
   EXPECT_NEAR(window().fitted_exponential()->tau, tau, 0.05 * tau);
+}
+
+// A triggered capture's start is its trigger's moment by the wall clock (the time
+// 0 of its samples, which its exports' dates count from), not the moment it was
+// armed: here the input crosses the level a second after Record.
+TEST_F(RecorderTest, ATriggeredRunStartsAtItsTrigger) {
+  board().set_input(SimInput::V, 0);
+  window().set_mode(RecorderWindow::Mode::Trigger);
+  tick_only({"v"});
+  find<QSpinBox>("trigger_level")->setValue(200);
+  find<QSpinBox>("trigger_pre")->setValue(10);
+  find<QSpinBox>("trigger_count")->setValue(100);
+  find<QDoubleSpinBox>("trigger_rate")->setValue(1000);
+  QSignalSpy finished(window_.get(), &RecorderWindow::recording_finished);
+  QTest::mouseClick(find<QPushButton>("record"), Qt::LeftButton);
+  QTest::qWait(1000);
+  const QDateTime before = QDateTime::currentDateTimeUtc();
+  board().set_input(SimInput::V, 255);
+  const QDateTime after = QDateTime::currentDateTimeUtc();
+  ASSERT_TRUE(finished.count() > 0 || finished.wait(20000)) << "the capture did not end";
+  ASSERT_EQ(window().runs().size(), 1u);
+  const QDateTime started =
+      QDateTime::fromString(QString::fromStdString(window().runs()[0].started()), Qt::ISODateWithMs);
+  ASSERT_TRUE(started.isValid()) << window().runs()[0].started();
+  // The trigger sample is taken within a millisecond of the crossing; the block
+  // that tells of it comes within a few (a sanitizer's pace allowed for).
+  EXPECT_GE(started, before.addMSecs(-300)) << "the run's start is when it was armed";
+  EXPECT_LE(started, after.addMSecs(300));
 }
 
 // What the summary says of a recording, as the acquisition counts it for the

@@ -236,7 +236,11 @@ std::vector<Recovered> Experiment::abandoned() const { return abandoned_journals
 
 void Experiment::recover(std::vector<Recovered> found) {
   if (found.empty()) return;
+  // The units, and the staircase's and the capture's settings, as the recorder
+  // that is gone had them.
   setup_.quantities = found.front().setup.quantities;
+  setup_.sweep = found.front().setup.sweep;
+  setup_.trigger = found.front().setup.trigger;
   for (Recovered& r : found) {
     records_.push_back({std::move(r.run), nullptr});
     // The run gets a journal of its own again, so that it survives the next crash too.

@@ -64,17 +64,23 @@ std::pair<std::size_t, std::size_t> Run::range(double from, double to) const {
   return {static_cast<std::size_t>(first - times_.begin()), static_cast<std::size_t>(last - times_.begin())};
 }
 
-std::string started_now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
+std::string started_at(std::int64_t ms) {
+  const std::int64_t seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+  const time_t at = static_cast<time_t>(seconds);
   tm local{};
-  ::localtime_r(&now.tv_sec, &local);
+  ::localtime_r(&at, &local);
   char text[64];
   std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   const long offset = local.tm_gmtoff / 60;  // minutes east of UTC
-  std::snprintf(text + n, sizeof text - n, ".%03ld%c%02ld:%02ld", now.tv_nsec / 1000000, offset < 0 ? '-' : '+',
-                std::labs(offset) / 60, std::labs(offset) % 60);
+  std::snprintf(text + n, sizeof text - n, ".%03d%c%02ld:%02ld", static_cast<int>(ms - seconds * 1000),
+                offset < 0 ? '-' : '+', std::labs(offset) / 60, std::labs(offset) % 60);
   return text;
+}
+
+std::string started_now() {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return started_at(static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
 }
 
 bool is_start_text(std::string_view text) {

@@ -147,6 +147,8 @@ TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
     Experiment gone(folder);
     recorder::Setup setup;
     setup.quantities[1] = Quantity::of(Unit::Volts);
+    setup.sweep.settle_s = 1.5;
+    setup.trigger.level = 17;
     gone.set_setup(setup);
     gone.grow(gone.add(recorder::Run("left", {1, 2})), [](recorder::Run& run) { add_samples(run, 40); });
     started = gone.run(0).started();
@@ -163,6 +165,8 @@ TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
   EXPECT_EQ(next.run(0).size(), 40u);
   EXPECT_EQ(int{next.run(0).count(39, Column(1))}, 39);
   EXPECT_EQ(next.setup().quantities[1].unit, Unit::Volts);
+  EXPECT_EQ(next.setup().sweep.settle_s, 1.5);
+  EXPECT_EQ(next.setup().trigger.level, 17);
   EXPECT_TRUE(next.dirty());
   EXPECT_TRUE(next.journalled(0));
   EXPECT_FALSE(fs::exists(old_file));

@@ -254,6 +254,31 @@ TEST(RunStart, NowIsADateAndTimeWithItsOffset) {
   for (const auto& [text, is] : rows) EXPECT_EQ(is_start_text(text), is) << text;
 }
 
+// A moment in the computer's time zone, whichever side of UTC, before the epoch
+// too: its date and time there, and that zone's offset.
+TEST(RunStart, AMomentIsWrittenInTheZonesTimeWithItsOffset) {
+  const char* zone = std::getenv("TZ");
+  const std::string kept = zone != nullptr ? zone : "";
+  const struct {
+    const char* tz;  // POSIX: "CET-1" is an hour east of UTC
+    std::int64_t ms;
+    const char* text;
+  } rows[] = {
+      {"UTC0", 0, "1970-01-01T00:00:00.000+00:00"},
+      {"CET-1", 1'800'000'000'123, "2027-01-15T09:00:00.123+01:00"},
+      {"IST-5:30", -1, "1970-01-01T05:29:59.999+05:30"},
+      {"EST5", 1'800'000'000'999, "2027-01-15T03:00:00.999-05:00"},
+  };
+  for (const auto& row : rows) {
+    ::setenv("TZ", row.tz, 1);
+    ::tzset();
+    EXPECT_EQ(started_at(row.ms), row.text) << row.tz;
+    EXPECT_TRUE(is_start_text(started_at(row.ms)));
+  }
+  zone != nullptr ? ::setenv("TZ", kept.c_str(), 1) : ::unsetenv("TZ");
+  ::tzset();
+}
+
 // A session file is read only when it is a regular file no larger than a session
 // may be; anything else is refused at once, saying what it is, and nothing is
 // opened where opening could wait (a named pipe with no writer).

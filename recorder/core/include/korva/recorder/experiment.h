@@ -135,8 +135,8 @@ class Experiment {
   // set-ups: what recover() would take back.
   std::vector<Recovered> abandoned() const;
   // Takes the `found` runs back at the end, each with a journal of its own again
-  // (their old journals removed), and the first one's units: the experiment is
-  // unsaved.
+  // (their old journals removed), and the first one's units and sweep and
+  // trigger settings: the experiment is unsaved.
   void recover(std::vector<Recovered> found);
   // The runs are not wanted: their journals are removed, the runs kept until the
   // experiment goes (a window closed with Discard, a command line's run exported).

@@ -205,8 +205,10 @@ class Run {
   Chunked<std::uint8_t, 12> block_min_, block_max_;
 };
 
-// The wall clock now, as Run::started() gives it.
+// The wall clock now, or `ms` milliseconds after the epoch, as Run::started()
+// gives it, in this computer's time zone.
 std::string started_now();
+std::string started_at(std::int64_t ms);
 // Whether `text` is a start as Run::started() gives it: a date and a time to the
 // second or finer, with its UTC offset ("+01:00", "-05:30" or "Z").
 bool is_start_text(std::string_view text);
