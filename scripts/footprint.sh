@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/footprint.sh [DEB...]: what the Debian packages add to a minimal
+# scripts/footprint.sh [--desktop PICTURES] [DEB...]: what the Debian packages add to a minimal
 # Debian 12, measured by installing them. Makes a minimal root
 # (`mmdebstrap --variant=apt bookworm`: Essential and apt) and installs into
 # copies of it with apt, once without the recommends and once with them:
@@ -11,12 +11,24 @@
 # build-deb/python3-korvalab_*.deb (scripts/package.sh). Needs root, mmdebstrap
 # (install-deps.sh --footprint) and Debian's mirrors; the roots are made in
 # KORVA_FOOTPRINT_DIR (default build-deb/footprint) and removed at the end.
+# --desktop: then, in each root, as a new user (not root), what a user meets
+# (scripts/desktop-check.sh: every menu entry's window, a session opened by its
+# file type, korvalab serve, the manual pages), the windows' pictures in
+# PICTURES/lean and PICTURES/full (PNG where ImageMagick is installed here);
+# the tools it needs are installed after the measurement, which they do not
+# change. Exit status 1 when a check failed.
 # Every chroot runs in a mount namespace of its own, so its /proc and /dev
 # vanish with it and removing the root can never reach the host's.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ "$(id -u)" = 0 ] || { echo "footprint.sh: run as root (it makes and enters a Debian root)" >&2; exit 1; }
 command -v mmdebstrap >/dev/null || { echo "footprint.sh: needs mmdebstrap (scripts/install-deps.sh --footprint)" >&2; exit 1; }
+desktop=
+if [ "${1:-}" = --desktop ]; then
+  [ $# -ge 2 ] || { echo "usage: scripts/footprint.sh [--desktop PICTURES] [DEB...]" >&2; exit 64; }
+  desktop=$(realpath -m "$2")
+  shift 2
+fi
 if [ $# -gt 0 ]; then debs=("$@"); else debs=(build-deb/korvalab_*.deb build-deb/python3-korvalab_*.deb); fi
 main= python=
 for deb in "${debs[@]}"; do
@@ -74,6 +86,28 @@ row() {
   printf '| %s | %d | %d MB | %d MB | %d MB |\n' "$1" "$added" "$(mb "$got")" "$(mb $((kib * 1024)))" "$(mb $((grown * 1024)))"
 }
 
+# desktop_check ROOT PICTURES: scripts/desktop-check.sh in ROOT as a new user.
+checks_failed=0
+desktop_check() {
+  local root=$1 out=$2 picture
+  in_root "$root" apt-get install -y --no-install-recommends xvfb x11-apps x11-utils xdotool xdg-utils \
+    libglib2.0-bin curl man-db desktop-file-utils >"$work/tools.log" 2>&1 || { cat "$work/tools.log" >&2; exit 1; }
+  in_root "$root" useradd --create-home student
+  install -m 755 scripts/desktop-check.sh "$root/usr/local/bin/korva-desktop-check"
+  echo "Desktop check, $(basename "$out"):" >>"$work/desktop.txt"
+  in_root "$root" runuser -u student -- env HOME=/home/student /usr/local/bin/korva-desktop-check /home/student/pictures \
+    >>"$work/desktop.txt" 2>&1 || checks_failed=1
+  mkdir -p "$out"
+  for picture in "$root"/home/student/pictures/*.xwd; do
+    [ -f "$picture" ] || continue
+    if command -v convert >/dev/null; then
+      convert "$picture" "$out/$(basename "$picture" .xwd).png"
+    else
+      cp "$picture" "$out/"
+    fi
+  done
+}
+
 base_count=
 echo "| Install | New packages | Download | Installed-Size | Disk used (du) |"
 echo "|---|---|---|---|---|"
@@ -105,7 +139,10 @@ for mode in lean full; do
   if [ "$mode" = full ] && in_root "$root" dpkg-query -W gcc-12 >/dev/null 2>&1; then
     echo "(the recommends bring a compiler: $(in_root "$root" dpkg-query -W -f '${Package} ' gcc-12 g++-12 python3-dev 2>/dev/null))"
   fi
+  [ -n "$desktop" ] && desktop_check "$root" "$desktop/$mode"
   rm -rf --one-file-system "$root"
 done
 echo "Base: $base_count packages (mmdebstrap --variant=apt bookworm, $(date -u +%Y-%m-%d));" \
   "korvalab $(dpkg-deb -f "$main" Installed-Size) KiB${python:+, python3-korvalab $(dpkg-deb -f "$python" Installed-Size) KiB} of it."
+[ -z "$desktop" ] || cat "$work/desktop.txt"
+exit "$checks_failed"
