@@ -1,6 +1,7 @@
 // The recorder, offscreen, with its pending layout and painting done inside each
 // measured step: the time from nothing to its window shown, one frame of the live
-// graph of eight inputs ten minutes into a run at 1,000 samples a second, the bytes
+// graph of eight inputs ten minutes into a run at 1,000 samples a second (and its
+// envelope alone, from a minute to an hour into the run), the bytes
 // a run and a session take, a session of many short runs opened in the window, the
 // memory a long session or journal takes to read against its samples' own size,
 // and how long the window's thread is held by the save of a long run and by a
@@ -83,6 +84,21 @@ void BM_LiveFrameOfEightInputs(benchmark::State& state) {
   state.counters["samples_per_input"] = static_cast<double>(run.size());
 }
 BENCHMARK(BM_LiveFrameOfEightInputs)->Arg(60)->Arg(600)->Unit(benchmark::kMillisecond);
+
+// The envelope alone of a live frame of eight inputs, 1,000 pixel columns, over
+// the whole run of `seconds` at 1,000 samples a second: what a frame costs the
+// window's thread besides the drawing, as the run grows from a minute to an hour.
+void BM_EnvelopeOfEightInputs(benchmark::State& state) {
+  const Run run = eight_inputs(static_cast<double>(state.range(0)), 1000);
+  const std::vector<Quantity> volts(8, Quantity::of(Unit::Volts));
+  for (auto _ : state) {
+    auto envelopes = time_envelopes(run, volts, 0, run.time(run.size() - 1), 1000);
+    benchmark::DoNotOptimize(envelopes);
+  }
+  state.counters["samples_per_input"] = static_cast<double>(run.size());
+}
+BENCHMARK(BM_EnvelopeOfEightInputs)->Arg(60)->Arg(300)->Arg(480)->Arg(540)->Arg(600)->Arg(1800)->Arg(3600)
+    ->Unit(benchmark::kMillisecond);
 
 // The memory a run takes, per sample and input (ten minutes of eight inputs at
 // 1,000 samples a second), and the size of a session of an hour of eight inputs

@@ -14,6 +14,22 @@ std::array<double, 256> value_table(const Quantity& quantity) {
   return table;
 }
 
+// The first sample at or past `edge` from `s` on, before `last` (`last` when
+// none). A pixel column's end lies about a column's samples ahead of its start:
+// the search gallops from `s`, reading times near the samples read next, instead
+// of halving the whole run, whose far times a long run no longer holds in cache.
+std::size_t first_at_or_past(const Chunked<double>& times, std::size_t s, std::size_t last, double edge) {
+  std::size_t low = s, step = 1;
+  while (low + step < last && times[low + step] < edge) {
+    low += step;
+    step *= 2;
+  }
+  const std::size_t high = std::min(last, low + step);
+  return static_cast<std::size_t>(std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(low),
+                                                   times.begin() + static_cast<std::ptrdiff_t>(high), edge) -
+                                  times.begin());
+}
+
 }  // namespace
 
 std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector<Quantity>& quantities, double from,
@@ -40,47 +56,35 @@ std::vector<std::vector<Point>> time_envelopes(const Run& run, const std::vector
   for (std::size_t bucket = 0; s < last; ++bucket) {
     // The samples of this pixel column: up to the first at or past its right edge.
     const double edge = from + static_cast<double>(bucket + 1) * bucket_width;
-    const auto end = bucket + 1 >= columns
-                         ? last
-                         : static_cast<std::size_t>(
-                               std::lower_bound(times.begin() + static_cast<std::ptrdiff_t>(s),
-                                                times.begin() + static_cast<std::ptrdiff_t>(last), edge) -
-                               times.begin());
+    const std::size_t end = bucket + 1 >= columns ? last : first_at_or_past(times, s, last, edge);
     if (end == s) continue;
     for (std::size_t c = 0; c < width; ++c) {
       lo[c] = hi[c] = s;
       lo_count[c] = hi_count[c] = run.count(s, Column(c));
     }
-    // Whole blocks by their lowest and highest count, the samples at the ends one
-    // by one; an extreme found in a block is then looked up in it, so that every
-    // point is a sample at its own time.
-    const auto take = [&](std::size_t c, std::uint8_t low, std::uint8_t high, std::size_t at) {
-      if (low < lo_count[c]) lo_count[c] = low, lo[c] = at;
-      if (high > hi_count[c]) hi_count[c] = high, hi[c] = at;
+    // Whole blocks by their lowest and highest count and the samples that have
+    // them, the samples at the ends one by one: every point is a sample at its own
+    // time, the first of the bucket with its extreme count.
+    const auto take = [&](std::size_t c, std::uint8_t low, std::size_t low_at, std::uint8_t high, std::size_t high_at) {
+      if (low < lo_count[c]) lo_count[c] = low, lo[c] = low_at;
+      if (high > hi_count[c]) hi_count[c] = high, hi[c] = high_at;
     };
     for (std::size_t k = s + 1; k < end;) {
       if (k % Run::kBlock == 0 && k + Run::kBlock <= end) {
         const std::size_t block = k / Run::kBlock;
         for (std::size_t c = 0; c < width; ++c) {
-          take(c, run.block_min(block, Column(c)), run.block_max(block, Column(c)), k);
+          const Column column(c);
+          take(c, run.block_min(block, column), run.block_min_sample(block, column), run.block_max(block, column),
+               run.block_max_sample(block, column));
         }
         k += Run::kBlock;
       } else {
         for (std::size_t c = 0; c < width; ++c) {
           const std::uint8_t v = run.count(k, Column(c));
-          take(c, v, v, k);
+          take(c, v, k, v, k);
         }
         ++k;
       }
-    }
-    const auto in_block = [&](std::size_t at, Column c, std::uint8_t count) {
-      if (at % Run::kBlock != 0 || at == s) return at;
-      while (run.count(at, c) != count) ++at;
-      return at;
-    };
-    for (std::size_t c = 0; c < width; ++c) {
-      lo[c] = in_block(lo[c], Column(c), lo_count[c]);
-      hi[c] = in_block(hi[c], Column(c), hi_count[c]);
     }
     for (std::size_t c = 0; c < width; ++c) {
       const std::size_t a = std::min(lo[c], hi[c]), b = std::max(lo[c], hi[c]);

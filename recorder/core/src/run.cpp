@@ -40,11 +40,17 @@ void Run::append(double t, std::span<const std::uint8_t> counts) {
   if (times_.size() % kBlock == 0) {
     block_min_.append(counts.begin(), counts.end());
     block_max_.append(counts.begin(), counts.end());
-  } else {
-    const std::size_t at = block_min_.size() - counts.size();
     for (std::size_t c = 0; c < counts.size(); ++c) {
-      block_min_[at + c] = std::min(block_min_[at + c], counts[c]);
-      block_max_[at + c] = std::max(block_max_[at + c], counts[c]);
+      block_min_at_.push_back(0);
+      block_max_at_.push_back(0);
+    }
+  } else {
+    // The first sample of the block with its lowest and its highest count.
+    const std::size_t at = block_min_.size() - counts.size();
+    const auto offset = static_cast<std::uint8_t>(times_.size() % kBlock);
+    for (std::size_t c = 0; c < counts.size(); ++c) {
+      if (counts[c] < block_min_[at + c]) block_min_[at + c] = counts[c], block_min_at_[at + c] = offset;
+      if (counts[c] > block_max_[at + c]) block_max_[at + c] = counts[c], block_max_at_[at + c] = offset;
     }
   }
   times_.push_back(t);
@@ -56,6 +62,8 @@ void Run::reserve(std::size_t samples) {
   counts_.reserve(samples * signals_.size());
   block_min_.reserve((samples / kBlock + 1) * signals_.size());
   block_max_.reserve((samples / kBlock + 1) * signals_.size());
+  block_min_at_.reserve((samples / kBlock + 1) * signals_.size());
+  block_max_at_.reserve((samples / kBlock + 1) * signals_.size());
 }
 
 std::pair<std::size_t, std::size_t> Run::range(double from, double to) const {

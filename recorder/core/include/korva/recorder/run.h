@@ -3,10 +3,10 @@
 // A sample is its time in seconds from the run's first sample and one count per
 // signal taken: an input's reading, or for a sweep the value an output was set to.
 // The counts are kept as bytes, side by side per sample, and the time once per
-// sample: 8 bytes of time and 1 byte per signal (and 2 bytes per signal for each
+// sample: 8 bytes of time and 1 byte per signal (and 4 bytes per signal for each
 // block of 64 samples, for drawing), so an hour of eight inputs
 // at one sample a second is about 60 KB, and ten minutes of eight inputs at 1,000
-// samples a second about 9.6 MB.
+// samples a second about 9.9 MB.
 //
 // A run grows in chunks of fixed size, as a logic analyser's segments do: a sample
 // added never moves the samples before it, so adding costs the same at the first
@@ -180,7 +180,10 @@ class Run {
   std::uint8_t count(std::size_t sample, Column column) const { return counts_[sample * signals_.size() + column.index()]; }
   const Chunked<double>& times() const { return times_; }
   // The bytes the run's samples take, chunks not yet filled included.
-  std::size_t bytes() const { return times_.bytes() + counts_.bytes() + block_min_.bytes() + block_max_.bytes(); }
+  std::size_t bytes() const {
+    return times_.bytes() + counts_.bytes() + block_min_.bytes() + block_max_.bytes() + block_min_at_.bytes() +
+           block_max_at_.bytes();
+  }
 
   // The samples whose time lies in [from, to]: the first and one past the last.
   std::pair<std::size_t, std::size_t> range(double from, double to) const;
@@ -194,6 +197,14 @@ class Run {
   std::uint8_t block_max(std::size_t block, Column column) const {
     return block_max_[block * signals_.size() + column.index()];
   }
+  // The first sample of a block with its lowest, and its highest, count: a graph
+  // draws the extreme at its own time without looking through the block.
+  std::size_t block_min_sample(std::size_t block, Column column) const {
+    return block * kBlock + block_min_at_[block * signals_.size() + column.index()];
+  }
+  std::size_t block_max_sample(std::size_t block, Column column) const {
+    return block * kBlock + block_max_at_[block * signals_.size() + column.index()];
+  }
 
  private:
   std::string name_;
@@ -203,6 +214,7 @@ class Run {
   Chunked<double> times_;
   Chunked<std::uint8_t> counts_;
   Chunked<std::uint8_t, 12> block_min_, block_max_;
+  Chunked<std::uint8_t, 12> block_min_at_, block_max_at_;  // their samples' places in the block
 };
 
 // The wall clock now, or `ms` milliseconds after the epoch, as Run::started()
