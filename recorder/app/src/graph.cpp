@@ -70,6 +70,10 @@ Graph::Graph(QWidget* parent)
   chart()->legend()->setMarkerShape(QLegend::MarkerShapeFromSeries);
   chart()->setMargins(QMargins(4, 4, 4, 4));
   setRenderHint(QPainter::Antialiasing, false);  // thousands of points a frame: crisp and fast
+  // The whole plot painted at each change: with the minimal update, pieces of a
+  // trace drawn while the axes had another range stayed on the screen (bits of
+  // the first second's curve under the finished run).
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   band_ = new QGraphicsRectItem;
   band_->setBrush(QColor(30, 120, 220, 60));
   band_->setPen(Qt::NoPen);
