@@ -40,6 +40,7 @@ OutputsPanel::OutputsPanel(QWidget* parent) : QGroupBox(tr("Outputs"), parent) {
   step_ = new QCheckBox(tr("At the start, step"));
   step_->setObjectName("step");
   step_output_ = new QComboBox;
+  step_output_->setObjectName("step_output");
   step_output_->addItems({signal_text(kOut1), signal_text(kOut2)});
   step_value_ = spin<QSpinBox>(this, 0, 255, 255);
   step_value_->setObjectName("step_value");
@@ -56,6 +57,17 @@ OutputsPanel::~OutputsPanel() = default;
 std::optional<capture::OutputStep> OutputsPanel::step() const {
   if (!step_->isChecked()) return std::nullopt;
   return capture::OutputStep{step_output_->currentIndex(), static_cast<std::uint8_t>(step_value_->value())};
+}
+
+void OutputsPanel::show(int output, std::uint8_t count) {
+  if (output < 0 || output > 1) return;
+  const auto out = static_cast<std::size_t>(output);
+  // A move asked for and not yet written would put the old value back.
+  if (settle_.isActive() && settle_.property("output").toInt() == output) settle_.stop();
+  if (waiting_ == output) waiting_.reset();
+  const QSignalBlocker quiet_slider(sliders_[out]), quiet_volts(volts_[out]);
+  sliders_[out]->setValue(count);
+  volts_[out]->setValue(volts(count));
 }
 
 void OutputsPanel::write(int output) {

@@ -30,6 +30,9 @@ class OutputsPanel : public QGroupBox {
   std::optional<capture::OutputStep> step() const;
   // An output is being written (or waits for the bus).
   bool writing() const { return writer_ != nullptr; }
+  // Shows `count` as the output's value without writing it: what a step or a
+  // sweep left the output at.
+  void show(int output, std::uint8_t count);
 
  signals:
   // An output write ended (`error` empty when it was written).

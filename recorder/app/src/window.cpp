@@ -363,6 +363,7 @@ void RecorderWindow::start_recording() {
     tell(QString::fromUtf8(e.what()));
     return;
   }
+  step_ = outputs_->step();
   analysis_->clear_fits();
   experiment_.add(Run(tr("Run %1").arg(experiment_.size() + 1).toStdString(), s.inputs));
   graph_->clear_selection();
@@ -423,6 +424,17 @@ void RecorderWindow::recording_ended(const QString& error) {
     experiment_.grow(last, [this](Run& run) { acquisition_->take_into(run); });
     experiment_.sync(last);
     const Run& run = experiment_.last();
+    // The outputs show what the run left them at: a sweep's last step, or the
+    // step a recording started with (written before its first sample).
+    if (!run.empty()) {
+      const int first = run.signal_of(Column(0));
+      if (first == kOut1 || first == kOut2) {
+        outputs_->show(first - kOut1, run.count(run.size() - 1, Column(0)));
+      } else if (step_) {
+        outputs_->show(step_->output, step_->value);
+      }
+    }
+    step_.reset();
     // With the switch on, the run goes to the class too (its outbox first).
     share_->share_run(run, experiment_.setup().quantities);
     QString summary = tr("%1: %2 samples").arg(QString::fromStdString(run.name())).arg(run.size());

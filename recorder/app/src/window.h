@@ -194,6 +194,7 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   bool changed_ = true;
   bool close_when_done_ = false;  // closed while a session or a save was under way: closes once done
   std::optional<Request> pending_;  // a command line's export and quit, after the recording
+  std::optional<capture::OutputStep> step_;  // the step the recording in progress started with
   std::size_t traces_wanted_ = 0;  // the traces the shown runs would draw, at the last redraw
 
   Graph* graph_;

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSvgRenderer>
@@ -320,6 +321,39 @@ TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
   window().analyse_line();
   ASSERT_TRUE(window().fitted_line());
   EXPECT_NEAR(window().fitted_line()->slope, 1.0, 0.01);
+}
+
+// After a sweep or a recording that starts with a step, the output's slider and
+// volts show what the board's output was left at (they said 0 V), and showing
+// it writes nothing: the board keeps the value until the slider is moved.
+TEST_F(RecorderTest, TheOutputsShowWhatASweepOrAStepLeftThemAt) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  window().set_mode(RecorderWindow::Mode::Xy);
+  tick_only({"v"});
+  find<QSpinBox>("sweep_to")->setValue(200);
+  find<QSpinBox>("sweep_step")->setValue(50);
+  find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
+  record();
+  ASSERT_EQ(window().runs().size(), 1u);
+  EXPECT_EQ(find<QSlider>("slider_out1")->value(), 200);
+  EXPECT_NEAR(find<QDoubleSpinBox>("volts_out1")->value(), 200 / kCountsPerVolt, 0.001);
+  EXPECT_EQ(find<QSlider>("slider_out2")->value(), 0);
+
+  window().set_mode(RecorderWindow::Mode::Time);
+  tick_only({"v"});
+  find<QCheckBox>("step")->setChecked(true);
+  find<QComboBox>("step_output")->setCurrentIndex(1);
+  find<QSpinBox>("step_value")->setValue(77);
+  find<QDoubleSpinBox>("seconds")->setValue(0.05);
+  QSignalSpy writes(&window(), &RecorderWindow::output_written);
+  record();
+  ASSERT_EQ(window().runs().size(), 2u);
+  EXPECT_EQ(find<QSlider>("slider_out2")->value(), 77);
+  EXPECT_EQ(find<QSlider>("slider_out1")->value(), 200);
+  QTest::qWait(150);  // longer than a slider's settle: a write would be done
+  EXPECT_EQ(writes.count(), 0) << "what the outputs show is not written again";
+  EXPECT_EQ(board().output(0), 200);
+  EXPECT_EQ(board().output(1), 77);
 }
 
 // The longest pause of the window's event loop while `work` runs and until
@@ -1565,7 +1599,12 @@ TEST_F(RecorderTest, ASineFitFindsALightsFlicker) {
   EXPECT_NEAR(sine->amplitude, 80, 3);
   EXPECT_NEAR(sine->offset, 128, 3);
   EXPECT_GT(sine->r2, 0.99);
-  EXPECT_TRUE(window().analysis_text().contains("frequency 2")) << window().analysis_text().toStdString();
+  // The text gives the frequency found (1.9998 Hz, say, from one start of the
+  // flicker; 2.0003 Hz from another).
+  const QRegularExpressionMatch said =
+      QRegularExpression("frequency ([0-9.]+) Hz").match(window().analysis_text());
+  ASSERT_TRUE(said.hasMatch()) << window().analysis_text().toStdString();
+  EXPECT_NEAR(said.captured(1).toDouble(), 2, 0.02) << window().analysis_text().toStdString();
 }
 
 // A calculated column from the dialog: a formula that does not read is said with
