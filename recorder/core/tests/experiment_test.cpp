@@ -329,6 +329,16 @@ TEST_F(ExperimentTest, UndoKeepsAFewStepsAndForgetsThemOnOpen) {
   experiment.open(home / "one.korvarec");
   EXPECT_FALSE(experiment.next_undo());
   EXPECT_EQ(names_of(experiment), (std::vector<std::string>{"Run 3"}));
+
+  // A step taken back after a save leaves the experiment unsaved, and says so.
+  experiment.rename(0, "Renamed");
+  experiment.save(home / "two.korvarec");
+  ASSERT_FALSE(experiment.dirty());
+  experiment.observe(&told);
+  ASSERT_TRUE(experiment.undo());
+  EXPECT_EQ(experiment.run(0).name(), "Run 3");
+  EXPECT_TRUE(experiment.dirty());
+  EXPECT_EQ(told.take(), (std::vector<std::string>{"dirty", "runs"}));
 }
 
 // A run added is stamped with the wall clock of its start, unless it has a start

@@ -98,6 +98,9 @@ TEST(Formula, SaysWhatIsWrongAndWhere) {
       {"1e999", 0, "This number is too large."},
       {"1.2.3", 0, "This number cannot be read."},
       {"1,5,2", 0, "This number cannot be read."},
+      // A comma is a decimal comma only with a digit after it.
+      {"1,+2", 0, "This number cannot be read."},
+      {"2 * 1, ", 4, "This number cannot be read."},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -139,6 +142,9 @@ TEST(Formula, RefusesWhatIsTooLongOrTooDeep) {
   std::string sum = "1";
   while (sum.size() + 2 <= Formula::kMostLength) sum += "+1";
   EXPECT_EQ(Formula::read(sum).value(nullptr, 0), static_cast<double>(sum.size() / 2 + 1));
+  // The longest formula taken is the whole of the limit.
+  ASSERT_EQ((sum + " ").size(), Formula::kMostLength);
+  EXPECT_NO_THROW(Formula::read(sum + " "));
   EXPECT_THROW(Formula::read(sum + "+1"), FormulaError);
 }
 

@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
+#include "korva/recorder/session.h"
 #include "korva/testing/environment.h"
 #include "korva/testing/held_syncs.h"
 
@@ -121,6 +124,44 @@ TEST(Journal, ALineCutShortIsLeftOutAndAFinishedRunLeavesNoJournal) {
   finished.finish();
   EXPECT_FALSE(std::filesystem::exists(path));
   EXPECT_EQ(abandoned_journals(folder).size(), 1u) << "only the cut one";
+}
+
+// A journal whose start was damaged gives its run back with the start unknown:
+// a start that is not a moment would make the session it is saved into one
+// that cannot be opened.
+TEST(Journal, ADamagedStartComesBackUnknownAndTheRunIsKept) {
+  const auto folder = private_journal_folder();
+  std::filesystem::path file;
+  {
+    Journal journal(folder, volts_and_light(), started(recorder::Run("damaged", {3, 1})));
+    const std::uint8_t counts[] = {10, 20};
+    journal.append(0, counts);
+    journal.append(0.5, counts);
+    journal.flush();
+    file = journal.path();
+  }
+  for (const char* damage : {"2027-13-05T08:30:12.345+01:00", "2027-01-05T08:30:12.345000000"}) {
+    SCOPED_TRACE(damage);
+    std::string text;
+    {
+      std::ifstream in(file);
+      text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto at = text.find("\"started\":\"");
+    ASSERT_NE(at, std::string::npos);
+    const auto value = at + 11, end = text.find('"', value);
+    text.replace(value, end - value, damage);
+    std::ofstream(file, std::ios::trunc) << text;
+    const auto all = abandoned_journals(folder);
+    const auto found = std::find_if(all.begin(), all.end(), [&](const Recovered& r) { return r.file == file; });
+    ASSERT_NE(found, all.end());
+    EXPECT_EQ(found->run.started(), "");
+    EXPECT_EQ(found->run.size(), 2u);
+    Session session;
+    session.setup = found->setup;
+    session.runs.push_back(found->run);
+    EXPECT_NO_THROW(parse_session(session_bytes(session)));
+  }
 }
 
 TEST(Journal, IsKeptOnlyInAFolderOthersCannotWriteIn) {

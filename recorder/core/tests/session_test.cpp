@@ -279,6 +279,38 @@ TEST(RunStart, AMomentIsWrittenInTheZonesTimeWithItsOffset) {
   ::tzset();
 }
 
+// The edges of what a lesson keeps are taken: counts 0 and 255, a step of 255,
+// no settling time, no samples before the trigger, the fewest samples, the bus's
+// pace, never giving up, and a fit over a single instant.
+TEST(Session, TheEdgesOfWhatALessonKeepsAreTaken) {
+  const std::string good = session_bytes(a_lesson());
+  struct Row {
+    const char* from;
+    const char* to;
+  };
+  const Row rows[] = {
+      {"\"from\":10", "\"from\":0"},     {"\"to\":240", "\"to\":255"},
+      {"\"step\":3", "\"step\":255"},    {"\"settle\":0.125", "\"settle\":0"},
+      {"\"before\":250", "\"before\":0"}, {"\"samples\":4000", "\"samples\":2"},
+      {"\"from\":0.001", "\"from\":0.004"}, {"\"output\":\"out2\"", "\"output\":\"out1\""},
+      {"\"input\":\"ext3\"", "\"input\":\"temp\""}, {"\"input\":\"ext3\"", "\"input\":\"ext4\""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.to);
+    std::string text = good;
+    const auto at = text.find(row.from);
+    ASSERT_NE(at, std::string::npos) << row.from;
+    text.replace(at, std::string(row.from).size(), row.to);
+    try {
+      const Session opened = parse_session(text);
+      // Saved again, the edge is written as it was read.
+      EXPECT_NE(session_bytes(opened).find(row.to), std::string::npos);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
+}
+
 // A session file is read only when it is a regular file no larger than a session
 // may be; anything else is refused at once, saying what it is, and nothing is
 // opened where opening could wait (a named pipe with no writer).
