@@ -195,3 +195,29 @@ TEST(ShareOutbox, AFolderOthersCanReachOrALinkIsRefused) {
     EXPECT_THROW(Outbox{theirs}, std::runtime_error);
   }
 }
+
+// A link that cannot share (a TLS file it cannot read) says why and ends, and
+// the runs it was given still go into the outbox, for the next sharer.
+TEST(ShareOutbox, ALinkThatCannotShareStillPutsItsRunsInTheOutbox) {
+  const fs::path root = korva::testing::isolate();
+  const fs::path folder = root / "state" / "korvalab" / "outbox";
+  korva::share::ClassLink link(
+      [&] {
+        korva::share::Connection c;
+        c.broker = korva::share::parse_broker("127.0.0.1:1", "the broker");
+        c.class_name = "phys";
+        c.name = "pc07";
+        c.cafile = root / "no-such-ca.crt";
+        return c;
+      },
+      folder);
+  link.add_run([] { return std::string("t_s,v\n0,1\n"); });
+  link.start();
+  for (int i = 0; i < 500 && !link.ended(); ++i) ::usleep(10'000);
+  ASSERT_TRUE(link.ended());
+  EXPECT_EQ(link.state(), korva::share::ClassLink::State::Failed);
+  EXPECT_NE(link.problem().find("no-such-ca.crt"), std::string::npos) << link.problem();
+  Outbox outbox(folder);
+  ASSERT_EQ(outbox.ids().size(), 1u);
+  EXPECT_EQ(*outbox.read(outbox.ids()[0]), "t_s,v\n0,1\n");
+}

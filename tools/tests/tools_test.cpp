@@ -21,6 +21,7 @@
 #include "korva/automation/registry.h"
 #include "korva/control/korva_members.h"
 #include "korva/testing/environment.h"
+#include "korva/tools/command_line.h"
 #include "run_program.h"
 #include "korva/sim/board.h"
 
@@ -165,6 +166,30 @@ TEST(Korvactl, BadCommandLinesAreRefusedBeforeAnythingRuns) {
   }
   EXPECT_EQ(run_program(kKorvactl, {"write", "out1", "2.5"}).err,
             "korvactl: write out1 takes a whole number from 0 to 255, not '2.5'\nTry 'korvactl --help'.\n");
+}
+
+// The number a command line's seconds and rates are read with: a plain decimal
+// number and nothing else, whatever the locale.
+TEST(Korvactl, ANumberOnTheCommandLineIsAPlainDecimalOne) {
+  const std::pair<const char*, std::optional<double>> rows[] = {
+      {"2.5", 2.5},     {"-0.5", -0.5},   {"1e3", 1000.0},   {".5", 0.5},      {"0", 0.0},
+      {"86400", 86400.0}, {"", {}},       {" 1", {}},        {"1 ", {}},       {"+1", {}},
+      {"0x10", {}},     {"inf", {}},      {"-inf", {}},      {"nan", {}},      {"1e999", {}},
+      {"1,5", {}},      {"5x", {}},       {"-", {}},         {"e3", {}},
+  };
+  for (const auto& [text, value] : rows) EXPECT_EQ(korva::tools::decimal_number(text), value) << "'" << text << "'";
+}
+
+// The ends of the ranges a watch's interval is said to take are taken: with no
+// board registered, korvactl gets past its command line and fails at the board
+// (a line refused would be the usage status 64).
+TEST(Korvactl, TheEndsOfTheIntervalsRangeAreTaken) {
+  korva::testing::isolate();
+  for (const char* seconds : {"0", "86400"}) {
+    auto o = run_program(kKorvactl, {"watch", "--interval", seconds, "--count", "1"});
+    EXPECT_NE(o.status, 64) << seconds << ": " << o.err;
+    EXPECT_EQ(o.err.find("korvactl --help"), std::string::npos) << seconds << ": " << o.err;
+  }
 }
 
 // Which device each port address reaches is said for all three, whatever this

@@ -207,6 +207,8 @@ TEST_F(ClassShareTest, ARunTooLongToShareIsSaidBesideTheSwitchAndTheNextOneGoesO
       << share.text().toStdString();
   EXPECT_EQ(share.state(), ClassShare::State::Waiting);
   EXPECT_TRUE(share.text().contains("64 MiB") || share.text().contains("longer")) << share.text().toStdString();
+  // Each thing said is set off from the next by "; ", with nothing empty between.
+  for (const QString& part : share.text().split("; ")) EXPECT_FALSE(part.trimmed().isEmpty()) << share.text().toStdString();
   ASSERT_TRUE(until([&] { return share.runs_waiting() == 1; }));
   EXPECT_EQ(outbox_runs(), std::vector<std::string>{csv_text(a_run(), {})});
 }
