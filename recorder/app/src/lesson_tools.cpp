@@ -84,7 +84,8 @@ void ColumnDialog::accept() {
 }
 
 std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, const CalculatedColumn& column,
-                                        const Quantities& quantities, std::size_t most) {
+                                        const Quantities& quantities, std::size_t most,
+                                        std::optional<int> x_signal) {
   std::vector<Graph::Trace> traces;
   std::optional<Formula> formula;
   try {
@@ -93,6 +94,8 @@ std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, co
     return traces;
   }
   if (run.empty() || formula->missing_in(run) >= 0) return traces;
+  const std::optional<Column> x_column = x_signal ? run.column_of(*x_signal) : std::nullopt;
+  if (x_signal && !x_column) return traces;
   const QString name = QString::fromStdString(run.name()) + ": " + QString::fromStdString(column.name) + " (" +
                        QString::fromStdString(column.unit) + ")";
   const QString axis = QString::fromStdString(column.unit);
@@ -114,7 +117,8 @@ std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, co
     if (std::isnan(v)) {
       close_piece();
     } else {
-      piece.points.push_back({run.time(i), v});
+      const double x = x_column ? quantities[*x_signal].value(run.count(i, *x_column)) : run.time(i);
+      piece.points.push_back({x, v});
     }
   }
   close_piece();

@@ -41,11 +41,13 @@ class ColumnDialog : public QDialog {
   QLabel* message_;
 };
 
-// The trace of a calculated column over a run, at most `most` samples of it taken
-// evenly, in pieces where the formula is undefined (the gaps); nothing when the
-// formula does not read or the run lacks a signal it names.
+// The trace of a calculated column over a run, against time or (on the XY graph)
+// against signal `x_signal`, at most `most` samples of it taken evenly, in pieces
+// where the formula is undefined (the gaps); nothing when the formula does not
+// read or the run lacks a signal it names.
 std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, const CalculatedColumn& column,
-                                        const Quantities& quantities, std::size_t most);
+                                        const Quantities& quantities, std::size_t most,
+                                        std::optional<int> x_signal = std::nullopt);
 
 // The value of a run's signal (a signal's name or a calculated column's) at the
 // sample nearest time `at`, in its shown unit; nothing when the run has none.

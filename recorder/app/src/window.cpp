@@ -520,6 +520,7 @@ void RecorderWindow::redraw() {
       traces.push_back({run_name, place, 0, signal_text(y) + " (" + unit_of(y) + ")",
                         xy_points(run, *run.column_of(x), quantity_of(x), *run.column_of(y), quantity_of(y), 4 * columns)});
       trace_origins_.push_back({place, std::string(signal_name(y))});
+      add_column_traces(traces, run, place, 1, x);
       continue;
     }
     double from = run.time(0), to = run.time(run.size() - 1);

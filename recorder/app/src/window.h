@@ -185,7 +185,8 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void point_picked(QPointF position);
   void refresh_undo();
   Quantities shown_quantities() const;
-  void add_column_traces(std::vector<Graph::Trace>& traces, const Run& run, int place, int shade);
+  void add_column_traces(std::vector<Graph::Trace>& traces, const Run& run, int place, int shade,
+                         std::optional<int> x_signal = std::nullopt);
   void place_notes(const std::vector<std::size_t>& drawn, bool xy);
 
   Experiment experiment_{journal_folder()};  // the set-up and the runs

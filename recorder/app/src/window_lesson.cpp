@@ -130,10 +130,11 @@ Quantities RecorderWindow::shown_quantities() const {
   return quantities;
 }
 
-void RecorderWindow::add_column_traces(std::vector<Graph::Trace>& traces, const Run& run, int place, int shade) {
+void RecorderWindow::add_column_traces(std::vector<Graph::Trace>& traces, const Run& run, int place, int shade,
+                                       std::optional<int> x_signal) {
   const Quantities quantities = shown_quantities();
   for (const CalculatedColumn& column : experiment_.analyses().columns) {
-    for (Graph::Trace& trace : column_traces(run, place, shade, column, quantities, 4 * graph_->columns())) {
+    for (Graph::Trace& trace : column_traces(run, place, shade, column, quantities, 4 * graph_->columns(), x_signal)) {
       traces.push_back(std::move(trace));
       trace_origins_.push_back({place, column.name});
     }

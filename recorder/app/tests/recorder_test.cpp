@@ -1881,5 +1881,35 @@ TEST_F(RecorderTest, TheRunsAreInViewAndTheProjectorWidensTheLeftColumn) {
   }
 }
 
+// On the XY graph a calculated column is drawn against the graph's x: a sweep of
+// out1 wired to v, and 1000 * v / 470 (the current in mA through 470 ohms) at each
+// step, on an axis of its own.
+TEST_F(RecorderTest, ACalculatedColumnOnTheXyGraphIsAgainstItsX) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  window().set_mode(RecorderWindow::Mode::Xy);
+  tick_only({"v"});
+  window().set_unit(3, Quantity::of(Unit::Volts));
+  find<QSpinBox>("sweep_step")->setValue(15);
+  find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
+  record();
+  ASSERT_EQ(window().add_column({"I", "1000 * v / 470", "mA"}), QString());
+  QTest::qWait(100);
+  const recorder::Run& run = window().runs()[0];
+  const auto series = series_of(window().graph());
+  const auto column = std::find_if(series.begin(), series.end(), [&](QLineSeries* s) {
+    return s->name() == QString::fromStdString(run.name()) + ": I (mA)";
+  });
+  ASSERT_NE(column, series.end());
+  const QList<QPointF> points = (*column)->points();
+  ASSERT_EQ(points.size(), static_cast<qsizetype>(run.size()));
+  for (qsizetype i = 0; i < points.size(); ++i) {
+    SCOPED_TRACE(i);
+    const auto s = static_cast<std::size_t>(i);
+    EXPECT_DOUBLE_EQ(points[i].x(), run.count(s, Column(0)));  // out1 in counts
+    EXPECT_NEAR(points[i].y(), 1000 * volts(run.count(s, Column(1))) / 470, 1e-9);
+  }
+  EXPECT_EQ(window().graph().y_axis(1)->titleText(), "mA");
+}
+
 }  // namespace
 }  // namespace korva::recorder
