@@ -1503,6 +1503,18 @@ TEST_F(RecorderTest, TheReadoutSnapsToTheNearestSample) {
 // Runs of hand-worked samples, opened as a session: a ball's fall in counts,
 // v = 10 + 20 t^2 at t = 0, 0.5, ..., 3 s (10 15 30 55 90 135 190), after a
 // warm-up of half that (5 + 10 t^2, rounded down).
+// Waits until `done` holds: the window's next frame draws what changed (ten
+// seconds at most, for a loaded machine).
+bool drawn(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+
+// The graph's line named `name`, or null.
+QLineSeries* series_named(Graph& graph, const QString& name) {
+  for (QLineSeries* s : series_of(graph)) {
+    if (s->name() == name) return s;
+  }
+  return nullptr;
+}
+
 struct Lesson {
   fs::path file;
   explicit Lesson(const char* folder) : file(korva::testing::make_temp_folder(folder) / "lesson.korvarec") {
@@ -1533,7 +1545,7 @@ void click_at(Graph& graph, double x, double y) {
 TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
   const Lesson lesson("tools");
   ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
-  QTest::qWait(100);  // a frame draws the runs
+  ASSERT_TRUE(drawn([&] { return series_named(window().graph(), "Fall: v (counts)") != nullptr; }));
   window().set_analysed_signal(3);
   QTest::mouseClick(find<QPushButton>("fit_quadratic"), Qt::LeftButton);
   const auto& quadratic = window().analysis().fitted_quadratic();
@@ -1547,7 +1559,7 @@ TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
   Graph& graph = window().graph();
   QTest::mouseClick(find<QPushButton>("slope"), Qt::LeftButton);
   EXPECT_TRUE(graph.picking());
-  QTest::qWait(50);
+  ASSERT_TRUE(drawn([&] { return series_named(graph, "quadratic fit") != nullptr; })) << "the axes as they are drawn";
   click_at(graph, 2.04, 91);
   const auto& tangent = window().analysis().tangent();
   ASSERT_TRUE(tangent) << window().analysis_text().toStdString();
@@ -1556,11 +1568,8 @@ TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
   EXPECT_NEAR(tangent->y, 90, 1e-9);
   EXPECT_TRUE(window().analysis_text().contains("slope at t = 2 s: 80 counts/s")) << window().analysis_text().toStdString();
   EXPECT_FALSE(graph.selection()) << "the click picked a point, it selected no range";
-  QTest::qWait(100);
-  const auto series = series_of(graph);
-  const auto drawn = std::find_if(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "tangent"; });
-  ASSERT_NE(drawn, series.end());
-  const QList<QPointF> line = (*drawn)->points();
+  ASSERT_TRUE(drawn([&] { return series_named(graph, "tangent") != nullptr; }));
+  const QList<QPointF> line = series_named(graph, "tangent")->points();
   ASSERT_EQ(line.size(), 2);
   EXPECT_NEAR((line[1].y() - line[0].y()) / (line[1].x() - line[0].x()), 80, 1e-9);
 
@@ -1571,13 +1580,16 @@ TEST_F(RecorderTest, TheLessonsToolsGiveHandWorkedValues) {
   QTest::mouseClick(find<QPushButton>("area"), Qt::LeftButton);
   EXPECT_NEAR(*window().analysis().area_found(), 57.5, 1e-9);
   EXPECT_TRUE(window().analysis_text().contains("area from 1 to 2: 57.5 counts \u00d7 s")) << window().analysis_text().toStdString();
-  QTest::qWait(100);
-  const auto shaded = graph.scene()->items();
-  const auto shade = std::find_if(shaded.begin(), shaded.end(), [](QGraphicsItem* item) {
-    return dynamic_cast<QGraphicsPolygonItem*>(item) != nullptr && item->isVisible();
-  });
-  ASSERT_NE(shade, shaded.end()) << "the area is shaded";
-  const QRectF box = (*shade)->boundingRect();
+  const auto shade = [&]() -> QGraphicsItem* {
+    for (QGraphicsItem* item : graph.scene()->items()) {
+      if (dynamic_cast<QGraphicsPolygonItem*>(item) != nullptr && item->isVisible()) return item;
+    }
+    return nullptr;
+  };
+  ASSERT_TRUE(drawn([&] {
+    return shade() != nullptr && std::abs(shade()->boundingRect().right() - graph.position_of(2, 0, 0).x()) <= 2;
+  })) << "the area is shaded";
+  const QRectF box = shade()->boundingRect();
   EXPECT_NEAR(box.left(), graph.position_of(1, 0, 0).x(), 2);
   EXPECT_NEAR(box.right(), graph.position_of(2, 0, 0).x(), 2);
 }
@@ -1626,8 +1638,8 @@ TEST_F(RecorderTest, ACalculatedColumnIsATraceOfItsOwnWithGaps) {
   // 1 / sqrt(v - 30) is undefined up to v = 30 (t = 1 s): its trace starts at 1.5 s.
   dialog->findChild<QLineEdit*>("column_formula")->setText("(v - 10) / 20 + 1 / sqrt(v - 30) * 0");
   dialog->accept();
-  QTest::qWait(100);
-  EXPECT_FALSE(window().findChild<ColumnDialog*>()) << "closed once the formula reads";
+  EXPECT_TRUE(drawn([&] { return window().findChild<ColumnDialog*>() == nullptr; })) << "closed once the formula reads";
+  ASSERT_TRUE(drawn([&] { return series_named(window().graph(), "Fall: h (m)") != nullptr; }));
   ASSERT_EQ(window().experiment().analyses().columns.size(), 1u);
   EXPECT_EQ(window().experiment().analyses().columns[0].formula, "(v - 10) / 20 + 1 / sqrt(v - 30) * 0");
   const auto series = series_of(window().graph());
@@ -1641,15 +1653,19 @@ TEST_F(RecorderTest, ACalculatedColumnIsATraceOfItsOwnWithGaps) {
 
   // The formula mended under the same name: 1 / (v - 90) has a gap at t = 2 s.
   EXPECT_EQ(window().add_column({"h", "1 / (v - 90)", "1/count"}), QString());
-  QTest::qWait(100);
+  ASSERT_TRUE(drawn([&] { return series_named(window().graph(), "Fall: h (1/count)") != nullptr; }));
   int pieces = 0, in_legend = 0;
-  for (QLineSeries* s : series_of(window().graph())) {
-    if (s->name() != "Fall: h (1/count)") continue;
-    ++pieces;
-    for (QLegendMarker* marker : window().graph().chart()->legend()->markers(s)) in_legend += marker->isVisible();
-  }
-  EXPECT_EQ(pieces, 2);
-  EXPECT_EQ(in_legend, 1) << "one legend entry for a trace in pieces";
+  const auto count = [&] {
+    pieces = 0, in_legend = 0;
+    for (QLineSeries* s : series_of(window().graph())) {
+      if (s->name() != "Fall: h (1/count)") continue;
+      ++pieces;
+      for (QLegendMarker* marker : window().graph().chart()->legend()->markers(s)) in_legend += marker->isVisible();
+    }
+    return pieces == 2 && in_legend == 1;
+  };
+  // The legend shows its markers once it is laid out.
+  EXPECT_TRUE(drawn(count)) << pieces << " pieces, " << in_legend << " in the legend: one entry for a trace in pieces";
   EXPECT_EQ(window().add_column({"h", "sqrt v", ""}),
             "A function needs its argument in parentheses, as in sqrt(v). (at character 6)");
   EXPECT_EQ(window().add_column({"", "v", ""}), "The column needs a name.");
@@ -1662,7 +1678,7 @@ TEST_F(RecorderTest, ACalculatedColumnIsATraceOfItsOwnWithGaps) {
 TEST_F(RecorderTest, AnAnnotationIsPinnedToThePointAndUndoGivesRunsBack) {
   const Lesson lesson("note");
   ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
-  QTest::qWait(100);
+  ASSERT_TRUE(drawn([&] { return series_named(window().graph(), "Fall: v (counts)") != nullptr; }));
   window().findChild<QAction*>("annotate")->trigger();
   Graph& graph = window().graph();
   click_at(graph, 1.45, 57);
@@ -1670,7 +1686,7 @@ TEST_F(RecorderTest, AnAnnotationIsPinnedToThePointAndUndoGivesRunsBack) {
   ASSERT_NE(dialog, nullptr);
   dialog->setTextValue("falling faster");
   dialog->accept();
-  QTest::qWait(100);
+  ASSERT_TRUE(drawn([&] { return window().graph().notes().size() == 1; }));
   const auto& notes = window().experiment().analyses().annotations;
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].run, 1u) << "the run of the trace nearest the click";
@@ -1712,17 +1728,14 @@ TEST_F(RecorderTest, PointMarkersCanBeShownOnADenseRun) {
   find<QDoubleSpinBox>("rate")->setValue(1000);
   find<QDoubleSpinBox>("seconds")->setValue(2);
   record();
-  QTest::qWait(100);
-  auto series = series_of(window().graph());
-  ASSERT_EQ(series.size(), 1u);
-  EXPECT_FALSE(series[0]->pointsVisible());
+  ASSERT_TRUE(drawn([&] { return series_of(window().graph()).size() == 1; }));
+  const auto marked = [&] { return series_of(window().graph()).at(0)->pointsVisible(); };
+  EXPECT_FALSE(marked());
   QAction* markers = window().findChild<QAction*>("markers");
   markers->setChecked(true);
-  QTest::qWait(100);
-  EXPECT_TRUE(series_of(window().graph())[0]->pointsVisible());
+  EXPECT_TRUE(drawn(marked));
   markers->setChecked(false);
-  QTest::qWait(100);
-  EXPECT_FALSE(series_of(window().graph())[0]->pointsVisible());
+  EXPECT_TRUE(drawn([&] { return !marked(); }));
 }
 
 // A lesson saved and opened again: the quadratic fit is drawn again with its
@@ -1744,7 +1757,7 @@ TEST_F(RecorderTest, ALessonsToolsAreKeptInItsSession) {
   RecorderWindow opened;
   opened.show();
   ASSERT_TRUE(opened.open_session(path));
-  QTest::qWait(100);
+  ASSERT_TRUE(drawn([&] { return opened.graph().notes().size() == 1 && series_named(opened.graph(), "Fall: h (m)"); }));
   ASSERT_TRUE(opened.analysis().fitted_quadratic());
   EXPECT_NEAR(opened.analysis().fitted_quadratic()->a, 20, 1e-9);
   ASSERT_EQ(opened.experiment().analyses().columns.size(), 1u);
@@ -1893,8 +1906,8 @@ TEST_F(RecorderTest, ACalculatedColumnOnTheXyGraphIsAgainstItsX) {
   find<QDoubleSpinBox>("sweep_settle")->setValue(0.001);
   record();
   ASSERT_EQ(window().add_column({"I", "1000 * v / 470", "mA"}), QString());
-  QTest::qWait(100);
   const recorder::Run& run = window().runs()[0];
+  ASSERT_TRUE(drawn([&] { return series_named(window().graph(), QString::fromStdString(run.name()) + ": I (mA)"); }));
   const auto series = series_of(window().graph());
   const auto column = std::find_if(series.begin(), series.end(), [&](QLineSeries* s) {
     return s->name() == QString::fromStdString(run.name()) + ": I (mA)";
