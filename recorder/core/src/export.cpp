@@ -284,10 +284,11 @@ std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities)
 
 std::string suggested_file_name(const Run& run, std::string_view extension) {
   QString name;
-  for (const QChar c : QString::fromStdString(run.name())) {
-    const bool safe = c.isLetterOrNumber() || c == '-' || c == '_' || c == '.';
+  // By characters, not UTF-16 units: a letter beyond the first plane is a letter.
+  for (const char32_t c : QString::fromStdString(run.name()).toUcs4()) {
+    const bool safe = QChar::isLetterOrNumber(c) || c == '-' || c == '_' || c == '.';
     if (safe) {
-      name += c;
+      name += QString::fromUcs4(&c, 1);
     } else if (!name.endsWith('_')) {
       name += '_';
     }
@@ -295,16 +296,20 @@ std::string suggested_file_name(const Run& run, std::string_view extension) {
   while (!name.isEmpty() && (name.startsWith('.') || name.startsWith('-') || name.startsWith('_'))) name.remove(0, 1);
   while (name.endsWith('_') || name.endsWith('.')) name.chop(1);
   if (name.isEmpty()) name = "run";
+  // The first `n` UTF-16 units, never half a surrogate pair.
+  const auto cut = [](const QString& text, qsizetype n) {
+    if (text.size() <= n) return text;
+    return text.left(n > 0 && text[n - 1].isHighSurrogate() ? n - 1 : n);
+  };
+  QString when;
   if (const auto start = start_of(run)) {
     if (const auto clock = wall_clock(*start, 0)) {
-      char when[40];
-      std::strftime(when, sizeof when, "_%Y-%m-%d_%H%M", &clock->when);
-      name = name.left(100 - static_cast<qsizetype>(std::strlen(when))) + when;
+      char text[40];
+      std::strftime(text, sizeof text, "_%Y-%m-%d_%H%M", &clock->when);
+      when = QString::fromLatin1(text);
     }
   }
-  name = name.left(100);
-  if (name.size() == 100 && name.back().isHighSurrogate()) name.chop(1);
-  return name.toStdString() + "." + std::string(extension);
+  return (cut(name, 100 - when.size()) + when).toStdString() + "." + std::string(extension);
 }
 
 std::string with_export_extension(const std::string& path, std::string_view extension) {

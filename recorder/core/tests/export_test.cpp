@@ -115,6 +115,15 @@ TEST(Export, ASuggestedFileNameIsTheRunsInSafeCharactersWithItsStart) {
   longest.set_started("2027-01-05T08:30:00Z");
   const std::string name = suggested_file_name(longest, "xlsx");
   EXPECT_EQ(name, std::string(84, 'x') + "_2027-01-05_0830.xlsx");
+  // Cut between characters, never inside one: 84 units end in half of a CJK
+  // ideograph beyond the first plane (a letter, so kept).
+  std::string wide_name = std::string(83, 'x');
+  for (int i = 0; i < 20; ++i) wide_name += "\U00020000";
+  recorder::Run wide(wide_name, {3});
+  wide.set_started("2027-01-05T08:30:00Z");
+  EXPECT_EQ(suggested_file_name(wide, "csv"), std::string(83, 'x') + "_2027-01-05_0830.csv");
+  wide.rename("Lauf \U00020000");
+  EXPECT_EQ(suggested_file_name(wide, "csv"), "Lauf_\U00020000_2027-01-05_0830.csv");
 }
 
 // A name typed without an extension into the save dialog gets its filter's;
