@@ -2,8 +2,8 @@
 # live graph of eight inputs ten minutes into a run at 1,000 samples a second,
 # what a run and a session weigh, a session of 10,000 runs opened, the memory a
 # long session or journal takes to read, the window's share of a long save and
-# of a long run shared with the class, and an hour of eight inputs at 1,000 a
-# second fed into the experiment.
+# of a long run shared with the class, an hour of eight inputs at 1,000 a
+# second fed into the experiment, and the data table over ten million samples.
 if(KORVA_BUILD_GUI)
   # QTest waits for the window to be shown; found here, as a build without the
   # tests has not looked for it.

@@ -30,6 +30,7 @@
 #include "korva/recorder/export.h"
 #include "korva/recorder/journal.h"
 #include "korva/recorder/session.h"
+#include "run_table.h"
 #include "window.h"
 
 namespace {
@@ -366,6 +367,41 @@ void BM_HourOfEightInputsIntoTheExperiment(benchmark::State& state) {
   state.counters["run_bytes_per_sample_and_input"] = bytes_per;
 }
 BENCHMARK(BM_HourOfEightInputsIntoTheExperiment)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The data table over a run of ten million samples of eight inputs (almost three
+// hours at 1,000 a second): the run shown, a jump to a row anywhere and the rows in
+// view painted (a step of the benchmark), and 100,000 rows selected written as
+// text, as Ctrl+C copies them.
+void BM_TableOfALongRun(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / ("korva-bench-table-" + std::to_string(::getpid()));
+  Experiment experiment(folder);
+  experiment.add(eight_inputs(10'000, 1000));
+  RunTable table(experiment);
+  const auto shown_at = std::chrono::steady_clock::now();
+  table.show_run(0);
+  RunTableView view;
+  view.setModel(&table);
+  view.resize(400, 600);
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) state.SkipWithError("the table was not shown");
+  QApplication::processEvents();
+  const double shown_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shown_at).count();
+  std::uint64_t row = 12345;
+  for (auto _ : state) {
+    row = (row * 6364136223846793005ULL + 1442695040888963407ULL);
+    view.scrollTo(table.index(static_cast<int>(row % 10'000'000), 0), QAbstractItemView::PositionAtTop);
+    view.viewport()->repaint();
+  }
+  const auto copied_at = std::chrono::steady_clock::now();
+  const QString text = table.text_of(QItemSelection(table.index(5'000'000, 0), table.index(5'099'999, 8)));
+  const double copy_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - copied_at).count();
+  benchmark::DoNotOptimize(text.size());
+  state.counters["shown_ms"] = shown_ms;
+  state.counters["copy_100k_rows_ms"] = copy_ms;
+  experiment.discard();
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_TableOfALongRun)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
