@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "korva/recorder/numbers.h"
+
 namespace korva::recorder {
 
 namespace {
@@ -59,6 +61,13 @@ QString value_text(const Quantity& quantity, int count) {
 
 void fill_signals(QComboBox* box, int count) {
   for (int s = 0; s < count; ++s) box->addItem(signal_title(s), s);
+}
+
+QString NumberBox::textFromValue(double value) const {
+  // Rounded to the field's decimals, then written without the zeros after them.
+  QLocale shown_locale = locale();
+  shown_locale.setNumberOptions(QLocale::OmitGroupSeparator);
+  return plain(value, decimals(), shown_locale);
 }
 
 }  // namespace korva::recorder

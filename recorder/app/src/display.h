@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLocale>
 #include <QString>
 #include <QWidget>
@@ -36,6 +37,14 @@ QString unit_text(const Quantity& quantity);
 QString value_text(const Quantity& quantity, int count);
 // The first `count` signals as a list's items, each with its number as data.
 void fill_signals(QComboBox* box, int count);
+
+// A number field that writes its value as people read it: its decimals up to the
+// last that is not zero ("10 /s", "0.5 s", "0.0003 /s"), not "10.0000 /s".
+class NumberBox : public QDoubleSpinBox {
+ public:
+  using QDoubleSpinBox::QDoubleSpinBox;
+  QString textFromValue(double value) const override;
+};
 
 template <typename Box>
 Box* spin(QWidget* parent, double from, double to, double value) {

@@ -143,7 +143,7 @@ void InputsPanel::calibrate(int input) {
   QDoubleSpinBox* boxes[4];
   const double values[4] = {old.count_a, old.value_a, old.count_b, old.value_b};
   for (int k = 0; k < 4; ++k) {
-    boxes[k] = spin<QDoubleSpinBox>(&dialog, -1e9, 1e9, values[k]);
+    boxes[k] = spin<NumberBox>(&dialog, -1e9, 1e9, values[k]);
     boxes[k]->setDecimals(3);
   }
   form->addRow(tr("What is measured"), name);

@@ -19,17 +19,17 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
 
   auto* time = new QWidget;
   auto* time_form = new QFormLayout(time);
-  rate_ = spin<QDoubleSpinBox>(time, 0.0002, 100000, 10);
+  rate_ = spin<NumberBox>(time, 0.0002, 100000, 10);
   rate_->setDecimals(4);
   rate_->setObjectName("rate");
   rate_->setSuffix(tr(" /s"));
   rate_->setToolTip(tr("Samples a second: 0.0003 is about one an hour"));
   bus_pace_ = new QCheckBox(tr("At the bus's pace (one chip's inputs)"));
-  seconds_ = spin<QDoubleSpinBox>(time, 0, 1e7, 0);
+  seconds_ = spin<NumberBox>(time, 0, 1e7, 0);
   seconds_->setObjectName("seconds");
   seconds_->setSuffix(tr(" s"));
   seconds_->setSpecialValueText(tr("until Stop"));
-  window_ = spin<QDoubleSpinBox>(time, 0, 1e7, 0);
+  window_ = spin<NumberBox>(time, 0, 1e7, 0);
   window_->setSuffix(tr(" s"));
   window_->setSpecialValueText(tr("all"));
   time_form->addRow(tr("Rate"), rate_);
@@ -57,7 +57,7 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
   sweep_to_->setObjectName("sweep_to");
   sweep_step_ = spin<QSpinBox>(xy, 1, 255, 5);
   sweep_step_->setObjectName("sweep_step");
-  sweep_settle_ = spin<QDoubleSpinBox>(xy, 0, 60, 0.05);
+  sweep_settle_ = spin<NumberBox>(xy, 0, 60, 0.05);
   sweep_settle_->setObjectName("sweep_settle");
   sweep_settle_->setSuffix(tr(" s"));
   xy_form->addRow(tr("Across (x)"), x_signal_);
@@ -84,11 +84,11 @@ ModePanel::ModePanel(QWidget* parent) : QGroupBox(tr("Mode"), parent) {
   trigger_pre_->setObjectName("trigger_pre");
   trigger_count_ = spin<QSpinBox>(trigger, 2, 1000000, 1000);
   trigger_count_->setObjectName("trigger_count");
-  trigger_rate_ = spin<QDoubleSpinBox>(trigger, 0, 100000, 1000);
+  trigger_rate_ = spin<NumberBox>(trigger, 0, 100000, 1000);
   trigger_rate_->setObjectName("trigger_rate");
   trigger_rate_->setSuffix(tr(" /s"));
   trigger_rate_->setSpecialValueText(tr("the bus's pace"));
-  trigger_timeout_ = spin<QDoubleSpinBox>(trigger, 0, 3600, 10);
+  trigger_timeout_ = spin<NumberBox>(trigger, 0, 3600, 10);
   trigger_timeout_->setObjectName("trigger_timeout");
   trigger_timeout_->setSuffix(tr(" s"));
   trigger_timeout_->setSpecialValueText(tr("none"));

@@ -109,6 +109,9 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
 
   // What the panels tell the window.
   const auto status = [this](const QString& text) { statusBar()->showMessage(text); };
+  // A message longer than the status bar is cut there: its tooltip has it whole
+  // (a hardware error's fix comes at its end).
+  connect(statusBar(), &QStatusBar::messageChanged, statusBar(), &QWidget::setToolTip);
   connect(inputs_, &InputsPanel::ticks_changed, this, [this] {
     read_setup();
     redraw_soon();

@@ -1924,5 +1924,39 @@ TEST_F(RecorderTest, ACalculatedColumnOnTheXyGraphIsAgainstItsX) {
   EXPECT_EQ(window().graph().y_axis(1)->titleText(), "mA");
 }
 
+// The mode's number fields write their values as people read them, in the
+// window's locale: "10 /s", not "10.0000 /s".
+TEST_F(RecorderTest, NumberFieldsWriteNoZerosAfterTheirValue) {
+  const struct {
+    const char* field;
+    double value;
+    const char *c, *de;
+  } rows[] = {{"rate", 10, "10 /s", "10 /s"},          {"rate", 0.0003, "0.0003 /s", "0,0003 /s"},
+              {"rate", 2500, "2500 /s", "2500 /s"},    {"seconds", 0.5, "0.5 s", "0,5 s"},
+              {"sweep_settle", 0.05, "0.05 s", "0,05 s"}, {"trigger_rate", 1000, "1000 /s", "1000 /s"}};
+  for (const bool german : {false, true}) {
+    QLocale::setDefault(german ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c());
+    RecorderWindow shown;
+    for (const auto& row : rows) {
+      auto* field = shown.findChild<QDoubleSpinBox*>(row.field);
+      ASSERT_NE(field, nullptr) << row.field;
+      field->setValue(row.value);
+      EXPECT_EQ(field->text().toStdString(), german ? row.de : row.c) << row.field;
+      EXPECT_DOUBLE_EQ(field->valueFromText(field->text()), row.value) << "reads back";
+    }
+  }
+  QLocale::setDefault(QLocale::c());
+}
+
+// A status message too long for the bar is there whole as its tooltip.
+TEST_F(RecorderTest, TheStatusBarsTooltipHoldsItsMessageWhole) {
+  window().graph().select(0.00772505, 4.91476);
+  QStatusBar* bar = window().statusBar();
+  ASSERT_FALSE(bar->currentMessage().isEmpty());
+  EXPECT_EQ(bar->toolTip(), bar->currentMessage());
+  window().graph().clear_selection();
+  EXPECT_EQ(bar->toolTip(), "No range selected: the analysis takes the whole run");
+}
+
 }  // namespace
 }  // namespace korva::recorder

@@ -52,4 +52,8 @@ QString fixed(double value, int decimals, const QLocale& locale) {
   return locale.toString(value, 'f', decimals);
 }
 
+QString plain(double value, int decimals, const QLocale& locale) {
+  return trimmed(fixed(value, decimals, locale), locale);
+}
+
 }  // namespace korva::recorder

@@ -73,5 +73,22 @@ TEST(Fixed, KeepsItsDecimalsAndNeverMinusZero) {
   EXPECT_EQ(fixed(7, 0, QLocale::c()), "7");
 }
 
+TEST(Plain, AFieldsValueWithoutTheZerosAfterIt) {
+  QLocale de(QLocale::German, QLocale::Germany);
+  de.setNumberOptions(QLocale::OmitGroupSeparator);
+  const QLocale c = QLocale::c();
+  const struct {
+    double value;
+    int decimals;
+    const char *c, *de;
+  } cases[] = {{10, 4, "10", "10"},          {0.5, 2, "0.5", "0,5"},     {0.0003, 4, "0.0003", "0,0003"},
+               {0.00004, 4, "0", "0"},       {1e7, 2, "10000000", "10000000"}, {2.25, 1, "2.3", "2,3"},
+               {-0.00001, 3, "0", "0"},      {1000, 0, "1000", "1000"}};
+  for (const auto& k : cases) {
+    EXPECT_EQ(plain(k.value, k.decimals, c).toStdString(), k.c) << k.value;
+    EXPECT_EQ(plain(k.value, k.decimals, de).toStdString(), k.de) << k.value;
+  }
+}
+
 }  // namespace
 }  // namespace korva::recorder

@@ -23,4 +23,8 @@ int decimals_for(double step);
 // never "-0.00".
 QString fixed(double value, int decimals, const QLocale& locale);
 
+// `value` rounded to at most `decimals` decimals, the zeros at their end dropped,
+// never a power of ten ("10", "0.5", "0.0003", "10000000"): a field's text.
+QString plain(double value, int decimals, const QLocale& locale);
+
 }  // namespace korva::recorder
