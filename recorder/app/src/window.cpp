@@ -568,6 +568,9 @@ void RecorderWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  // Closed, the window reads the inputs no more: a reading started now could
+  // wait for the bus and hold the window's end as long.
+  poll_.stop();
   event->accept();
 }
 

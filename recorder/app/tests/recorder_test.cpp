@@ -514,6 +514,9 @@ TEST_F(RecorderTest, ClosedWhileAReadingWaitsForTheBusItClosesOnceItHasEnded) {
   const qint64 closing_ms = clock.elapsed();
   const bool open_after_close = window().isVisible();
   const double stall = longest_stall_ms([] {}, [&] { return !window().isVisible(); });
+  // Longer than the live values' period: a closed window reads the inputs no more
+  // (a reading it started after its close held its end for the bus's 2 s).
+  QTest::qWait(700);
   clock.restart();
   window_.reset();
   const qint64 ending_ms = clock.elapsed();
