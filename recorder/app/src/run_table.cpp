@@ -66,8 +66,17 @@ void RunTable::units_changed() {
 
 void RunTable::write_values() {
   values_.clear();
+  calculated_.clear();
   const Run* shown = run();
   if (shown == nullptr) return;
+  for (const CalculatedColumn& c : experiment_.analyses().columns) {
+    try {
+      Formula formula = Formula::read(c.formula);
+      if (formula.missing_in(*shown) < 0) calculated_.emplace_back(c, std::move(formula));
+    } catch (const FormulaError&) {
+      // A column whose formula does not read has no cells.
+    }
+  }
   // The time with the decimals of the run's mean interval (0.1 s at 10 a second).
   time_decimals_ = shown->size() > 1
                        ? decimals_for((shown->time(shown->size() - 1) - shown->time(0)) / static_cast<double>(shown->size() - 1))
@@ -83,7 +92,9 @@ int RunTable::rowCount(const QModelIndex& parent) const { return parent.isValid(
 
 int RunTable::columnCount(const QModelIndex& parent) const {
   const Run* shown = run();
-  return parent.isValid() || shown == nullptr ? 0 : 1 + static_cast<int>(shown->signal_ids().size());
+  return parent.isValid() || shown == nullptr
+             ? 0
+             : 1 + static_cast<int>(shown->signal_ids().size() + calculated_.size());
 }
 
 QString RunTable::title(int column) const {
@@ -91,6 +102,11 @@ QString RunTable::title(int column) const {
   if (shown == nullptr || column < 0 || column >= columnCount()) return {};
   // The window's own words for the time axis, in its context.
   if (column == 0) return QCoreApplication::translate("korva::recorder::RecorderWindow", "time (s)");
+  const std::size_t own = shown->signal_ids().size();
+  if (static_cast<std::size_t>(column - 1) >= own) {
+    const CalculatedColumn& c = calculated_[static_cast<std::size_t>(column - 1) - own].first;
+    return QString::fromStdString(c.name) + " (" + QString::fromStdString(c.unit) + ")";
+  }
   const int signal = shown->signal_ids()[static_cast<std::size_t>(column - 1)];
   return signal_text(signal) + " (" + unit_text(shown_as(experiment_.setup(), signal)) + ")";
 }
@@ -99,6 +115,16 @@ QString RunTable::text(std::size_t row, int column) const {
   const Run* shown = run();
   if (shown == nullptr || row >= shown->size() || column < 0 || column >= columnCount()) return {};
   if (column == 0) return fixed(shown->time(row), time_decimals_, locale_);
+  const std::size_t own = shown->signal_ids().size();
+  if (static_cast<std::size_t>(column - 1) >= own) {
+    const Formula& formula = calculated_[static_cast<std::size_t>(column - 1) - own].second;
+    std::array<double, kSignalCount> at{};
+    for (const int s : formula.signal_ids()) {
+      at[static_cast<std::size_t>(s)] = shown_as(experiment_.setup(), s).value(shown->count(row, *shown->column_of(s)));
+    }
+    const double value = formula.value(at.data(), shown->time(row));
+    return std::isnan(value) ? QString() : locale_.toString(value, 'g', 6);
+  }
   return values_[static_cast<std::size_t>(column - 1)][shown->count(row, Column(static_cast<std::size_t>(column - 1)))];
 }
 

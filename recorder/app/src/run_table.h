@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "korva/recorder/experiment.h"
+#include "korva/recorder/formula.h"
 #include "korva/recorder/run.h"
 
 namespace korva::recorder {
@@ -47,10 +48,12 @@ class RunTable : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-  // The column's title: "t (s)", then each signal and its unit ("v (V)").
+  // The column's title: "t (s)", then each signal and its unit ("v (V)"), then
+  // each calculated column and its unit ("I (mA)").
   QString title(int column) const;
   // A cell's text: the time with the decimals that tell the run's samples apart,
-  // a value with those that tell one count from the next.
+  // a value with those that tell one count from the next, a calculated value to
+  // six digits (empty where its formula is undefined).
   QString text(std::size_t row, int column) const;
 
   // The rows whose sample lies in [from, to] of the graph's x axis: the time, or
@@ -78,6 +81,8 @@ class RunTable : public QAbstractTableModel {
   int time_decimals_ = 3;
   // The text of each count 0 to 255 of each column, in its unit: a cell is looked up.
   std::vector<std::array<QString, 256>> values_;
+  // The calculated columns the run has the signals of, after its own columns.
+  std::vector<std::pair<CalculatedColumn, Formula>> calculated_;
 };
 
 // The table's view: whole rows selected, rows of one height (a million of them

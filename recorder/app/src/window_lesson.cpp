@@ -82,6 +82,9 @@ QString RecorderWindow::add_column(const CalculatedColumn& column) {
   if (same != analyses.columns.end()) *same = column;
   else analyses.columns.push_back(column);
   experiment_.set_analyses(std::move(analyses));
+  // The data table shows the column too.
+  table_->show_run(table_->run_index());
+  select_table_rows();
   redraw_soon();
   return {};
 }

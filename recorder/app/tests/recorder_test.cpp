@@ -54,6 +54,7 @@
 #include "korva/testing/environment.h"
 #include "korva/testing/held_syncs.h"
 #include "options.h"
+#include "run_table.h"
 #include "window.h"
 
 namespace korva::recorder {
@@ -1652,6 +1653,13 @@ TEST_F(RecorderTest, ACalculatedColumnIsATraceOfItsOwnWithGaps) {
   ASSERT_EQ(points.size(), 4);  // t = 1.5 to 3 s: t^2
   for (const QPointF& p : points) EXPECT_NEAR(p.y(), p.x() * p.x(), 1e-9) << p.x();
   EXPECT_EQ(window().graph().y_axis(1)->titleText(), "m") << "an axis of its unit";
+  // A column of its own in the data table: empty where undefined, (55 - 10) / 20 at 1.5 s.
+  const RunTable* table = find<RunTableView>("table")->table();
+  ASSERT_EQ(table->columnCount(), 3);
+  EXPECT_EQ(table->title(2), "h (m)");
+  EXPECT_EQ(table->text(0, 2), "");
+  EXPECT_EQ(table->text(3, 2), "2.25");
+  EXPECT_EQ(table->text(6, 2), "9");
   EXPECT_TRUE(window().graph().y_axis(1)->isVisible());
 
   // The formula mended under the same name: 1 / (v - 90) has a gap at t = 2 s.
