@@ -129,7 +129,7 @@ void AnalysisPanel::statistics() {
   show(tr("%1: n = %2, min %3, max %4, mean %5, standard deviation %6")
            .arg(a->what)
            .arg(s->n)
-           .arg(number(s->min, 6), number(s->max, 6), number(s->mean, 6), number(s->stddev, 4)));
+           .arg(number(s->min, 4), number(s->max, 4), number(s->mean, 4), number(s->stddev, 3)));
 }
 
 void AnalysisPanel::quadratic() {
@@ -162,7 +162,7 @@ bool AnalysisPanel::add_fit(const std::string& fit, const AnalysisView& view, in
     fitted_line_ = line;
     trace = {tr("line fit"), 0, 0, fit_axis(view), {{*lo, line->value(*lo)}, {*hi, line->value(*hi)}}, true};
     text = tr("%1: slope %2, intercept %3, R\u00b2 = %4")
-               .arg(a->what, number(line->slope, 6), number(line->intercept, 6), number(line->r2, 5));
+               .arg(a->what, number(line->slope, 4), number(line->intercept, 4), number(line->r2, 5));
   } else if (fit == "exponential") {
     const auto exponential = a ? fit_exponential(a->series.x, a->series.y) : std::nullopt;
     if (!exponential) {
@@ -173,7 +173,7 @@ bool AnalysisPanel::add_fit(const std::string& fit, const AnalysisView& view, in
     trace = {tr("exponential fit"), 0, 0, fit_axis(view),
              curve_of(*exponential, a->series.x.front(), a->series.x.back()), true};
     text = tr("%1: time constant %2 s, towards %3, R\u00b2 = %4")
-               .arg(a->what, number(exponential->tau, 5), number(exponential->asymptote, 5), number(exponential->r2, 5));
+               .arg(a->what, number(exponential->tau, 4), number(exponential->asymptote, 4), number(exponential->r2, 5));
   } else if (fit == "quadratic") {
     const auto quadratic = a ? fit_quadratic(a->series.x, a->series.y) : std::nullopt;
     if (!quadratic) {
@@ -184,7 +184,7 @@ bool AnalysisPanel::add_fit(const std::string& fit, const AnalysisView& view, in
     fitted_quadratic_ = quadratic;
     trace = {tr("quadratic fit"), 0, 0, fit_axis(view), curve_of(*quadratic, *lo, *hi), true};
     text = tr("%1: y = a x\u00b2 + b x + c with a = %2, b = %3, c = %4, R\u00b2 = %5")
-               .arg(a->what, number(quadratic->a, 6), number(quadratic->b, 6), number(quadratic->c, 6),
+               .arg(a->what, number(quadratic->a, 4), number(quadratic->b, 4), number(quadratic->c, 4),
                     number(quadratic->r2, 5));
   } else if (fit == "sine") {
     const auto sine = a && !view.xy ? fit_sine(a->series.x, a->series.y) : std::nullopt;

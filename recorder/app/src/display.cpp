@@ -42,7 +42,7 @@ QLocale shown() {
   return locale;
 }
 
-QString number(double value, int digits) { return shown().toString(value, 'g', digits); }
+QString number(double value, int digits) { return significant(value, digits, shown()); }
 
 QString unit_text(const Quantity& quantity) {
   return quantity.unit == Unit::Counts ? QCoreApplication::translate("korva::recorder::RecorderWindow", "counts")

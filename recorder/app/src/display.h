@@ -30,6 +30,8 @@ const Quantity& shown_as(const Setup& setup, int signal);
 // Numbers as the user's locale writes them, without thousands separators (a
 // reading of 1000 ohms is "1000").
 QLocale shown();
+// `digits` significant digits, the zeros after them dropped, whole digits kept
+// ("37.29", "255000", never "2.55e+05" or "37.2857").
 QString number(double value, int digits = 4);
 // A unit as the window writes it, "counts" in the window's language.
 QString unit_text(const Quantity& quantity);

@@ -1969,5 +1969,21 @@ TEST_F(RecorderTest, TheStatusBarsTooltipHoldsItsMessageWhole) {
   EXPECT_EQ(bar->toolTip(), "No range selected: the analysis takes the whole run");
 }
 
+// Results by their magnitude: the warm-up's mean, 261 / 7 = 37.2857..., is 37.29.
+TEST_F(RecorderTest, ResultsAreWrittenToTheirSignificantDigits) {
+  const Lesson lesson("digits");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  auto* list = find<QListWidget>("runs");
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+  window().set_analysed_signal(3);
+  window().analyse_statistics();
+  EXPECT_TRUE(window().analysis_text().startsWith("Warm-up: v, the whole run: n = 7, min 5, max 95, mean 37.29, "))
+      << window().analysis_text().toStdString();
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  window().analyse_statistics();
+  EXPECT_TRUE(window().analysis_text().contains(", mean 37,29, ")) << window().analysis_text().toStdString();
+  QLocale::setDefault(QLocale::c());
+}
+
 }  // namespace
 }  // namespace korva::recorder
