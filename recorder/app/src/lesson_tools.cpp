@@ -126,10 +126,20 @@ std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, co
 }
 
 std::optional<double> value_near(const Run& run, const std::string& signal, double at, const Quantities& quantities,
-                                 const std::vector<CalculatedColumn>& columns) {
+                                 const std::vector<CalculatedColumn>& columns, std::optional<int> x_signal) {
   if (run.empty()) return std::nullopt;
   std::size_t i = std::min(run.range(at, INFINITY).first, run.size() - 1);
   if (i > 0 && std::abs(run.time(i - 1) - at) <= std::abs(run.time(i) - at)) --i;
+  if (x_signal) {
+    // On the XY graph: the first sample whose x is nearest (a sweep's step).
+    const auto x_column = run.column_of(*x_signal);
+    if (!x_column) return std::nullopt;
+    const Quantity& x = quantities[static_cast<std::size_t>(*x_signal)];
+    i = 0;
+    for (std::size_t k = 1; k < run.size(); ++k) {
+      if (std::abs(x.value(run.count(k, *x_column)) - at) < std::abs(x.value(run.count(i, *x_column)) - at)) i = k;
+    }
+  }
   if (const auto s = signal_index(signal)) {
     const auto column = run.column_of(*s);
     if (!column) return std::nullopt;

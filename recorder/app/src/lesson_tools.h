@@ -50,8 +50,10 @@ std::vector<Graph::Trace> column_traces(const Run& run, int place, int shade, co
                                         std::optional<int> x_signal = std::nullopt);
 
 // The value of a run's signal (a signal's name or a calculated column's) at the
-// sample nearest time `at`, in its shown unit; nothing when the run has none.
+// sample nearest time `at` (on the XY graph: nearest `at` in signal `x_signal`),
+// in its shown unit; nothing when the run has none.
 std::optional<double> value_near(const Run& run, const std::string& signal, double at, const Quantities& quantities,
-                                 const std::vector<CalculatedColumn>& columns);
+                                 const std::vector<CalculatedColumn>& columns,
+                                 std::optional<int> x_signal = std::nullopt);
 
 }  // namespace korva::recorder

@@ -150,14 +150,17 @@ void RecorderWindow::place_notes(const std::vector<std::size_t>& drawn, bool xy)
   const Quantities quantities = shown_quantities();
   const auto& columns = experiment_.analyses().columns;
   for (const Annotation& a : experiment_.analyses().annotations) {
-    if (xy || a.run >= experiment_.size() || std::find(drawn.begin(), drawn.end(), a.run) == drawn.end()) continue;
+    if (a.run >= experiment_.size() || std::find(drawn.begin(), drawn.end(), a.run) == drawn.end()) continue;
     const Run& run = experiment_[a.run];
-    const auto value = value_near(run, a.signal, a.at, quantities, columns);
+    const auto value =
+        value_near(run, a.signal, a.at, quantities, columns, xy ? std::optional<int>(mode_->x_signal()) : std::nullopt);
     if (!value) continue;
     // The axis of the signal's unit, or of the column's.
     QString unit;
     if (const auto s = signal_index(a.signal)) {
-      unit = unit_text(quantities[static_cast<std::size_t>(*s)]);
+      // The XY graph's y trace is read against the axis its title names.
+      unit = xy && *s == mode_->y_signal() ? signal_text(*s) + " (" + unit_text(quantities[static_cast<std::size_t>(*s)]) + ")"
+                                           : unit_text(quantities[static_cast<std::size_t>(*s)]);
     } else {
       for (const CalculatedColumn& c : columns) {
         if (c.name == a.signal) unit = QString::fromStdString(c.unit);

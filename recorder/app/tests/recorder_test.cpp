@@ -1933,6 +1933,12 @@ TEST_F(RecorderTest, ACalculatedColumnOnTheXyGraphIsAgainstItsX) {
     EXPECT_NEAR(points[i].y(), 1000 * volts(run.count(s, Column(1))) / 470, 1e-9);
   }
   EXPECT_EQ(window().graph().y_axis(1)->titleText(), "mA");
+  // A note at out1 = 150 (the sweep's eleventh step) is pinned to v there, on v's axis.
+  window().add_annotation({0, 150, "v", "half way"});
+  ASSERT_TRUE(drawn([&] { return window().graph().notes().size() == 1; }));
+  EXPECT_DOUBLE_EQ(window().graph().notes()[0].x, 150);
+  EXPECT_DOUBLE_EQ(window().graph().notes()[0].y, volts(run.count(10, Column(1))));
+  EXPECT_EQ(window().graph().notes()[0].axis, 0);
 }
 
 // The mode's number fields write their values as people read them, in the
