@@ -68,11 +68,15 @@ class AnalysisPanel : public QGroupBox {
   // and which fit each is, of which run, signal and range, for a session to keep.
   const std::vector<Graph::Trace>& fits() const { return fits_; }
   const std::vector<ShownFit>& shown_fits() const { return shown_; }
+  // The fits and marks no longer drawn (a mode switched, a run deleted), and
+  // the result that told of them: no text stays for a line no longer there.
   void clear_fits() {
     fits_.clear();
     shown_.clear();
     marks_.clear();
     shading_.clear();
+    text_.clear();
+    results_->clear();
   }
   // The fits `shown` of an opened session drawn again over `runs`, each worked
   // out anew from its run's samples; the last one's result is shown. One whose

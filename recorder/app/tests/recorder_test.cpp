@@ -1991,5 +1991,26 @@ TEST_F(RecorderTest, ResultsAreWrittenToTheirSignificantDigits) {
   QLocale::setDefault(QLocale::c());
 }
 
+// A fit cleared by a switch of the mode takes its result text with it: no result
+// stays for a line no longer drawn.
+TEST_F(RecorderTest, AModeSwitchClearsTheFitAndItsResultTogether) {
+  record_ramp(100, 0.5);
+  window().set_analysed_signal(3);
+  window().analyse_line();
+  ASSERT_TRUE(window().fitted_line());
+  QTest::qWait(100);
+  const auto fits_drawn = [&] {
+    const auto series = series_of(window().graph());
+    return std::count_if(series.begin(), series.end(), [](QLineSeries* s) { return s->name() == "line fit"; });
+  };
+  EXPECT_EQ(fits_drawn(), 1);
+  EXPECT_FALSE(find<QLabel>("results")->text().isEmpty());
+  window().set_mode(RecorderWindow::Mode::Xy);
+  QTest::qWait(100);
+  EXPECT_EQ(fits_drawn(), 0);
+  EXPECT_EQ(find<QLabel>("results")->text().toStdString(), "") << "the line is gone, its result too";
+  EXPECT_EQ(window().analysis_text().toStdString(), "");
+}
+
 }  // namespace
 }  // namespace korva::recorder
