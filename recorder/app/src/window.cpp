@@ -86,7 +86,7 @@ RecorderWindow::RecorderWindow(QWidget* parent) : QMainWindow(parent), graph_(ne
   graph_and_table->setStretchFactor(1, 1);
   graph_and_table->setCollapsible(0, false);
   // The graph most of the width, the table a column of numbers beside it.
-  graph_and_table->setSizes({900, 300});
+  graph_and_table->setSizes({820, 380});
 
   auto* right = new QWidget;
   auto* right_column = new QVBoxLayout(right);
