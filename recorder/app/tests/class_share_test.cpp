@@ -72,6 +72,15 @@ class ClassShareTest : public ::testing::Test {
     return run;
   }
 
+  // Eight inputs at 1,000 a second for half an hour: over the 64 MiB a run may be.
+  static recorder::Run a_run_too_long_to_share() {
+    recorder::Run long_run("Long", {0, 1, 2, 3, 4, 5, 6, 7});
+    const std::uint8_t counts[8] = {100, 101, 102, 103, 104, 105, 106, 107};
+    long_run.reserve(1'800'000);
+    for (int s = 0; s < 1'800'000; ++s) long_run.append(s * 0.001, counts);
+    return long_run;
+  }
+
   // The outbox's runs, as the sharer reads them.
   static std::vector<std::string> outbox_runs() {
     share::Outbox outbox(ClassShare::outbox());
@@ -193,11 +202,7 @@ TEST_F(ClassShareTest, ARunFinishedWithNoBrokerWaitsInTheOutboxAndOutlivesTheRec
 }
 
 TEST_F(ClassShareTest, ARunTooLongToShareIsSaidBesideTheSwitchAndTheNextOneGoesOn) {
-  // Eight inputs at 1,000 a second for half an hour: over the 64 MiB a run may be.
-  recorder::Run long_run("Long", {0, 1, 2, 3, 4, 5, 6, 7});
-  const std::uint8_t counts[8] = {100, 101, 102, 103, 104, 105, 106, 107};
-  long_run.reserve(1'800'000);
-  for (int s = 0; s < 1'800'000; ++s) long_run.append(s * 0.001, counts);
+  const recorder::Run long_run = a_run_too_long_to_share();
   ClassShare share;
   share.set_choice({"127.0.0.1:" + QString::number(closed_port()), "phys", "pc07", "", ""});
   share.set_on(true);
@@ -274,6 +279,7 @@ TEST_F(ClassShareTest, ARunFinishedAsTheSwitchIsTurnedOffAndOnAndTheRecorderEnds
     ASSERT_TRUE(until([&] { return share.state() == ClassShare::State::Waiting; }));
     share.set_on(false);
     share.set_on(true);  // starts once the link turned off has ended
+    share.share_run(a_run_too_long_to_share(), {});  // refused: never put in the outbox
     share.share_run(a_run(), {});
   }
   EXPECT_EQ(outbox_runs(), std::vector<std::string>{csv_text(a_run(), {})});

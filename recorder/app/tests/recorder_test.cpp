@@ -720,6 +720,46 @@ TEST_F(RecorderTest, ClosedWhileRecordingItSavesTheWholeRunThenCloses) {
   EXPECT_EQ(opened.runs()[0].size(), window().runs()[0].size()) << "the run is saved to its end";
 }
 
+// The question at closing: Cancel keeps the window and its runs, unsaved;
+// Discard closes it, leaving no journal to offer the runs back.
+TEST_F(RecorderTest, TheQuestionAtClosingKeepsTheWindowAtCancel) {
+  board().set_input(SimInput::V, 77);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(50);
+  find<QDoubleSpinBox>("seconds")->setValue(0.1);
+  record();
+  for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+    SCOPED_TRACE(answer == QMessageBox::Cancel ? "Cancel" : "Discard");
+    int asked = 0;
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        ++asked;
+        if (QAbstractButton* button = box->button(answer)) {
+          button->click();
+        } else {
+          ADD_FAILURE() << "asked: " << box->text().toStdString();
+          box->reject();
+        }
+      }
+    });
+    clicker.start();
+    window().close();
+    QTest::qWait(100);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(window().runs().size(), 1u);
+    if (answer == QMessageBox::Cancel) {
+      EXPECT_TRUE(window().isVisible()) << "the window closed";
+      EXPECT_TRUE(window().experiment().dirty());
+      EXPECT_TRUE(window().experiment().journalled(0));
+    } else {
+      EXPECT_FALSE(window().isVisible()) << "the window stayed";
+      EXPECT_TRUE(abandoned_journals(journal_folder()).empty());
+    }
+  }
+}
+
 // A session keeps what the lesson set and showed: the sweep's and the trigger's
 // settings come back into their widgets, and the fits shown are drawn again on
 // their run, signal and range, their numbers worked out anew from the samples
