@@ -1,6 +1,7 @@
 #include "analysis_panel.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <algorithm>
 
@@ -68,7 +69,11 @@ AnalysisPanel::AnalysisPanel(const Setup& setup, std::function<AnalysisView()> v
     : QGroupBox(tr("Analysis of the selected run (drag on the graph to choose a range)"), parent),
       setup_(setup),
       view_(std::move(view)) {
-  auto* row = new QHBoxLayout(this);
+  // The signal and the analyses in a row, the result under them across the
+  // whole panel (beside the buttons it had no width left).
+  auto* column = new QVBoxLayout(this);
+  auto* row = new QHBoxLayout;
+  column->addLayout(row);
   analysed_ = new QComboBox;
   analysed_->setObjectName("analysed");
   fill_signals(analysed_, kSignalCount);
@@ -89,12 +94,13 @@ AnalysisPanel::AnalysisPanel(const Setup& setup, std::function<AnalysisView()> v
   slope->setObjectName("slope");
   area->setObjectName("area");
   for (QPushButton* button : {stats, line, exponential, quadratic, sine, slope, area}) row->addWidget(button);
+  row->addStretch(1);
   results_ = new QLabel;
   results_->setObjectName("results");
   results_->setTextInteractionFlags(Qt::TextSelectableByMouse);
   results_->setWordWrap(true);
   results_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);  // a long result never widens the window
-  row->addWidget(results_, 1);
+  column->addWidget(results_);
   connect(stats, &QPushButton::clicked, this, &AnalysisPanel::statistics);
   connect(line, &QPushButton::clicked, this, &AnalysisPanel::line);
   connect(exponential, &QPushButton::clicked, this, &AnalysisPanel::exponential);

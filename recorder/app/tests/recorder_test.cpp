@@ -1823,6 +1823,26 @@ TEST_F(RecorderTest, ALessonsToolsAreKeptInItsSession) {
 // After two time runs and a sweep, the analysis takes the sweep, the newest run,
 // which the run list shows as its current row; a run clicked in the list is the
 // one analysed then. The text names the run and the range it took.
+// At the window's default size a fit's result is shown whole: every line of its
+// text in view, as wide as the analysis itself (it shared one row with the
+// buttons, which left it no width at all).
+TEST_F(RecorderTest, AnAnalysisResultIsInViewWholeAtTheDefaultSize) {
+  board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
+  tick_only({"v"});
+  record_sweep_into_v();
+  window().set_analysed_signal(3);
+  window().analyse_line();
+  auto* results = find<QLabel>("results");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return results->text().contains("slope"); }, 5000));
+  QTest::qWait(50);  // laid out
+  if (const char* picture = std::getenv("KORVA_TEST_PICTURE")) window().grab().save(picture);
+  EXPECT_TRUE(results->isVisible());
+  EXPECT_GE(results->width(), results->parentWidget()->width() / 2) << "the result has " << results->width() << " px";
+  EXPECT_GE(results->height(), results->heightForWidth(results->width())) << "lines of the result are cut";
+  const QRect shown(results->mapTo(&window(), QPoint(0, 0)), results->size());
+  EXPECT_TRUE(window().rect().contains(shown)) << "the result lies outside the window";
+}
+
 TEST_F(RecorderTest, TheAnalysisTakesTheNewestRunOrTheOneClicked) {
   board().wire(SimInput::V, {.chip = 0, .rc_s = 0});
   tick_only({"v"});
