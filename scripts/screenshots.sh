@@ -69,7 +69,7 @@ shoot() {
   [ ${#during[@]} -gt 0 ] && { sleep 1; "${during[@]}"; }
   sleep "$seconds"
   korva_shot "$window" "$images/$picture.png"
-  if [ -n "$keys" ]; then
+  if [ "$program" = recorder ]; then
     # The recorder asks whether to save its runs when closed: ended instead,
     # and its journal of those runs removed, which the next start would offer
     # back in a box before anything else.
