@@ -40,9 +40,12 @@ void Acquisition::stop() { session_->stop(); }
 void Acquisition::block(const capture::Block& block) {
   const std::lock_guard lock(mutex_);
   if (step_s_ >= 0) {
-    // A sweep's sample: the value set, then the inputs.
+    // A sweep's sample: the value set, then the inputs, at the time of its own
+    // conversion (after the step's write and its settle time), not a step's
+    // number times the settle time, which left out the writes and the reads
+    // and put every step at 0 s with no settle time.
     for (std::size_t s = 0; s < block.samples; ++s) {
-      times_.push_back(static_cast<double>(steps_++) * step_s_);
+      times_.push_back(block.t[s]);
       counts_.push_back(s < block.set.size() ? block.set[s] : 0);
       for (std::size_t i = 0; i < block.inputs; ++i) counts_.push_back(block.count(s, i));
     }

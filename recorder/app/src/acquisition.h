@@ -66,13 +66,12 @@ class Acquisition : public QObject, private capture::Listener {
   std::unique_ptr<capture::Session> session_;
   std::size_t width_;  // counts a sample
   double rate_;
-  double step_s_;  // a sweep's time a step; negative for a capture
+  double step_s_;  // a sweep's settle time; negative for a capture
   bool running_ = false;
 
   std::mutex mutex_;  // guards what follows, up to missed_
   std::vector<double> times_;
   std::vector<std::uint8_t> counts_;
-  std::uint64_t steps_ = 0;
   std::uint64_t missed_waiting_ = 0;
   bool no_answer_waiting_ = false;
   std::string started_;  // the wall clock of time 0, once the first block came

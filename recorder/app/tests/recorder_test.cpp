@@ -317,6 +317,9 @@ TEST_F(RecorderTest, ASweepOfOut1WiredToTheVoltageInputReadsBackWhatItSet) {
     SCOPED_TRACE(s);
     EXPECT_EQ(int{run.count(s, Column(0))}, static_cast<int>(15 * s));
     EXPECT_NEAR(run.count(s, Column(1)), run.count(s, Column(0)), 1);
+    // Each step at the time of its own reading, after the step before it (with
+    // no settle time they all said 0 s).
+    if (s > 0) EXPECT_GT(run.time(s), run.time(s - 1));
   }
   window().set_analysed_signal(3);
   window().analyse_line();
