@@ -38,9 +38,9 @@ void Experiment::edited() {
   if (!was) tell([](ExperimentObserver& o) { o.dirty_changed(); });
 }
 
-void Experiment::journal(Record& record, std::size_t index) {
+void Experiment::journal(Record& record, std::size_t index, const std::filesystem::path& replaces) {
   try {
-    record.journal = std::make_shared<Journal>(folder_, setup_, record.run);
+    record.journal = std::make_shared<Journal>(folder_, setup_, record.run, replaces);
   } catch (const std::exception& e) {
     record.journal.reset();
     const std::string what = e.what();
@@ -243,9 +243,9 @@ void Experiment::recover(std::vector<Recovered> found) {
   setup_.trigger = found.front().setup.trigger;
   for (Recovered& r : found) {
     records_.push_back({std::move(r.run), nullptr});
-    // The run gets a journal of its own again, so that it survives the next crash too.
-    journal(records_.back(), records_.size() - 1);
-    if (records_.back().journal) discard_journal(r.file);
+    // The run gets a journal of its own again, so that it survives the next crash
+    // too; the old one goes once the new one holds the run on the disk.
+    journal(records_.back(), records_.size() - 1, r.file);
   }
   edited();
   tell([](ExperimentObserver& o) { o.setup_changed(); });

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "stream.h"
 
@@ -66,7 +67,8 @@ std::filesystem::path journal_folder() {
   return base / "korvalab" / "recorder";
 }
 
-Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run)
+Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run,
+                 const std::filesystem::path& replaces)
     : width_(run.signal_ids().size()) {
   make_own_folder(folder);
   for (int attempt = 0;; ++attempt) {
@@ -83,6 +85,15 @@ Journal::Journal(const std::filesystem::path& folder, const Setup& setup, const 
   if (!run.started().empty()) about["started"] = QString::fromStdString(run.started());
   header_ = std::string(kHeader) + "\n" + QJsonDocument(about).toJson(QJsonDocument::Compact).toStdString() + "\n";
   append_from(run, 0);
+  if (!replaces.empty()) {
+    // The journal this one takes over from holds the run until this one does on
+    // the disk: locked meanwhile, so that no recorder offers it again.
+    replaced_fd_ = ::open(replaces.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (replaced_fd_ >= 0) {
+      ::flock(replaced_fd_, LOCK_EX | LOCK_NB);
+      replaced_ = replaces;
+    }
+  }
   // The thread writes the first lines at once; the caller does not wait for them.
   thread_ = std::thread([this] { work(); });
 }
@@ -97,6 +108,15 @@ Journal::~Journal() {
   wake_.notify_all();
   if (thread_.joinable()) thread_.join();
   if (fd_ >= 0) ::close(fd_);
+  // Not taken over (this journal failed first): the run stays in the old one.
+  if (replaced_fd_ >= 0) ::close(replaced_fd_);
+}
+
+void Journal::remove_replaced() {
+  if (replaced_fd_ < 0) return;
+  ::unlink(replaced_.c_str());
+  ::close(replaced_fd_);
+  replaced_fd_ = -1;
 }
 
 bool Journal::ended() const {
@@ -201,6 +221,18 @@ void Journal::work() {
     }
     times.clear();
     counts.clear();
+    if (failure.empty()) {
+      // The run is on the disk here: the journal it came back from goes (the lock
+      // let go meanwhile, as for a write).
+      lock.lock();
+      const int replaced_fd = std::exchange(replaced_fd_, -1);
+      const std::filesystem::path replaced = std::move(replaced_);
+      lock.unlock();
+      if (replaced_fd >= 0) {
+        ::unlink(replaced.c_str());
+        ::close(replaced_fd);
+      }
+    }
     lock.lock();
     if (failure.empty()) {
       synced_ = upto;
@@ -223,6 +255,7 @@ void Journal::finish() {
     // Gone from the folder at once, so no recovery offers the run again; a write
     // the thread has in hand goes on into the removed file, and nothing after it.
     ::unlink(path_.c_str());
+    remove_replaced();
     ending_ = true;
     times_.clear();
     counts_.clear();

@@ -4,9 +4,10 @@
 
 #include <QDateTime>
 #include <QString>
-
+#include <chrono>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "korva/testing/environment.h"
 #include "korva/testing/held_syncs.h"
@@ -41,6 +42,12 @@ void add_samples(recorder::Run& run, int n) {
     for (auto& c : row) c = static_cast<std::uint8_t>(s);
     run.append(run.empty() ? 0.0 : run.time(run.size() - 1) + 0.01, row);
   }
+}
+
+// Whether `file` is gone within ten seconds: what a journal's thread removes.
+bool gone_soon(const fs::path& file) {
+  for (int i = 0; i < 1000 && fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return !fs::exists(file);
 }
 
 struct ExperimentTest : ::testing::Test {
@@ -169,10 +176,35 @@ TEST_F(ExperimentTest, RunsLeftBehindAreRecovered) {
   EXPECT_EQ(next.setup().trigger.level, 17);
   EXPECT_TRUE(next.dirty());
   EXPECT_TRUE(next.journalled(0));
-  EXPECT_FALSE(fs::exists(old_file));
   EXPECT_TRUE(next.abandoned().empty()) << "its new journal is held by a live recorder";
   EXPECT_TRUE(is_start_text(next.run(0).started())) << next.run(0).started();
   EXPECT_EQ(next.run(0).started(), started) << "the start the run was added with, from its journal";
+  EXPECT_TRUE(gone_soon(old_file)) << "the old journal, once the new one is on the disk";
+}
+
+// A run taken back is on the disk at every moment: its old journal stays, locked
+// so that no recorder offers it, until the new one holds the run on the disk (a
+// power cut while the disk holds the new one's first sync keeps the old one),
+// and only then goes, so that the run is never offered twice.
+TEST_F(ExperimentTest, ARecoveredRunIsAlwaysInOneJournalOnTheDisk) {
+  const fs::path journals = home / "recovered journals";
+  {
+    Experiment gone(journals);
+    gone.grow(gone.add(recorder::Run("left", {1, 2})), [](recorder::Run& run) { add_samples(run, 40); });
+  }
+  Experiment next(journals);
+  auto found = next.abandoned();
+  ASSERT_EQ(found.size(), 1u);
+  const fs::path old_file = found[0].file;
+  {
+    korva::testing::HeldSyncs held(journals);
+    next.recover(std::move(found));
+    ASSERT_TRUE(held.wait_until_holding()) << "the new journal's first sync";
+    EXPECT_TRUE(fs::exists(old_file)) << "the only journal on the disk holding the run";
+    EXPECT_TRUE(next.abandoned().empty()) << "neither journal is offered while the recorder lives";
+  }
+  EXPECT_TRUE(gone_soon(old_file));
+  EXPECT_EQ(journals_in(journals), 1u);
 }
 
 // A journal folder that cannot be made: the run is kept, unjournalled, and the

@@ -135,8 +135,8 @@ class Experiment {
   // set-ups: what recover() would take back.
   std::vector<Recovered> abandoned() const;
   // Takes the `found` runs back at the end, each with a journal of its own again
-  // (their old journals removed), and the first one's units and sweep and
-  // trigger settings: the experiment is unsaved.
+  // (its old journal removed once the new one holds the run on the disk), and the
+  // first one's units and sweep and trigger settings: the experiment is unsaved.
   void recover(std::vector<Recovered> found);
   // The runs are not wanted: their journals are removed, the runs kept until the
   // experiment goes (a window closed with Discard, a command line's run exported).
@@ -156,7 +156,7 @@ class Experiment {
   };
   void remember(Undo undo);
   void edited();
-  void journal(Record& record, std::size_t index);
+  void journal(Record& record, std::size_t index, const std::filesystem::path& replaces = {});
   // Removes the journal's file and hands the journal to finishing_.
   void finish(std::shared_ptr<Journal>& journal);
   template <typename F>

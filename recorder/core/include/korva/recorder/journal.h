@@ -40,8 +40,12 @@ class Journal {
   // Starts the journal of `run` (its name and inputs; it may already hold samples,
   // which are written first) in `folder`, made for this user alone when missing.
   // Throws std::runtime_error when the folder is not this user's own or others may
-  // write in it, or the file cannot be made.
-  Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run);
+  // write in it, or the file cannot be made. A journal that `replaces` another
+  // (a run taken back after a crash) removes that one once it holds the run on
+  // the disk itself, and keeps it locked until then, so that the run is in one of
+  // them on the disk at every moment and no other recorder offers it.
+  Journal(const std::filesystem::path& folder, const Setup& setup, const Run& run,
+          const std::filesystem::path& replaces = {});
   // Waits for the thread: unless finished or given up, it first writes and syncs
   // every sample given (a run left for a recovery comes back whole).
   ~Journal();
@@ -77,9 +81,12 @@ class Journal {
  private:
   void work();
   void throw_failure() const;  // with mutex_ held
+  void remove_replaced();      // with mutex_ held
 
   std::filesystem::path path_;
   int fd_ = -1;
+  std::filesystem::path replaced_;  // the journal taken over, until this one holds the run
+  int replaced_fd_ = -1;            // open and locked meanwhile
 
   mutable std::mutex mutex_;  // guards what follows, up to the thread
   std::condition_variable wake_, done_;
