@@ -47,7 +47,7 @@ shoot() {
   local program=$1 clicks=$2 seconds=$3 entry exec_line pid window i
   picture=${picture:-$program}
   if [ ${#only[@]} -gt 0 ] && [[ " ${only[*]} " != *" $picture "* ]]; then
-    extra=() keys="" picture="" during=()
+    extra=() keys="" picture="" during=() then=()
     return 0
   fi
   entry=$prefix/share/applications/korvalab-$program.desktop
@@ -69,6 +69,16 @@ shoot() {
   [ ${#during[@]} -gt 0 ] && { sleep 1; "${during[@]}"; }
   sleep "$seconds"
   korva_shot "$window" "$images/$picture.png"
+  # A button clicked once the picture is taken, and the window's picture then:
+  # then=(X Y PICTURE), X and Y the button's centre in pixels of the window at
+  # its first size (look at the picture: a layout that moved the button makes
+  # it show something else).
+  if [ ${#then[@]} -gt 0 ]; then
+    korva_click "$window" $((then[0] * 15)) $((then[1] * 15))
+    sleep 2
+    korva_shot "$window" "$images/${then[2]}.png"
+    echo "docs/images/${then[2]}.png"
+  fi
   if [ "$program" = recorder ]; then
     # The recorder asks whether to save its runs when closed: ended instead,
     # and its journal of those runs removed, which the next start would offer
@@ -81,9 +91,9 @@ shoot() {
     wait "$pid" || { echo "screenshots: $program ended with status $?" >&2; cat "$scratch/$program.log" >&2; return 1; }
   fi
   echo "docs/images/$picture.png"
-  extra=() keys="" picture="" during=()
+  extra=() keys="" picture="" during=() then=()
 }
-extra=() keys="" picture= during=()
+extra=() keys="" picture= during=() then=()
 
 shoot board_test 1 1
 shoot volt_reader 3 1
@@ -127,5 +137,8 @@ shoot recorder 0 5
 sleep 3
 extra=("$(session charge trigger '"trigger":{"input":"v","level":100,"edge":"rising","before":20,"samples":1000,"rate":200,"give_up":20}')")
 keys=alt+r picture=recorder_trigger during=("$prefix/bin/korvactl" --virtual write out1 255)
+# Then Fit an exponential, on the whole run: the time constant and the value
+# the charge tends to, the fit drawn over the samples.
+then=(827 694 recorder_fit)
 shoot recorder 0 7
 "$sim" unwire v
