@@ -445,6 +445,23 @@ TEST_F(RecorderTest, TheWindowGoesOnWhileAStoppedProgramHoldsTheBus) {
   EXPECT_GT(swept.count(), 0) << "the sweep never ended";
 }
 
+// A slider moved again while its output's last write still waits for the bus
+// (another program holds it) is written once that write has ended: the board
+// is left at what the slider shows, not at the value before.
+TEST_F(RecorderTest, AnOutputMovedWhileItsWriteWaitsIsWrittenAfterIt) {
+  const pid_t holder = stopped_holder(board());
+  ASSERT_GT(holder, 0) << "no program took the bus and stopped";
+  QSignalSpy written(&window(), &RecorderWindow::output_written);
+  find<QSlider>("slider_out1")->setValue(50);
+  QTest::qWait(200);  // past the slider's settle: its write waits for the bus
+  find<QSlider>("slider_out1")->setValue(150);
+  QTest::qWait(200);
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return written.count() >= 2; }, 10000)) << written.count() << " written";
+  EXPECT_EQ(board().output(0), 150);
+}
+
 // The disk holds every sync of the journals and of the session file (a stalled
 // USB stick): a run recorded and ended, a run deleted, a save begun, and the
 // window closed while the save is held each leave the window's event loop
