@@ -122,6 +122,10 @@ class RecorderWindow : public QMainWindow, private ExperimentObserver {
   void annotate_next_click();
   // Pins an annotation (what the click and its text make).
   void add_annotation(Annotation annotation);
+  // Analysis > Remove calculated column > NAME: the column goes, with the notes
+  // pinned to its trace; Analysis > Remove annotation > TEXT: note `index` goes.
+  void remove_column(const std::string& name);
+  void remove_annotation(std::size_t index);
   // The traces drawn, each with the run and the signal it shows (-1 and "" for a fit).
   struct TraceOrigin {
     int run = -1;

@@ -30,6 +30,56 @@ void RecorderWindow::build_lesson_menus(QMenu* edit, QMenu* view) {
   QAction* note = lesson->addAction(tr("&Annotate a point"));
   note->setObjectName("annotate");
   connect(note, &QAction::triggered, this, &RecorderWindow::annotate_next_click);
+  lesson->addSeparator();
+  // The columns and notes held now, listed each time the menus open.
+  QMenu* columns = lesson->addMenu(tr("&Remove calculated column"));
+  columns->setObjectName("remove_column");
+  QMenu* notes = lesson->addMenu(tr("Remove a&nnotation"));
+  notes->setObjectName("remove_annotation");
+  const auto list = [this, columns, notes] {
+    columns->clear();
+    for (const CalculatedColumn& c : experiment_.analyses().columns) {
+      const std::string name = c.name;
+      QAction* remove = columns->addAction(QString::fromStdString(c.name));
+      connect(remove, &QAction::triggered, this, [this, name] { remove_column(name); });
+    }
+    columns->setEnabled(!columns->isEmpty());
+    notes->clear();
+    const auto& annotations = experiment_.analyses().annotations;
+    for (std::size_t i = 0; i < annotations.size(); ++i) {
+      const Annotation& a = annotations[i];
+      const QString run = a.run < experiment_.size() ? QString::fromStdString(experiment_[a.run].name()) : QString();
+      QAction* remove = notes->addAction(tr("%1 (%2, %3)").arg(QString::fromStdString(a.text), run,
+                                                                QString::fromStdString(a.signal)));
+      connect(remove, &QAction::triggered, this, [this, i] { remove_annotation(i); });
+    }
+    notes->setEnabled(!notes->isEmpty());
+  };
+  connect(lesson, &QMenu::aboutToShow, this, list);
+  connect(columns, &QMenu::aboutToShow, this, list);
+  connect(notes, &QMenu::aboutToShow, this, list);
+}
+
+void RecorderWindow::remove_column(const std::string& name) {
+  Analyses analyses = experiment_.analyses();
+  const auto before = analyses.columns.size();
+  std::erase_if(analyses.columns, [&](const CalculatedColumn& c) { return c.name == name; });
+  if (analyses.columns.size() == before) return;
+  // A note pinned to the column's trace has nothing left to point at.
+  std::erase_if(analyses.annotations, [&](const Annotation& a) { return a.signal == name; });
+  experiment_.set_analyses(std::move(analyses));
+  table_->show_run(table_->run_index());
+  select_table_rows();
+  redraw_soon();
+  statusBar()->showMessage(tr("Removed the column %1").arg(QString::fromStdString(name)));
+}
+
+void RecorderWindow::remove_annotation(std::size_t index) {
+  Analyses analyses = experiment_.analyses();
+  if (index >= analyses.annotations.size()) return;
+  analyses.annotations.erase(analyses.annotations.begin() + static_cast<std::ptrdiff_t>(index));
+  experiment_.set_analyses(std::move(analyses));
+  redraw_soon();
 }
 
 void RecorderWindow::refresh_undo() {

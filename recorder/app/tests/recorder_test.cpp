@@ -1792,6 +1792,59 @@ TEST_F(RecorderTest, AnAnnotationIsPinnedToThePointAndUndoGivesRunsBack) {
   EXPECT_FALSE(undo->isEnabled());
 }
 
+// A calculated column and an annotation removed again from the Analysis menu:
+// the column's trace, its table column and the note on it go; the rest stays.
+TEST_F(RecorderTest, AColumnAndAnAnnotationCanBeRemovedAgain) {
+  const Lesson lesson("removed");
+  ASSERT_TRUE(window().open_session(QString::fromStdString(lesson.file.string())));
+  ASSERT_EQ(window().add_column({"h", "(v - 10) / 20", "m"}), QString());
+  ASSERT_EQ(window().add_column({"d", "2 * v", "counts"}), QString());
+  window().add_annotation({1, 2.0, "h", "two metres"});
+  window().add_annotation({1, 1.5, "v", "falling"});
+  window().add_annotation({1, 3.0, "v", "landed"});
+  ASSERT_TRUE(drawn([&] { return window().graph().notes().size() == 3 && series_named(window().graph(), "Fall: h (m)"); }));
+  const auto pick = [&](const char* menu, const QString& text) {
+    auto* m = window().findChild<QMenu*>(menu);
+    EXPECT_NE(m, nullptr);
+    if (m == nullptr) return;
+    emit m->aboutToShow();
+    QAction* found = nullptr;
+    for (QAction* a : m->actions()) {
+      if (a->text() == text) found = a;
+    }
+    ASSERT_NE(found, nullptr) << text.toStdString();
+    found->trigger();
+  };
+  pick("remove_annotation", "falling (Fall, v)");
+  const auto& notes = window().experiment().analyses().annotations;
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].text, "two metres");
+  EXPECT_EQ(notes[1].text, "landed");
+  EXPECT_TRUE(drawn([&] { return window().graph().notes().size() == 2; }));
+  EXPECT_TRUE(window().experiment().dirty());
+
+  pick("remove_column", "h");
+  const auto& columns = window().experiment().analyses().columns;
+  ASSERT_EQ(columns.size(), 1u);
+  EXPECT_EQ(columns[0].name, "d");
+  ASSERT_EQ(notes.size(), 1u) << "the note on the removed column goes with it";
+  EXPECT_EQ(notes[0].text, "landed");
+  EXPECT_TRUE(drawn([&] {
+    return series_named(window().graph(), "Fall: h (m)") == nullptr && window().graph().notes().size() == 1;
+  }));
+  EXPECT_NE(series_named(window().graph(), "Fall: d (counts)"), nullptr);
+  const RunTable* table = find<RunTableView>("table")->table();
+  ASSERT_EQ(table->columnCount(), 3);
+  EXPECT_EQ(table->title(2), "d (counts)");
+
+  pick("remove_column", "d");
+  pick("remove_annotation", "landed (Fall, v)");
+  EXPECT_TRUE(window().experiment().analyses().columns.empty());
+  EXPECT_TRUE(window().experiment().analyses().annotations.empty());
+  auto* empty = window().findChild<QMenu*>("remove_column");
+  emit empty->aboutToShow();
+  EXPECT_FALSE(empty->isEnabled()) << "nothing to remove";
+}
 // Point markers: a run of 2,000 samples shows none, until View > Point markers.
 TEST_F(RecorderTest, PointMarkersCanBeShownOnADenseRun) {
   board().set_input(SimInput::V, 77);

@@ -1009,6 +1009,26 @@
         <translation>Punkt &amp;beschriften</translation>
     </message>
     <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>&amp;Remove calculated column</source>
+        <translation>Berechnete Spalte ent&amp;fernen</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Remove a&amp;nnotation</source>
+        <translation>&amp;Notiz entfernen</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Removed the column %1</source>
+        <translation>Spalte %1 entfernt</translation>
+    </message>
+    <message>
         <location filename="../src/window_lesson.cpp" line="42"/>
         <source>&amp;Undo deleting “%1”</source>
         <translation>Löschen von „%1“ &amp;rückgängig machen</translation>

@@ -1009,6 +1009,26 @@
         <translation>A&amp;notar un punto</translation>
     </message>
     <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>&amp;Remove calculated column</source>
+        <translation>&amp;Quitar columna calculada</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Remove a&amp;nnotation</source>
+        <translation>Quitar a&amp;notación</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Removed the column %1</source>
+        <translation>Columna %1 quitada</translation>
+    </message>
+    <message>
         <location filename="../src/window_lesson.cpp" line="42"/>
         <source>&amp;Undo deleting “%1”</source>
         <translation>&amp;Deshacer el borrado de «%1»</translation>

@@ -1009,6 +1009,26 @@
         <translation>A&amp;nnoter un point</translation>
     </message>
     <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>&amp;Remove calculated column</source>
+        <translation>&amp;Supprimer une colonne calculée</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Remove a&amp;nnotation</source>
+        <translation>Supprimer une a&amp;nnotation</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>%1 (%2, %3)</source>
+        <translation>%1 (%2, %3)</translation>
+    </message>
+    <message>
+        <location filename="../src/window_lesson.cpp" line="33"/>
+        <source>Removed the column %1</source>
+        <translation>Colonne %1 supprimée</translation>
+    </message>
+    <message>
         <location filename="../src/window_lesson.cpp" line="42"/>
         <source>&amp;Undo deleting “%1”</source>
         <translation>&amp;Annuler la suppression de « %1 »</translation>
