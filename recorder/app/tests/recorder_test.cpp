@@ -1347,6 +1347,13 @@ TEST(RecorderLanguages, EachTranslationGivesTheMenusInItsLanguage) {
       ASSERT_EQ(browsers.size(), 1);
       EXPECT_TRUE(browsers.front()->toPlainText().startsWith(QString::fromUtf8(row.help_title)))
           << browsers.front()->toPlainText().left(80).toStdString();
+      // The page names the switch and the menus as the window shows them.
+      const QString page = browsers.front()->toPlainText();
+      for (QString shown : {window.findChild<QCheckBox*>("share")->text(),
+                            window.findChild<QMenu*>("remove_column")->title(),
+                            window.findChild<QMenu*>("remove_annotation")->title()}) {
+        EXPECT_TRUE(page.contains(shown.remove('&'))) << shown.toStdString();
+      }
       EXPECT_EQ(calibration_refusal(window).toStdString(), row.no_unit);
       EXPECT_EQ(window.add_column({"h", "2v", "m"}).toStdString(), row.formula);
     }
