@@ -129,11 +129,11 @@ void FileActions::export_to(const QString& path, Table table) {
     const Run* run = hooks_.shown_run();
     if (run == nullptr) throw std::runtime_error(tr("There is no run to export.").toStdString());
     const Quantities& units = experiment_.setup().quantities;
-    bytes = bytes_of(table == Table::DecimalComma ? csv_text_decimal_comma(*run, units) : csv_text(*run, units));
+    bytes = bytes_of(table == Table::DecimalComma ? csv_text_decimal_comma(*run, units, experiment_.analyses().columns) : csv_text(*run, units));
   } else if (suffix == "xlsx") {
     const std::vector<const Run*> all = experiment_.runs();
     if (all.empty()) throw std::runtime_error(tr("There is no run to export.").toStdString());
-    bytes = bytes_of(xlsx_bytes(all, experiment_.setup().quantities));
+    bytes = bytes_of(xlsx_bytes(all, experiment_.setup().quantities, experiment_.analyses().columns));
   } else if (suffix == "png") {
     QBuffer buffer(&bytes);
     QImage picture = graph_.grab().toImage();

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "korva/recorder/formula.h"
 #include "korva/tools/csv_table.h"
 #include "korva/tools/volts_text.h"
 
@@ -226,6 +227,41 @@ class Workbook {
 
 }  // namespace
 
+namespace {
+
+// A calculated column as exported: its heading and a value per sample (NaN where
+// it is undefined). A column whose formula does not read, or that names a signal
+// the run lacks, is left out of that run.
+struct ColumnValues {
+  std::string heading;
+  std::vector<double> values;
+};
+
+std::vector<ColumnValues> calculated(const Run& run, const Quantities& quantities,
+                                     const std::vector<CalculatedColumn>& columns) {
+  std::vector<ColumnValues> out;
+  for (const CalculatedColumn& column : columns) {
+    std::optional<Formula> formula;
+    try {
+      formula = Formula::read(column.formula);
+    } catch (const FormulaError&) {
+      continue;
+    }
+    if (formula->missing_in(run) >= 0) continue;
+    out.push_back({column.unit.empty() ? column.name : column.name + " (" + column.unit + ")",
+                   formula->values(run, quantities)});
+  }
+  return out;
+}
+
+// The shortest text that reads back as `value`, with a point.
+std::string shortest_text(double value) {
+  char text[48];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+}  // namespace
+
 std::vector<std::string> column_names(const Run& run, const Quantities& quantities) {
   std::vector<std::string> names{"t_s"};
   for (const int input : run.signal_ids()) names.emplace_back(signal_name(input));
@@ -255,14 +291,17 @@ std::string csv_text(const Run& run, const Quantities& quantities) {
   return out;
 }
 
-std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities) {
+std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities,
+                                   const std::vector<CalculatedColumn>& columns) {
   check_units(run, quantities);
+  const std::vector<ColumnValues> extra = calculated(run, quantities, columns);
   using tools::CsvLine;
   constexpr auto kStyle = tools::CsvStyle::DecimalComma;
   const std::optional<Start> start = start_of(run);
   CsvLine header(kStyle);
   if (start) header.text("time");
   for (const std::string& name : column_names(run, quantities)) header.text(name);
+  for (const ColumnValues& c : extra) header.text(c.heading);
   std::string out = header.finish();
   char time[48];
   for (std::size_t s = 0; s < run.size(); ++s) {
@@ -276,6 +315,10 @@ std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities)
     for (const Column c : run.columns()) {
       const Quantity& quantity = quantity_of(run, c, quantities);
       if (quantity.unit != Unit::Counts) line.number(value_text(run, s, c, quantity));
+    }
+    for (const ColumnValues& c : extra) {
+      if (std::isnan(c.values[s])) line.text("");
+      else line.number(shortest_text(c.values[s]));
     }
     out += line.finish();
   }
@@ -324,7 +367,8 @@ std::string with_export_extension(const std::string& path, std::string_view exte
   return path + "." + std::string(extension);
 }
 
-std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities) {
+std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities,
+                       const std::vector<CalculatedColumn>& columns) {
   for (const Run* run : runs) check_units(*run, quantities);
   const PrivateFolder folder;
   const std::string path = (folder.path() / "export.xlsx").string();
@@ -336,6 +380,8 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
       const std::optional<Start> start = start_of(*run);
       std::vector<std::string> header = column_names(*run, quantities);
       if (start) header.insert(header.begin(), "time");
+      const std::vector<ColumnValues> extra = calculated(*run, quantities, columns);
+      for (const ColumnValues& c : extra) header.push_back(c.heading);
       std::string first;
       // A sheet holds kSheetRows rows with the header: a longer run goes on over
       // further sheets, each with the header again.
@@ -367,6 +413,11 @@ std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& qu
           for (const Column c : run->columns()) {
             const Quantity& quantity = quantity_of(*run, c, quantities);
             if (quantity.unit != Unit::Counts) put(quantity.value(run->count(s, c)));
+          }
+          for (const ColumnValues& c : extra) {
+            // An undefined value is an empty cell.
+            if (std::isnan(c.values[s])) ++col;
+            else put(c.values[s]);
           }
         }
       }

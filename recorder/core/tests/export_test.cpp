@@ -89,6 +89,19 @@ TEST(Csv, TheDecimalCommaFormHasSemicolonsCommasAndEachSamplesDateAndTime) {
             "2027-01-01T00:00:00.250;\"0,750000\";1\n");
 }
 
+// A run's calculated columns follow its signals in the decimal-comma table and
+// the workbook, headed by name and unit, empty where undefined (1 / (v - 8) at
+// v = 8); a column naming a signal the run lacks, or not reading, is left out.
+const std::vector<CalculatedColumn> kColumns = {
+    {"h", "1 / (v - 8)", "1/count"}, {"d", "2 * v + 0.5", ""}, {"l", "light", "counts"}, {"x", "2v", ""}};
+
+TEST(Csv, TheDecimalCommaFormCarriesTheCalculatedColumns) {
+  EXPECT_EQ(csv_text_decimal_comma(two_samples(), {}, kColumns),
+            "t_s;v;temp;h (1/count);d\n"
+            "\"0,000000\";128;40;\"0,008333333333333333\";\"256,5\"\n"
+            "\"0,012500\";8;90;;\"16,5\"\n");
+}
+
 // A name to suggest for a run's export: a file name on any system, with the
 // run's start when known.
 TEST(Export, ASuggestedFileNameIsTheRunsInSafeCharactersWithItsStart) {
@@ -220,6 +233,18 @@ TEST(Xlsx, ARunLongerThanASheetGoesOnOverFurtherSheets) {
             "  (0, 128, 40)\n"
             "  (0.0125, 8, 90)\n"
             "('1048576', '1023.998046875', '147')\n");
+}
+
+// The calculated columns in the workbook, in the units the signals are shown in.
+TEST(Xlsx, TheCalculatedColumnsAreNumbersAfterTheSignals) {
+  korva::testing::isolate();
+  const recorder::Run run = two_samples();
+  EXPECT_EQ(read_back(xlsx_bytes({&run}, shown_as({{3, Quantity::of(Unit::Volts)}}), {{"w", "v * 2", "V"}, {"h", "1 / (v - 0.15625)", "1/V"}}),
+                      "s=openpyxl.load_workbook(sys.argv[1]).active\n"
+                      "for row in s.iter_rows(values_only=True): print(repr(row))\n"),
+            "('t_s', 'v', 'temp', 'v_V', 'w (V)', 'h (1/V)')\n"
+            "(0, 128, 40, 2.5, 5, 0.4266666666666667)\n"
+            "(0.0125, 8, 90, 0.15625, 0.3125, None)\n");
 }
 
 // A run whose start is known has each sample's date and time in a first column,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "korva/recorder/lesson.h"
 #include "korva/recorder/quantity.h"
 #include "korva/recorder/run.h"
 
@@ -38,9 +39,13 @@ std::string csv_text(const Run& run, const Quantities& quantities);
 // column "time", each sample's date and time by the clock and in the UTC offset of
 // the run's start, to the millisecond and without the offset, so that a
 // spreadsheet reads it as a date and time ("2027-01-05T08:30:12.345"); a run whose
-// start is not known has no such column. The CSV with a point stays as it is:
-// the class's sharing reads it, a header of "t_s" first.
-std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities);
+// start is not known has no such column. After the signals come the calculated
+// `columns` the run has the signals of, headed "NAME (UNIT)" (NAME alone without a
+// unit), each value in the shortest text that reads back as it, an empty field
+// where the formula is undefined. The CSV with a point stays as it is: the
+// class's sharing reads it, a header of "t_s" first and a number in every field.
+std::string csv_text_decimal_comma(const Run& run, const Quantities& quantities,
+                                   const std::vector<CalculatedColumn>& columns = {});
 
 // The rows a sheet of a workbook holds (Excel's and LibreOffice's limit), and so the
 // samples of a run a sheet holds under its header row.
@@ -54,8 +59,10 @@ inline constexpr std::size_t kSheetSamples = kSheetRows - 1;
 // UTC offset, as csv_text_decimal_comma()). A run of more than kSheetSamples
 // samples goes on over further sheets, "Run 1 (2)", "Run 1 (3)", ..., each with the
 // header row. Throws std::runtime_error with the reason on any failure, and for a
-// calibration as csv_text() does.
-std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities);
+// calibration as csv_text() does. The calculated `columns` follow the signals as
+// in csv_text_decimal_comma(), an empty cell where a value is undefined.
+std::string xlsx_bytes(const std::vector<const Run*>& runs, const Quantities& quantities,
+                       const std::vector<CalculatedColumn>& columns = {});
 
 // A file name for an export of `run`: its name in letters, digits, '-', '_' and
 // '.' (any other character, a space, a slash, a control character, as '_', never
