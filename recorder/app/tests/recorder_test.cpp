@@ -75,6 +75,16 @@ std::pair<int, std::string> run_command(const std::string& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
+// Types `name` into a file dialog's name field, as a user does. (selectFile()
+// leaves the field alone while it has the keyboard's focus, which the dialog
+// gives it a moment after it shows: Save then only opened the folder again, and
+// a test waiting inside the dialog waited for ever.)
+void type_file_name(QFileDialog* dialog, const QString& name) {
+  auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(field, nullptr) << "the file dialog has no name field";
+  field->setText(name);
+}
+
 class RecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -721,7 +731,7 @@ TEST_F(RecorderTest, ClosedWhileRecordingItSavesTheWholeRunThenCloses) {
         box->reject();
       }
     } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      dialog->selectFile(QString::fromStdString(file.string()));
+      type_file_name(dialog, QString::fromStdString(file.string()));
       QMetaObject::invokeMethod(dialog, "accept");
     }
   });
@@ -778,6 +788,41 @@ TEST_F(RecorderTest, TheQuestionAtClosingKeepsTheWindowAtCancel) {
       EXPECT_TRUE(abandoned_journals(journal_folder()).empty());
     }
   }
+}
+
+// Save at the question on closing, a name typed without its extension: the
+// session is saved as NAME.korvarec, opens again with its run, and the window
+// closes.
+TEST_F(RecorderTest, SavedAtTheQuestionOnClosingANameWithoutItsExtensionGetsIt) {
+  board().set_input(SimInput::V, 77);
+  tick_only({"v"});
+  find<QDoubleSpinBox>("rate")->setValue(50);
+  find<QDoubleSpinBox>("seconds")->setValue(0.1);
+  record();
+  const fs::path folder = korva::testing::make_temp_folder("typed");
+  QTimer clicker;
+  clicker.setInterval(10);
+  QObject::connect(&clicker, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      if (QAbstractButton* save = box->button(QMessageBox::Save)) {
+        save->click();
+      } else {
+        ADD_FAILURE() << "asked: " << box->text().toStdString();
+        box->reject();
+      }
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+      type_file_name(dialog, QString::fromStdString((folder / "lab").string()));
+      QMetaObject::invokeMethod(dialog, "accept");
+    }
+  });
+  clicker.start();
+  window().close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 10000)) << "the window did not close";
+  EXPECT_FALSE(fs::exists(folder / "lab"));
+  RecorderWindow opened;
+  ASSERT_TRUE(opened.open_session(QString::fromStdString((folder / "lab.korvarec").string())));
+  EXPECT_EQ(opened.runs().size(), 1u);
 }
 
 // A session keeps what the lesson set and showed: the sweep's and the trigger's
@@ -861,7 +906,7 @@ TEST_F(RecorderTest, TheExportDialogSuggestsANameAndAddsTheExtension) {
     ASSERT_FALSE(dialog->selectedFiles().isEmpty());
     suggested = QFileInfo(dialog->selectedFiles().front()).fileName();
     dialog->setDirectory(QString::fromStdString(folder.string()));
-    dialog->selectFile("lesson");  // typed without an extension
+    type_file_name(dialog, "lesson");  // without an extension
     static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept(), as the Save button does
   });
   // An error told in a box is taken down, and what it said kept.
