@@ -32,14 +32,22 @@ Sharer::Sharer(Connection connection, Outbox* outbox) : connection_(std::move(co
   const std::string id = "korvalab-" + connection_.class_name + "-" + connection_.name;
   mosq_ = mosquitto_new(id.c_str(), false, this);
   if (mosq_ == nullptr) throw std::runtime_error("cannot set up the MQTT client");
-  mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
-  if (connection_.password &&
-      mosquitto_username_pw_set(mosq_, connection_.name.c_str(), connection_.password->c_str()) != MOSQ_ERR_SUCCESS)
-    throw std::runtime_error("cannot set the broker's user name and password");
-  if (connection_.cafile) {
-    const int rc = mosquitto_tls_set(mosq_, connection_.cafile->c_str(), nullptr, nullptr, nullptr, nullptr);
-    if (rc != MOSQ_ERR_SUCCESS)
-      throw std::runtime_error("cannot use " + connection_.cafile->string() + " for TLS: " + mosquitto_strerror(rc));
+  // A set-up refused (a TLS file that cannot be used) gives the client back:
+  // the destructor does not run for a constructor that throws.
+  try {
+    mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
+    if (connection_.password &&
+        mosquitto_username_pw_set(mosq_, connection_.name.c_str(), connection_.password->c_str()) != MOSQ_ERR_SUCCESS)
+      throw std::runtime_error("cannot set the broker's user name and password");
+    if (connection_.cafile) {
+      const int rc = mosquitto_tls_set(mosq_, connection_.cafile->c_str(), nullptr, nullptr, nullptr, nullptr);
+      if (rc != MOSQ_ERR_SUCCESS)
+        throw std::runtime_error("cannot use " + connection_.cafile->string() + " for TLS: " + mosquitto_strerror(rc));
+    }
+  } catch (...) {
+    mosquitto_destroy(mosq_);
+    mosq_ = nullptr;
+    throw;
   }
   if (connection_.status) {
     const std::string topic = status_topic(connection_.class_name, connection_.name);
