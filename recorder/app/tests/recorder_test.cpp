@@ -85,6 +85,34 @@ void type_file_name(QFileDialog* dialog, const QString& name) {
   field->setText(name);
 }
 
+// Answers the window's question on closing with Save and its file dialog with
+// `file`, every 10 ms while it lives; `asked` counts the questions, and
+// `on_question` runs as each one comes.
+struct SaveAtClosing {
+  explicit SaveAtClosing(const fs::path& file, std::function<void()> on_question = {}) {
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [this, file, on_question] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        ++asked;
+        if (on_question) on_question();
+        if (QAbstractButton* save = box->button(QMessageBox::Save)) {
+          save->click();
+        } else {
+          ADD_FAILURE() << "asked: " << box->text().toStdString();
+          box->reject();
+        }
+      } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        type_file_name(dialog, QString::fromStdString(file.string()));
+        QMetaObject::invokeMethod(dialog, "accept");
+      }
+    });
+    timer.start();
+  }
+  QTimer timer;
+  int asked = 0;
+};
+
 class RecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -717,28 +745,13 @@ TEST_F(RecorderTest, ClosedWhileRecordingItSavesTheWholeRunThenCloses) {
   ASSERT_TRUE(window().recording());
   QTest::qWait(300);
   const fs::path file = korva::testing::make_temp_folder("closed") / "lab.korvarec";
-  int asked = 0, ended_when_asked = -1;
-  QTimer clicker;
-  clicker.setInterval(10);
-  QObject::connect(&clicker, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      if (asked++ == 0) ended_when_asked = static_cast<int>(finished.count());
-      if (QAbstractButton* save = box->button(QMessageBox::Save)) {
-        save->click();
-      } else {
-        ADD_FAILURE() << "asked: " << box->text().toStdString();
-        box->reject();
-      }
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      type_file_name(dialog, QString::fromStdString(file.string()));
-      QMetaObject::invokeMethod(dialog, "accept");
-    }
+  int ended_when_asked = -1;
+  SaveAtClosing answer(file, [&] {
+    if (ended_when_asked < 0) ended_when_asked = static_cast<int>(finished.count());
   });
-  clicker.start();
   window().close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 20000)) << "the window did not close";
-  EXPECT_EQ(asked, 1) << "asked once whether to save";
+  EXPECT_EQ(answer.asked, 1) << "asked once whether to save";
   EXPECT_EQ(ended_when_asked, 1) << "asked once the recording had ended";
   ASSERT_EQ(window().runs().size(), 1u);
   EXPECT_GE(window().runs()[0].size(), 20u);
@@ -800,23 +813,7 @@ TEST_F(RecorderTest, SavedAtTheQuestionOnClosingANameWithoutItsExtensionGetsIt) 
   find<QDoubleSpinBox>("seconds")->setValue(0.1);
   record();
   const fs::path folder = korva::testing::make_temp_folder("typed");
-  QTimer clicker;
-  clicker.setInterval(10);
-  QObject::connect(&clicker, &QTimer::timeout, [&] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      if (QAbstractButton* save = box->button(QMessageBox::Save)) {
-        save->click();
-      } else {
-        ADD_FAILURE() << "asked: " << box->text().toStdString();
-        box->reject();
-      }
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      type_file_name(dialog, QString::fromStdString((folder / "lab").string()));
-      QMetaObject::invokeMethod(dialog, "accept");
-    }
-  });
-  clicker.start();
+  const SaveAtClosing answer(folder / "lab");
   window().close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window().isVisible(); }, 10000)) << "the window did not close";
   EXPECT_FALSE(fs::exists(folder / "lab"));
